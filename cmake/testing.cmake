@@ -1,0 +1,48 @@
+# GoogleTest: the system's build where there is one, else built from Debian's sources
+# (the cross build for Windows needs its own).
+if(CMAKE_CROSSCOMPILING OR NOT EXISTS /usr/lib/x86_64-linux-gnu/libgtest.a)
+  set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  set(GTEST_LIBS gtest gmock)
+else()
+  find_package(GTest REQUIRED)
+  set(GTEST_LIBS GTest::gtest)
+endif()
+include(GoogleTest)
+
+file(GLOB TEST_SUPPORT CONFIGURE_DEPENDS tests/support/*.cpp)
+file(GLOB TEST_MAIN CONFIGURE_DEPENDS tests/main.cpp)
+
+function(tastra_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES} ${TEST_SUPPORT} ${TEST_MAIN})
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} platform_sim ${GTEST_LIBS})
+  if(MINGW)
+    target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT 300)
+endfunction()
+
+# Runtime, backend-free core.
+file(GLOB COMMON_TESTS CONFIGURE_DEPENDS tests/platform/*.cpp tests/core/*.cpp)
+tastra_test(tests_common SOURCES ${COMMON_TESTS}
+            $<TARGET_OBJECTS:tastra_program> $<TARGET_OBJECTS:keypad_full>)
+# The whole tastra3 program on the headless backend.
+file(GLOB FULL_TESTS CONFIGURE_DEPENDS tests/touch/*.cpp tests/pads/*.cpp)
+tastra_test(tests_tastra3 SOURCES ${FULL_TESTS}
+            $<TARGET_OBJECTS:tastra_program> $<TARGET_OBJECTS:keypad_full>)
+# The whole tastra program (compact Key Pad) on the headless backend.
+file(GLOB COMPACT_TESTS CONFIGURE_DEPENDS tests/pads/compact/*.cpp)
+tastra_test(tests_tastra SOURCES ${COMPACT_TESTS}
+            $<TARGET_OBJECTS:tastra_program> $<TARGET_OBJECTS:keypad_compact>)
+
+# End-to-end tests on a real X display (Xvfb); they skip themselves without one.
+file(GLOB E2E_SCRIPTS CONFIGURE_DEPENDS tests/e2e/*.sh)
+foreach(script ${E2E_SCRIPTS})
+  get_filename_component(stem ${script} NAME_WE)
+  add_test(NAME e2e_${stem} COMMAND bash ${script} $<TARGET_FILE_DIR:platform_runtime>/..)
+  set_tests_properties(e2e_${stem} PROPERTIES TIMEOUT 300 LABELS e2e)
+endforeach()

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+namespace tastra {
+
+// Cuts text at the first separator: returns the head, leaves the rest in text.
+std::string SplitAtFirst(std::string& text, char separator);
+// Replaces the file by text followed by CR LF; the old file survives any failure.
+bool WriteTextFile(const std::string& path, const std::string& text);
+
+}  // namespace tastra

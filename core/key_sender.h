@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+namespace tastra {
+
+// Sends keyText to the foreground application and repeats it while keyHeld stays -1.
+void SendPadKey(const std::string& keyText);
+// Pumps events until at least that many seconds have passed; never spins.
+void WaitSeconds(float seconds);
+// The double-tap handler of every touch label: {lastKeyText} once.
+void ResendLastKey();
+// The virtual key of a lower-cased key text, or 0 when it goes out as a key sequence.
+int VirtualKeyFor(const std::string& lowerKeyText);
+
+}  // namespace tastra

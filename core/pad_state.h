@@ -1,0 +1,66 @@
+// The one record of settings and run-time state that every pad and module shares.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/forms.h"
+
+namespace tastra {
+
+constexpr int kZoneCount = 27;
+constexpr int kZoneKeyCount = 151;
+
+struct WorkArea {
+  std::int32_t left = 0;
+  std::int32_t top = 0;
+  std::int32_t right = 0;
+  std::int32_t bottom = 0;
+};
+
+struct PadState {
+  // Settings (written back to the settings file)
+  std::int32_t keyBgdColor = 0;
+  std::int32_t keyFgdColor = 0;
+  std::int32_t keyFgdPressedColor = 0;
+  std::int16_t normalTrans = 0;
+  std::int16_t ghostTrans = 0;
+  std::int16_t autoTrans = 0;
+  std::int16_t symMode = 0;  // flag -1/0
+  std::int16_t autoHideTime = 0;
+  std::int16_t autoHideMode = 0;
+  std::int16_t keypadRowNum = 0;
+  std::int16_t keypadColNum = 0;
+  std::string settingsComments;
+
+  // Touch and key state
+  std::int16_t keyHeld = 0;  // flag -1/0
+  std::int16_t altLatch = 0;  // latches 1/0
+  std::int16_t ctrlLatch = 0;
+  std::int16_t shiftLatch = 0;
+  std::int16_t capsLatch = 0;
+  std::int16_t shiftLegends = 0;
+  platform::ButtonRef highlightedKey;
+  std::string lastKeyText;
+  std::int16_t zoneMap[kZoneCount][kZoneKeyCount] = {};
+
+  // Window and mode state (flags -1/0)
+  std::int16_t ghostMode = 0;
+  std::int16_t autoFaded = 0;
+  std::int16_t keyPadFolded = 0;
+  std::int16_t stripCollapsed = 0;
+  std::int32_t idleTicks = 0;  // see the idle timer: wider than 16 bits so it cannot overflow
+  platform::HWND targetWindow = 0;
+  WorkArea workArea;
+};
+
+extern PadState padState;
+
+// Back to the process-start values (tests run many programs in one process).
+void ResetPadState();
+
+// Flags are flipped by bitwise not, latches by subtraction from 1.
+inline std::int16_t Not(std::int16_t flag) { return static_cast<std::int16_t>(~flag); }
+inline std::int16_t Toggle(std::int16_t latch) { return static_cast<std::int16_t>(1 - latch); }
+
+}  // namespace tastra

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+#include "platform/forms.h"
+#include "platform/runtime.h"
+#include "platform/winapi.h"
+
+namespace tastra {
+
+extern platform::Collection<platform::ButtonRef> LegendRegistry;
+
+bool SetButtonTextColor(platform::CommandButton& button, platform::COLORREF colour);
+bool ReleaseButtonTextColor(platform::CommandButton& button);
+platform::LRESULT LegendParentProc(platform::HWND window, platform::UINT message,
+                                   platform::WPARAM wParam, platform::LPARAM lParam);
+std::string LegendKey(platform::HWND handle);
+bool IsLegendRegistered(const std::string& key);
+bool RestoreParentProc(platform::HWND parent);
+void ReleaseParentButtons(platform::HWND parent);
+
+}  // namespace tastra

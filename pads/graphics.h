@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/winapi.h"
+
+namespace tastra {
+
+void SetWindowAlpha(platform::HWND window, std::int16_t alpha);
+void SetPadsAlpha(std::int16_t alpha);
+void SetGhostMode(std::int16_t on, std::int16_t alpha);
+void ToggleGhostMode();
+void PlaceGhostButton();
+
+}  // namespace tastra

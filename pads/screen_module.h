@@ -1,0 +1,9 @@
+#pragma once
+
+#include "core/pad_state.h"
+
+namespace tastra {
+
+WorkArea GetWorkArea();
+
+}  // namespace tastra

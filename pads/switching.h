@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+
+namespace tastra {
+
+void ShowPads(std::int16_t show);
+void SetStripCollapsed(std::int16_t collapse);
+// The strip's Exit, Min and Sym buttons.
+void StripButtonClick(int index);
+// The Key Pad's control strip: Mi, Gh, up, down.
+void KeyPadControl(int index);
+
+}  // namespace tastra

@@ -1,0 +1,144 @@
+// The one narrow interface between the forms runtime and a window system.
+// Everything above this line is portable; each backend (sim, x11, win32) implements it
+// in a flat folder of its own. All geometry here is in pixels.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// A backend's own window id. 0 is "no window".
+using NativeWindow = std::uint64_t;
+
+struct PixelRect {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+  int Width() const { return right - left; }
+  int Height() const { return bottom - top; }
+};
+
+struct PixelSize {
+  int cx = 0;
+  int cy = 0;
+};
+
+// Colours are 0x00BBGGRR as everywhere in the program.
+using Colour = std::int32_t;
+
+struct FontSpec {
+  std::string face;    // empty: the platform's default legend font
+  float sizePt = 0;    // 0: the default size
+  int weight = 400;
+  bool operator==(const FontSpec&) const = default;
+};
+
+struct WindowSpec {
+  std::string formName;     // WM_CLASS instance on X11, diagnostics elsewhere
+  std::string appName;      // "tastra3" or "tastra"
+  std::string caption;
+  bool framed = true;       // fixed tool window with caption bar and close box
+  PixelRect outer;          // where the window goes, outer edges
+  int clientOffsetX = 0;    // client area origin inside the outer rectangle
+  int clientOffsetY = 0;
+  int clientWidth = 0;      // drawable client size
+  int clientHeight = 0;
+};
+
+enum class EventType {
+  PointerDown,
+  PointerUp,
+  PointerMove,
+  CloseRequest,  // the close box, or the window manager's close
+  Expose,        // contents must be drawn again
+  Quit,          // the session ends (signal, display gone): unload everything
+};
+
+struct BackendEvent {
+  EventType type = EventType::Expose;
+  NativeWindow window = 0;
+  int x = 0;  // pixels relative to the client area's origin
+  int y = 0;
+  int button = 1;
+  double time = 0;  // seconds on the backend's monotonic clock
+};
+
+// One element of a key sequence: a character (UTF-8, one code point) or a named key.
+struct KeyStroke {
+  enum class Kind { Character, Named } kind = Kind::Character;
+  std::string text;  // the character, or the key name in upper case ("HOME", "BKSP", ...)
+  bool operator==(const KeyStroke&) const = default;
+};
+
+// Drawing of one window's client area, between BeginPaint and EndPaint.
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // Windows
+  virtual NativeWindow CreateNativeWindow(const WindowSpec& spec) = 0;
+  virtual void DestroyNativeWindow(NativeWindow w) = 0;
+  virtual void SetGeometry(NativeWindow w, const PixelRect& outer, int clientWidth,
+                           int clientHeight) = 0;
+  virtual void SetVisible(NativeWindow w, bool visible) = 0;
+  virtual void Raise(NativeWindow w) = 0;
+  virtual void SetTopmost(NativeWindow w) = 0;
+  // 0..255. Called only for layered windows.
+  virtual void SetOpacity(NativeWindow w, std::uint8_t alpha) = 0;
+  // WS_EX_* bits: NOACTIVATE, LAYERED, TRANSPARENT (click-through).
+  virtual void SetExStyle(NativeWindow w, std::uint32_t exStyle) = 0;
+  // Keep the program out of task bars and pagers.
+  virtual void HideFromTaskList(NativeWindow w) = 0;
+
+  // Drawing, in client pixels
+  virtual void BeginPaint(NativeWindow w) = 0;
+  virtual void FillRect(const PixelRect& r, Colour c) = 0;
+  virtual void FrameRect(const PixelRect& r, Colour c) = 0;  // one-pixel outline
+  virtual void SetClip(const PixelRect* r) = 0;               // nullptr: no clipping
+  virtual void DrawText(int x, int y, const std::string& utf8, Colour c, const FontSpec& f) = 0;
+  virtual PixelSize TextExtent(const std::string& utf8, const FontSpec& f) = 0;
+  virtual void EndPaint() = 0;
+
+  // Events. Wait sleeps until an event is pending or the timeout (seconds, <0: forever)
+  // has passed; Poll hands out one pending event.
+  virtual void WaitForEvent(double timeoutSeconds) = 0;
+  virtual bool PollEvent(BackendEvent& out) = 0;
+  virtual double Now() = 0;                 // monotonic seconds
+  virtual double SecondsSinceMidnight() = 0;
+
+  // Keyboard
+  virtual void InjectKey(std::uint8_t vk, std::uint8_t scan, std::uint32_t flags,
+                         std::uintptr_t extra) = 0;
+  // Returns false when the sequence could not be typed.
+  virtual bool SendKeySequence(const std::vector<KeyStroke>& keys) = 0;
+  virtual std::int16_t AsyncKeyState(int vk) = 0;
+
+  // Focus
+  virtual NativeWindow ForegroundWindow() = 0;
+  virtual bool SetForeground(NativeWindow w) = 0;
+  virtual bool SetActive(NativeWindow w) = 0;
+
+  // The desktop
+  virtual bool WorkArea(PixelRect& out) = 0;
+  virtual PixelSize ScreenSize() = 0;
+  virtual double PixelsPerInchX() = 0;
+  virtual double PixelsPerInchY() = 0;
+  virtual double DoubleClickSeconds() = 0;
+  virtual int DoubleClickDistance() = 0;  // pixels
+
+  // The program
+  // True when another copy of appName already runs; otherwise claims the name.
+  virtual bool AnotherInstanceRunning(const std::string& appName) = 0;
+  virtual std::string ProgramDirectory() = 0;
+  // Modal; returns when the user has closed it.
+  virtual void MessageBox(const std::string& text, const std::string& title) = 0;
+};
+
+// The backend the executables use on this system (x11 on Linux, win32 on Windows).
+std::unique_ptr<Backend> CreateSystemBackend(const std::string& appName);
+
+}  // namespace platform

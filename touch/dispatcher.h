@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+
+namespace tastra {
+
+enum PadId : std::int16_t { kStrip = 1, kKeyPad = 2, kSymPad = 3, kGhostButton = 4 };
+constexpr std::int32_t kPressedBackground = 0xC0C0C0;
+
+void DispatchTouch(std::int16_t padId, std::int16_t x, std::int16_t y, std::int16_t offsetX,
+                   std::int16_t offsetY, std::int16_t zoneIndex);
+// Twips from a pointer event to a 16-bit whole number, half to even.
+std::int16_t TouchCoordinate(float twips);
+// The pointer handlers every pad's lblPad shares (the ghost button adds its own MouseUp).
+void TouchDown(std::int16_t padId, float x, float y, float offsetX, float offsetY,
+               std::int16_t zoneIndex);
+void TouchUp();
+
+}  // namespace tastra
