@@ -68,9 +68,14 @@ struct BackendEvent {
 };
 
 // One element of a key sequence: a character (UTF-8, one code point) or a named key.
+// Names arrive in one canonical spelling: BACKSPACE, BREAK, CAPSLOCK, DELETE, DOWN, END,
+// ENTER, ESC, HELP, HOME, INSERT, LEFT, NUMLOCK, PGDN, PGUP, PRTSC, RIGHT, SCROLLLOCK, TAB,
+// UP, F1 to F16.
 struct KeyStroke {
   enum class Kind { Character, Named } kind = Kind::Character;
-  std::string text;  // the character, or the key name in upper case ("HOME", "BKSP", ...)
+  std::string text;  // the character, or the key name
+  int modifiers = 0;  // held while the key is typed: kShift | kCtrl | kAlt
+  static constexpr int kShift = 1, kCtrl = 2, kAlt = 4;
   bool operator==(const KeyStroke&) const = default;
 };
 
