@@ -16,6 +16,9 @@ platform::LRESULT LegendParentProc(platform::HWND window, platform::UINT message
                                    platform::WPARAM wParam, platform::LPARAM lParam);
 std::string LegendKey(platform::HWND handle);
 bool IsLegendRegistered(const std::string& key);
+// Draws a registered button in the standard way, then its legend again in its colour.
+void DrawButtonLegend(platform::HWND parent, platform::UINT message, platform::WPARAM wParam,
+                      platform::DRAWITEMSTRUCT& record, const std::string& key);
 bool RestoreParentProc(platform::HWND parent);
 void ReleaseParentButtons(platform::HWND parent);
 

@@ -1,0 +1,19 @@
+// The ghost button has no touch-up and no double tap: its dispatch never waits for a
+// release, so it lets go of keyHeld itself, and a quick second tap is swallowed.
+#include "core/pad_state.h"
+#include "pads/frmGhostButton/frmGhostButton.h"
+#include "pads/idle.h"
+#include "touch/dispatcher.h"
+
+namespace tastra {
+
+void InstallGhostButtonTouch(platform::Form& form) {
+  platform::ArrayEvents& pad = form.Events("lblPad");
+  pad.MouseDown = [](int, int, int, float x, float y) {
+    TouchDown(kGhostButton, x, y, 0, 0, 0);
+    padState.keyHeld = 0;
+  };
+  pad.MouseMove = [](int, int, int, float, float) { WakeFromFade(); };
+}
+
+}  // namespace tastra
