@@ -12,11 +12,17 @@ endif()
 include(GoogleTest)
 
 file(GLOB TEST_SUPPORT CONFIGURE_DEPENDS tests/support/*.cpp)
+# Program-free tests must not pull in the program's fixture.
+file(GLOB TEST_SUPPORT_PLATFORM CONFIGURE_DEPENDS tests/support/platform_*.cpp)
 file(GLOB TEST_MAIN CONFIGURE_DEPENDS tests/main.cpp)
 
 function(tastra_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${T_SOURCES} ${TEST_SUPPORT} ${TEST_MAIN})
+  if(name STREQUAL "tests_platform")
+    add_executable(${name} ${T_SOURCES} ${TEST_SUPPORT_PLATFORM} ${TEST_MAIN})
+  else()
+    add_executable(${name} ${T_SOURCES} ${TEST_SUPPORT} ${TEST_MAIN})
+  endif()
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${T_LIBS} platform_sim ${GTEST_LIBS})
   if(MINGW)
@@ -26,9 +32,12 @@ function(tastra_test name)
                        PROPERTIES TIMEOUT 300)
 endfunction()
 
-# Runtime, backend-free core.
-file(GLOB COMMON_TESTS CONFIGURE_DEPENDS tests/platform/*.cpp tests/core/*.cpp)
-tastra_test(tests_common SOURCES ${COMMON_TESTS}
+# The runtime and the headless backend alone.
+file(GLOB PLATFORM_TESTS CONFIGURE_DEPENDS tests/platform/*.cpp)
+tastra_test(tests_platform SOURCES ${PLATFORM_TESTS})
+# The keystroke core.
+file(GLOB CORE_TESTS CONFIGURE_DEPENDS tests/core/*.cpp)
+tastra_test(tests_core SOURCES ${CORE_TESTS}
             $<TARGET_OBJECTS:tastra_program> $<TARGET_OBJECTS:keypad_full>)
 # The whole tastra3 program on the headless backend.
 file(GLOB FULL_TESTS CONFIGURE_DEPENDS tests/touch/*.cpp tests/pads/*.cpp)
@@ -36,13 +45,15 @@ tastra_test(tests_tastra3 SOURCES ${FULL_TESTS}
             $<TARGET_OBJECTS:tastra_program> $<TARGET_OBJECTS:keypad_full>)
 # The whole tastra program (compact Key Pad) on the headless backend.
 file(GLOB COMPACT_TESTS CONFIGURE_DEPENDS tests/pads/compact/*.cpp)
-tastra_test(tests_tastra SOURCES ${COMPACT_TESTS}
-            $<TARGET_OBJECTS:tastra_program> $<TARGET_OBJECTS:keypad_compact>)
+if(TARGET keypad_compact AND COMPACT_TESTS)
+  tastra_test(tests_tastra SOURCES ${COMPACT_TESTS}
+              $<TARGET_OBJECTS:tastra_program> $<TARGET_OBJECTS:keypad_compact>)
+endif()
 
 # End-to-end tests on a real X display (Xvfb); they skip themselves without one.
 file(GLOB E2E_SCRIPTS CONFIGURE_DEPENDS tests/e2e/*.sh)
 foreach(script ${E2E_SCRIPTS})
   get_filename_component(stem ${script} NAME_WE)
-  add_test(NAME e2e_${stem} COMMAND bash ${script} $<TARGET_FILE_DIR:platform_runtime>/..)
+  add_test(NAME e2e_${stem} COMMAND bash ${script} ${CMAKE_BINARY_DIR})
   set_tests_properties(e2e_${stem} PROPERTIES TIMEOUT 300 LABELS e2e)
 endforeach()

@@ -56,6 +56,7 @@ enum class EventType {
   CloseRequest,  // the close box, or the window manager's close
   Expose,        // contents must be drawn again
   Quit,          // the session ends (signal, display gone): unload everything
+  Moved,         // the user dragged the window: x, y are its new outer screen position
 };
 
 struct BackendEvent {

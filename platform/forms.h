@@ -104,6 +104,7 @@ class Control {
   bool enabled_ = true;
   std::string caption_;
   FontSpec font_{};
+  bool dead_ = false;  // its form has unloaded
   void Changed();
 };
 
@@ -144,16 +145,16 @@ class Label : public Control {
   bool centred_ = false;
 };
 
-class Timer {
+class TimerControl {
  public:
   int Interval() const { return interval_; }
   void SetInterval(int ms);
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool on);
+  double Due() const { return due_; }  // the backend clock's time of the next tick
 
  private:
   friend class Form;
-  friend struct RuntimeAccess;
   Form* form_ = nullptr;
   std::string name_;
   int interval_ = 0;
@@ -240,7 +241,7 @@ class Form {
   void ZOrder(int position = 0);
   ControlArray<CommandButton>& Buttons(const std::string& array);
   ControlArray<Label>& Labels(const std::string& array);
-  Timer& Timers(const std::string& name);
+  TimerControl& Timers(const std::string& name);
   // Draws the whole client area again at the next pump.
   void Invalidate();
 
@@ -262,8 +263,11 @@ class Form {
   float ClientHeight() const;
   void Paint();
   void PaintButton(CommandButton& b);
+  void FireTimer(TimerControl& t);
+  // The user dragged the window: the new outer position in twips.
+  void MovedByUser(float left, float top);
   void HandlePointer(const BackendEvent& e);
-  std::vector<Timer*> ActiveTimers();
+  std::vector<TimerControl*> ActiveTimers();
   bool Dirty() const { return dirty_; }
   // Drops the loaded state without running events (used when the runtime is torn down).
   void Discard();
@@ -278,6 +282,7 @@ class Form {
   void Destroy();
   void PushGeometry();
   void PaintLabels();
+  void DrawButton(CommandButton& b);
   CommandButton* ButtonAt(float x, float y);
   Label* LabelAt(float x, float y);
   void CopyDesigned(CommandButton& to, const CommandButton& from, int index);
@@ -295,7 +300,7 @@ class Form {
   bool dirty_ = false;
   std::map<std::string, ControlArray<CommandButton>> buttons_;
   std::map<std::string, ControlArray<Label>> labels_;
-  std::map<std::string, Timer> timers_;
+  std::map<std::string, TimerControl> timers_;
   std::vector<Control*> zOrder_;  // creation order; later ones lie on top
   std::map<std::string, ArrayEvents> events_;
   std::map<std::string, std::function<void()>> timerEvents_;

@@ -1,0 +1,56 @@
+// The runtime's own tables, shared by its source files only.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/forms.h"
+#include "platform/runtime.h"
+#include "platform/winapi.h"
+
+namespace platform::internal {
+
+struct WindowRecord {
+  HWND parent = 0;
+  LONG_PTR exStyle = 0;
+  WNDPROC proc = nullptr;
+  std::map<std::string, LONG_PTR> props;
+  Form* form = nullptr;
+  CommandButton* button = nullptr;
+};
+
+struct RuntimeState {
+  std::unique_ptr<Backend> backend;
+  std::string appName;
+  std::map<HWND, WindowRecord> windows;
+  HWND nextHwnd = 0x10000;
+  // Windows of other programs get handles of their own, from a range ours never use.
+  std::map<NativeWindow, HWND> foreignHandles;
+  std::map<HWND, NativeWindow> foreignNatives;
+  HWND nextForeign = 0x40000000;
+  std::deque<BackendEvent> queue;
+  ErrObject err;
+  bool instanceChecked = false;
+  bool prevInstance = false;
+  int dispatchDepth = 0;
+  int paintDepth = 0;
+  Form* startupForm = nullptr;
+  // Controls of unloaded forms live on until no handler can still hold them.
+  std::vector<std::unique_ptr<Control>> graveyard;
+};
+
+RuntimeState& State();
+HWND RegisterWindow(Form* form, CommandButton* button, HWND parent);
+void UnregisterWindow(HWND h);
+WindowRecord* FindWindow(HWND h);
+Form* FormOfNative(NativeWindow w);
+float TwipsPerPixelX();
+float TwipsPerPixelY();
+int ToPixelsX(float twips);
+int ToPixelsY(float twips);
+
+}  // namespace platform::internal
