@@ -1,0 +1,35 @@
+// The full Key Pad's life: its touch-zone grid, its keys, its place, its ghost button.
+#include "core/pad_state.h"
+#include "pads/FrmkeyPad/FrmkeyPad.h"
+#include "pads/graphics.h"
+#include "pads/pad_life.h"
+#include "pads/pads.h"
+#include "touch/zones.h"
+
+namespace tastra {
+
+using namespace platform;
+
+namespace {
+
+constexpr double kKeyPadLeftShift = 200;
+
+void LoadKeyPad(Form& keyPad) {
+  BuildZoneGrid();
+  PrepareKeys(cmdKey(keyPad), true);
+  ColourButtons(cmdEx(keyPad), 0, cmdEx(keyPad).Count() - 1);
+  SetWindowAlpha(keyPad.hWnd(), padState.normalTrans);
+  KeepOnTop(keyPad);
+  PlaceAtBottom(keyPad, kKeyPadLeftShift);
+  frmGhostButton().Show();
+}
+
+}  // namespace
+
+void InstallKeyPadLife(Form& form) {
+  form.OnLoad = [&form] { LoadKeyPad(form); };
+  form.OnUnload = [&form] { ReleaseKeyPad(form); };
+  form.OnMouseMove = [](int, int, float, float) { PlaceGhostButton(); };
+}
+
+}  // namespace tastra

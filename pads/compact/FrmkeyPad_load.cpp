@@ -1,0 +1,36 @@
+// The compact Key Pad's life: one touch zone, its keys, its place. Unlike the full Key
+// Pad it does not show the ghost button when it loads.
+#include "core/pad_state.h"
+#include "pads/FrmkeyPad/FrmkeyPad.h"
+#include "pads/graphics.h"
+#include "pads/pad_life.h"
+#include "pads/pads.h"
+#include "touch/zones.h"
+
+namespace tastra {
+
+using namespace platform;
+
+namespace {
+
+constexpr double kCompactLeftShift = 100;
+
+void LoadCompactKeyPad(Form& keyPad) {
+  StretchTouchLabel(keyPad);
+  BuildZoneMap();
+  PrepareKeys(cmdKey(keyPad), true);
+  ColourButtons(cmdEx(keyPad), 0, cmdEx(keyPad).Count() - 1);
+  SetWindowAlpha(keyPad.hWnd(), padState.normalTrans);
+  KeepOnTop(keyPad);
+  PlaceAtBottom(keyPad, kCompactLeftShift);
+}
+
+}  // namespace
+
+void InstallKeyPadLife(Form& form) {
+  form.OnLoad = [&form] { LoadCompactKeyPad(form); };
+  form.OnUnload = [&form] { ReleaseKeyPad(form); };
+  form.OnMouseMove = [](int, int, float, float) { PlaceGhostButton(); };
+}
+
+}  // namespace tastra

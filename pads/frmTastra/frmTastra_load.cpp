@@ -1,0 +1,107 @@
+// The number strip's life: its Load is the program's start-up, its Unload the shutdown.
+#include "core/pad_state.h"
+#include "core/settings_file.h"
+#include "pads/command_button_color.h"
+#include "pads/frmTastra/frmTastra.h"
+#include "pads/graphics.h"
+#include "pads/idle.h"
+#include "pads/pad_life.h"
+#include "pads/pads.h"
+#include "pads/screen_module.h"
+#include "pads/switching.h"
+#include "platform/runtime.h"
+#include "platform/winapi.h"
+#include "touch/latches.h"
+#include "touch/shifted_legends.h"
+
+namespace tastra {
+
+using namespace platform;
+
+namespace {
+
+constexpr int kStripKeys = 16;
+constexpr double kStripLeftShift = 50;
+constexpr double kCaptionAboveWorkArea = 300;
+
+// False for a second instance, whose strip closes without a shutdown.
+bool startedUp = false;
+
+void BuildKeyRow(Form& strip) {
+  ControlArray<CommandButton>& keys = cmdKey(strip);
+  for (int i = 2; i <= kStripKeys; ++i) {
+    CommandButton& key = keys.Load(i);
+    CommandButton& previous = keys(i - 1);
+    key.SetLeft(previous.Left() + previous.Width());
+    key.SetTop(previous.Top());
+    key.SetWidth(previous.Width());
+    key.SetHeight(previous.Height());
+    key.SetVisible(true);
+  }
+}
+
+void PlaceStrip(Form& strip) {
+  padState.workArea = GetWorkArea();
+  const WorkArea& area = padState.workArea;
+  const double left = (static_cast<double>(area.right) + area.left - strip.Width() -
+                       cmdKey(strip)(1).Width()) /
+                          2 -
+                      kStripLeftShift;
+  // The caption bar goes above the work area's top edge.
+  const double top = static_cast<double>(area.top) - kCaptionAboveWorkArea;
+  strip.SetLeft(static_cast<float>(left));
+  strip.SetTop(static_cast<float>(top));
+}
+
+void StartUp(Form& strip) {
+  startedUp = false;
+  if (App::PrevInstance()) {
+    strip.Unload();
+    return;
+  }
+  startedUp = true;
+  // NOTE: the runtime has no App-level service for this yet; the backend has one.
+  CurrentBackend().HideFromTaskList(strip.Native());
+  LoadSettings(SettingsPath());
+  ValidateSettings();
+  ControlArray<CommandButton>& keys = cmdKey(strip);
+  padState.highlightedKey = ButtonRef(keys(1));
+  if (padState.autoHideTime == 0) padState.autoHideTime = 5;
+  padState.targetWindow = GetForegroundWindow();
+  SetButtonTextColor(keys(1), padState.keyFgdColor);
+  BuildKeyRow(strip);
+  // The first use of the Symbol Pad and the Key Pad: both load here, hidden.
+  SetShiftedLegends(false);
+  for (int i = 1; i <= keys.Count(); ++i) keys(i).SetTag(keys(i).Caption());
+  ColourButtons(keys, 1, keys.Count());
+  ColourButtons(cmdEx(strip), 0, 2);
+  strip.SetWidth(static_cast<float>(keys.Count()) * keys(1).Width() + 2 * cmdEx(strip)(0).Width());
+  StretchTouchLabel(strip);
+  SetPadsAlpha(padState.normalTrans);
+  KeepOnTop(strip);
+  PlaceStrip(strip);
+  SetStripCollapsed(-1);
+}
+
+void ShutDown(Form& strip) {
+  if (!startedUp) return;
+  startedUp = false;
+  SaveSettings(SettingsPath());
+  ReleaseButtons(cmdEx(strip), 0, 2);
+  ReleaseButtons(cmdKey(strip), 1, cmdKey(strip).Count());
+  FrmkeyPad().Unload();
+  frmSymPad().Unload();
+  frmGhostButton().Unload();
+  ReleaseModifiersAtExit();
+}
+
+}  // namespace
+
+void InstallTastraLife(Form& form) {
+  form.OnLoad = [&form] { StartUp(form); };
+  form.OnUnload = [&form] { ShutDown(form); };
+  form.OnTimer("Timer1") = [] { Timer1Tick(); };
+  form.Events("cmdEx").Click = [](int index) { StripButtonClick(index); };
+}
+
+}  // namespace tastra

@@ -1,0 +1,104 @@
+// The strip's 250 ms tick: target tracking, idle auto-hide, the Shift watcher; and the
+// wake-up from an idle fade.
+#include "pads/idle.h"
+
+#include <cstdint>
+#include <limits>
+
+#include "core/key_sender.h"
+#include "core/pad_state.h"
+#include "pads/graphics.h"
+#include "pads/pads.h"
+#include "pads/switching.h"
+#include "platform/winapi.h"
+#include "touch/shifted_legends.h"
+
+namespace tastra {
+
+using namespace platform;
+
+namespace {
+
+constexpr float kWakeSeconds = 0.2f;
+
+// Reading every pad's handle also creates again, hidden, a pad the user has closed.
+void TrackTarget() {
+  HWND foreground = GetForegroundWindow();
+  HWND strip = frmTastra().hWnd();
+  HWND symPad = frmSymPad().hWnd();
+  HWND keyPad = FrmkeyPad().hWnd();
+  HWND ghost = frmGhostButton().hWnd();
+  if (foreground != strip && foreground != symPad && foreground != keyPad &&
+      foreground != ghost) {
+    padState.targetWindow = foreground;
+  }
+  // A Key Pad created again shows its ghost button; with the Key Pad hidden that would
+  // leave an invisible window that swallows touches.
+  if (!FrmkeyPad().Visible() && frmGhostButton().Visible()) frmGhostButton().Hide();
+}
+
+void AutoHide() {
+  switch (padState.autoHideMode) {
+    case 1:
+      // With the Symbol Pad showing, ghost mode would have no way back: the ghost button
+      // is hidden and the strip is click-through. Fade instead; movement wakes it.
+      if (padState.symMode == 0) {
+        padState.ghostMode = -1;
+        SetGhostMode(-1, padState.autoTrans);
+        break;
+      }
+      [[fallthrough]];
+    default:
+      padState.autoFaded = -1;
+      SetPadsAlpha(padState.autoTrans);
+      break;
+    case 2:
+      padState.stripCollapsed = -1;
+      SetStripCollapsed(-1);
+      break;
+  }
+}
+
+void CountIdleTime() {
+  if (padState.stripCollapsed != 0 || padState.ghostMode != 0) return;
+  // A negative time switches auto-hide off.
+  if (padState.autoHideTime < 0) return;
+  if (padState.idleTicks < std::numeric_limits<std::int32_t>::max()) ++padState.idleTicks;
+  const double ticksPerSecond = 1000.0 / frmTastra().Timers("Timer1").Interval();
+  const double threshold = ticksPerSecond * padState.autoHideTime;
+  if (threshold <= padState.idleTicks) {
+    AutoHide();
+    padState.idleTicks = 0;
+  }
+}
+
+bool waking = false;
+std::uint64_t restores = 0;
+
+}  // namespace
+
+void Timer1Tick() {
+  TrackTarget();
+  CountIdleTime();
+  WatchShiftKey();
+}
+
+void WakeFromFade() {
+  padState.idleTicks = 0;
+  if (padState.autoFaded != -1) return;
+  SetPadsAlpha(padState.normalTrans);
+  ++restores;
+  // Movement during the wait lands here again: it only re-applies the level, and the
+  // outer wait starts over, so touches stay ignored until 0.2 s after the last restore.
+  if (waking) return;
+  waking = true;
+  std::uint64_t seen;
+  do {
+    seen = restores;
+    WaitSeconds(kWakeSeconds);
+  } while (seen != restores);
+  waking = false;
+  padState.autoFaded = 0;
+}
+
+}  // namespace tastra

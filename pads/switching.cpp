@@ -1,0 +1,129 @@
+// The companion pad, the strip's collapse and buttons, and the Key Pad's control strip.
+#include "pads/switching.h"
+
+#include "core/pad_state.h"
+#include "pads/graphics.h"
+#include "pads/pads.h"
+
+namespace tastra {
+
+using namespace platform;
+
+namespace {
+
+constexpr float kCollapsedStripExtra = 80;
+constexpr float kCollapsedStripHeight = 700;
+constexpr float kExpandedStripHeight = 960;
+constexpr float kFoldedKeyPadWidth = 255;
+constexpr float kFoldedKeyPadExtra = 700;
+constexpr float kUnfoldedKeyPadWidth = 11625;
+constexpr float kUnfoldedKeyPadHeight = 3675;
+constexpr std::int16_t kAlphaStep = 20;
+constexpr std::int16_t kHighestBeforeStep = 235;
+
+float ExpandedStripWidth() {
+  Form& strip = frmTastra();
+  return static_cast<float>(cmdKey(strip).Count()) * cmdKey(strip)(1).Width() +
+         2 * cmdEx(strip)(0).Width();
+}
+
+void FoldKeyPad() {
+  padState.keyPadFolded = Not(padState.keyPadFolded);
+  Form& keyPad = FrmkeyPad();
+  if (padState.keyPadFolded != 0) {
+    keyPad.SetWidth(kFoldedKeyPadWidth);
+    keyPad.SetHeight(cmdEx(frmTastra())(0).Height() + kFoldedKeyPadExtra);
+  } else {
+    keyPad.SetWidth(kUnfoldedKeyPadWidth);
+    keyPad.SetHeight(kUnfoldedKeyPadHeight);
+  }
+}
+
+// Ghost mode has its own level; the level is applied again even when it did not move.
+std::int16_t& LevelInUse() {
+  return padState.ghostMode != 0 ? padState.ghostTrans : padState.normalTrans;
+}
+
+void RaiseAlpha() {
+  std::int16_t& level = LevelInUse();
+  if (level <= kHighestBeforeStep) level = static_cast<std::int16_t>(level + kAlphaStep);
+  SetPadsAlpha(level);
+}
+
+void LowerAlpha() {
+  std::int16_t& level = LevelInUse();
+  if (level > kAlphaStep) level = static_cast<std::int16_t>(level - kAlphaStep);
+  SetPadsAlpha(level);
+}
+
+}  // namespace
+
+void ShowPads(std::int16_t show) {
+  if (show == 0) {
+    FrmkeyPad().Hide();
+    frmSymPad().Hide();
+    frmGhostButton().Hide();
+  } else if (padState.symMode == -1) {
+    FrmkeyPad().Hide();
+    frmGhostButton().Hide();
+    frmSymPad().Show();
+  } else {
+    frmSymPad().Hide();
+    FrmkeyPad().Show();
+    frmGhostButton().Show();
+    frmGhostButton().ZOrder(0);
+  }
+}
+
+void SetStripCollapsed(std::int16_t collapse) {
+  Form& strip = frmTastra();
+  CommandButton& min = cmdEx(strip)(1);
+  if (collapse != 0) {
+    min.SetHeight(min.Height() / 2);
+    strip.SetWidth(cmdEx(strip)(0).Width() + kCollapsedStripExtra);
+    strip.SetHeight(kCollapsedStripHeight);
+    ShowPads(0);
+    padState.stripCollapsed = -1;
+  } else {
+    strip.SetWidth(ExpandedStripWidth());
+    min.SetHeight(cmdKey(strip)(1).Height());
+    strip.SetHeight(kExpandedStripHeight);
+    ShowPads(-1);
+    padState.stripCollapsed = 0;
+  }
+}
+
+void StripButtonClick(int index) {
+  if (index == 0) {
+    frmTastra().Unload();
+  } else if (index == 1) {
+    SetStripCollapsed(Not(padState.stripCollapsed));
+  } else {
+    padState.symMode = Not(padState.symMode);
+    ShowPads(-1);
+  }
+  // The application being typed into gets the focus back, after "Exit" too.
+  SetForegroundWindow(padState.targetWindow);
+  SetActiveWindow(padState.targetWindow);
+}
+
+void KeyPadControl(int index) {
+  switch (index) {
+    case 0:
+      FoldKeyPad();
+      break;
+    case 1:
+      ToggleGhostMode();
+      break;
+    case 2:
+      RaiseAlpha();
+      break;
+    case 3:
+      LowerAlpha();
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace tastra
