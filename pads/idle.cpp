@@ -28,8 +28,7 @@ void TrackTarget() {
   HWND symPad = frmSymPad().hWnd();
   HWND keyPad = FrmkeyPad().hWnd();
   HWND ghost = frmGhostButton().hWnd();
-  if (foreground != strip && foreground != symPad && foreground != keyPad &&
-      foreground != ghost) {
+  if (foreground != strip && foreground != symPad && foreground != keyPad && foreground != ghost) {
     padState.targetWindow = foreground;
   }
   // A Key Pad created again shows its ghost button; with the Key Pad hidden that would

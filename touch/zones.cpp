@@ -21,8 +21,7 @@ struct Edges {
 };
 
 Edges EdgesOf(const Control& c) {
-  return {CInt(c.Left()), CInt(c.Top()), CInt(c.Width() + c.Left()),
-          CInt(c.Height() + c.Top())};
+  return {CInt(c.Left()), CInt(c.Top()), CInt(c.Width() + c.Left()), CInt(c.Height() + c.Top())};
 }
 
 bool Within(std::int16_t low, std::int16_t v, std::int16_t high) { return low <= v && v <= high; }

@@ -43,10 +43,9 @@ void BuildKeyRow(Form& strip) {
 void PlaceStrip(Form& strip) {
   padState.workArea = GetWorkArea();
   const WorkArea& area = padState.workArea;
-  const double left = (static_cast<double>(area.right) + area.left - strip.Width() -
-                       cmdKey(strip)(1).Width()) /
-                          2 -
-                      kStripLeftShift;
+  const double left =
+      (static_cast<double>(area.right) + area.left - strip.Width() - cmdKey(strip)(1).Width()) / 2 -
+      kStripLeftShift;
   // The caption bar goes above the work area's top edge.
   const double top = static_cast<double>(area.top) - kCaptionAboveWorkArea;
   strip.SetLeft(static_cast<float>(left));
