@@ -1,0 +1,9 @@
+#include "core/pad_state.h"
+
+namespace tastra {
+
+PadState padState;
+
+void ResetPadState() { padState = PadState{}; }
+
+}  // namespace tastra
