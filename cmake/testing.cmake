@@ -28,8 +28,14 @@ function(tastra_test name)
   if(MINGW)
     target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 300)
+  if(CMAKE_CROSSCOMPILING)
+    # One emulator start per test program, not one per test case.
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                         PROPERTIES TIMEOUT 300)
+  endif()
 endfunction()
 
 # The runtime and the headless backend alone.
@@ -51,7 +57,13 @@ if(TARGET keypad_compact AND COMPACT_TESTS)
 endif()
 
 # End-to-end tests on a real X display (Xvfb); they skip themselves without one.
+# wine_*.sh drive the Windows programs and belong to the cross build, the others to the native.
 file(GLOB E2E_SCRIPTS CONFIGURE_DEPENDS tests/e2e/*.sh)
+if(CMAKE_CROSSCOMPILING)
+  list(FILTER E2E_SCRIPTS INCLUDE REGEX "/wine_[^/]*\\.sh$")
+else()
+  list(FILTER E2E_SCRIPTS EXCLUDE REGEX "/wine_[^/]*\\.sh$")
+endif()
 foreach(script ${E2E_SCRIPTS})
   get_filename_component(stem ${script} NAME_WE)
   add_test(NAME e2e_${stem} COMMAND bash ${script} ${CMAKE_BINARY_DIR})
