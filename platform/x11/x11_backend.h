@@ -1,0 +1,242 @@
+// The X11 backend: one X window per form, drawn through a persistent back buffer.
+//
+// [x] windows: frame and caption bar drawn by us, caption drag, close box, opacity property,
+//     click-through (XFixes input shape), above, out of task bars, never focused
+// [x] drawing: Xft text, fills, frames, clip
+// [x] events: pointer, close, expose, user moves, signals and a lost display as Quit
+// [x] keys: XTest injection, keysym typing with a spare keycode, Shift state (XInput2)
+// [x] desktop: work area (XRandR primary monitor and _NET_WORKAREA), Xft.dpi, foreground
+// [x] program: single instance (selection owner), message box, program directory
+#pragma once
+
+// clang-format off
+// The program's headers first: Xlib's macros (Expose) would break them.
+#include "platform/backend.h"
+#include "platform/winapi.h"
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/Xatom.h>
+#include <X11/keysym.h>
+#include <X11/Xft/Xft.h>
+#include <X11/extensions/XInput2.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
+#include <X11/extensions/Xrandr.h>
+#include <X11/extensions/shapeconst.h>
+#include <fontconfig/fontconfig.h>
+// clang-format on
+
+// Xlib's event type, under a name that leaves EventType::Expose alone.
+inline constexpr int kXExposeEvent = Expose;
+#undef Expose
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace platform::x11 {
+
+struct Atoms {
+  Atom wmProtocols, wmDeleteWindow, wmState, utf8String;
+  Atom netWmName, netWmPid, netWmState, netWmStateAbove, netWmStateSkipTaskbar, netWmStateSkipPager,
+      netWmWindowType, netWmWindowTypeUtility, netWmWindowTypeDialog, netWmWindowOpacity,
+      netActiveWindow, netWorkarea, netCurrentDesktop, motifWmHints;
+};
+
+struct XWin {
+  Window id = 0;
+  WindowSpec spec;
+  PixelRect outer;
+  int clientWidth = 0, clientHeight = 0;
+  Pixmap buffer = 0;
+  int bufferWidth = 0, bufferHeight = 0;
+  XftDraw* draw = nullptr;
+  bool visible = false;
+  bool painted = false;  // the runtime has drawn into this buffer since it was made
+  bool above = false;
+  bool skipTaskbar = false;
+  std::uint32_t exStyle = 0;
+  // Pointer
+  unsigned clientButtons = 0;  // X buttons pressed inside the client area
+  bool dragging = false;
+  int dragRootX = 0, dragRootY = 0, dragLeft = 0, dragTop = 0;
+  bool closePressed = false;
+};
+
+class X11Backend : public Backend {
+ public:
+  X11Backend(Display* dpy, std::string appName);
+  ~X11Backend() override;
+
+  NativeWindow CreateNativeWindow(const WindowSpec& spec) override;
+  void DestroyNativeWindow(NativeWindow w) override;
+  void SetGeometry(NativeWindow w, const PixelRect& outer, int clientWidth,
+                   int clientHeight) override;
+  void SetVisible(NativeWindow w, bool visible) override;
+  void Raise(NativeWindow w) override;
+  void SetTopmost(NativeWindow w) override;
+  void SetOpacity(NativeWindow w, std::uint8_t alpha) override;
+  void SetExStyle(NativeWindow w, std::uint32_t exStyle) override;
+  void HideFromTaskList(NativeWindow w) override;
+
+  void BeginPaint(NativeWindow w) override;
+  void FillRect(const PixelRect& r, Colour c) override;
+  void FrameRect(const PixelRect& r, Colour c) override;
+  void SetClip(const PixelRect* r) override;
+  void DrawText(int x, int y, const std::string& utf8, Colour c, const FontSpec& f) override;
+  PixelSize TextExtent(const std::string& utf8, const FontSpec& f) override;
+  void EndPaint() override;
+
+  void WaitForEvent(double timeoutSeconds) override;
+  bool PollEvent(BackendEvent& out) override;
+  double Now() override;
+  double SecondsSinceMidnight() override;
+
+  void InjectKey(std::uint8_t vk, std::uint8_t scan, std::uint32_t flags,
+                 std::uintptr_t extra) override;
+  bool SendKeySequence(const std::vector<KeyStroke>& keys) override;
+  std::int16_t AsyncKeyState(int vk) override;
+
+  NativeWindow ForegroundWindow() override;
+  bool SetForeground(NativeWindow w) override;
+  bool SetActive(NativeWindow w) override;
+
+  bool WorkArea(PixelRect& out) override;
+  PixelSize ScreenSize() override;
+  double PixelsPerInchX() override;
+  double PixelsPerInchY() override;
+  double DoubleClickSeconds() override;
+  int DoubleClickDistance() override;
+
+  bool AnotherInstanceRunning(const std::string& appName) override;
+  std::string ProgramDirectory() override;
+  void MessageBox(const std::string& text, const std::string& title) override;
+
+  // For the extension files and the message box.
+  Display* Dpy() const { return dpy_; }
+  bool Alive() const { return !lost_; }
+  void DisplayLost();
+
+ private:
+  // x11_backend.cpp
+  void CheckExtensions();
+  void ReadDpi();
+  void Drain();  // reads every X event already received into the queue
+  void NoticeLoss();
+  // x11_events.cpp
+  void Translate(XEvent& ev);
+  void TranslateButton(XWin& w, const XButtonEvent& b, bool press);
+  void TranslateMotion(XWin& w, XMotionEvent& m);
+  void Blit(XWin& w, int x, int y, int width, int height);
+  void Push(EventType type, const XWin& w, int x = 0, int y = 0, int button = 1);
+  // x11_window.cpp
+  XWin* Find(NativeWindow w);
+  XWin* FindX(Window id);
+  void SetNames(XWin& w);
+  void SetSizeHints(XWin& w);
+  void WriteWmState(XWin& w);
+  void SendWmState(XWin& w, Atom state, bool on);
+  void MakeBuffer(XWin& w);
+  void FreeBuffer(XWin& w);
+  void PaintFrame(XWin& w);
+  PixelRect CloseBox(const XWin& w) const;
+  // x11_draw.cpp
+  XftFont* Font(const FontSpec& f);
+  XftColor* Colour_(Colour c);
+  void FillBuffer(XWin& w, int x, int y, int width, int height, Colour c);
+  void TextIntoBuffer(XWin& w, int x, int y, const std::string& utf8, Colour c, XftFont* font);
+  void ApplyClip();
+  void FreeDrawing();
+  // x11_xtest.cpp
+  void InitKeyboard();
+  void RefreshKeymap();
+  bool TypeKeysym(KeySym ks, bool mayUseShift);
+  KeyCode KeycodeOf(KeySym ks, int* level);
+  KeyCode SpareKeycodeFor(KeySym ks);
+  void RestoreSpares(bool force);
+  void FakeKey(KeyCode kc, bool down);
+  bool KeysymDown(KeySym ks);
+  void ReleaseInjectedKeys();
+  void NoteRawKey(int keycode);
+  // x11_msgbox.cpp
+  void PaintMessageBox(NativeWindow box, const std::vector<std::string>& lines,
+                       const PixelRect& button, bool pressed);
+  void WaitForX();
+
+  Display* dpy_;
+  std::string appName_;
+  int screen_;
+  Window root_;
+  Visual* visual_;
+  Colormap colormap_;
+  Atoms atoms_{};
+  GC copyGc_ = nullptr;
+  bool lost_ = false;
+  bool lossNoticed_ = false;
+  double dpi_ = 96;
+  bool haveXTest_ = false, haveXFixes_ = false, haveXRandR_ = false;
+  int xiOpcode_ = -1;
+
+  std::map<Window, std::unique_ptr<XWin>> windows_;
+  std::deque<BackendEvent> queue_;
+
+  // Painting
+  XWin* painting_ = nullptr;
+  bool clipEmpty_ = false;
+  std::map<std::tuple<std::string, float, int>, XftFont*> fonts_;
+  std::map<Colour, XftColor> colours_;
+
+  // Keyboard
+  int minKeycode_ = 8, maxKeycode_ = 255, symsPerKeycode_ = 0;
+  std::vector<KeySym> keymap_;
+  std::map<KeyCode, bool> injectedDown_;
+  std::set<int> pressedSinceQuery_;  // keycodes
+  struct Spare {
+    KeyCode keycode;
+    KeySym mapped;
+  };
+  std::vector<KeyCode> spares_;  // keycodes without symbols, ours to borrow
+  std::vector<Spare> borrowed_;
+  std::size_t nextSpare_ = 0;
+  double restoreSparesAt_ = -1;
+
+  // The program
+  Window instanceOwner_ = 0;
+  Window modalBox_ = 0;  // while a message box is up, the only window that takes the pointer
+};
+
+// Traps X errors from the calls made while it lives; Failed() syncs and reports.
+class ErrorGuard {
+ public:
+  explicit ErrorGuard(Display* dpy);
+  ~ErrorGuard();
+  ErrorGuard(const ErrorGuard&) = delete;
+  ErrorGuard& operator=(const ErrorGuard&) = delete;
+  bool Failed();
+  std::string Text();  // XGetErrorText of the first error
+
+ private:
+  Display* dpy_;
+  int (*previous_)(Display*, XErrorEvent*);
+};
+void InstallQuietErrorHandler();
+
+// Extension helpers, one file each.
+bool XFixesAvailable(Display* dpy);
+void SetClickThrough(Display* dpy, Window w, bool through);
+bool XRandRAvailable(Display* dpy);
+bool PrimaryMonitor(Display* dpy, Window root, PixelRect& out);
+bool XTestAvailable(Display* dpy);
+int XInput2Opcode(Display* dpy, Window root);  // -1 when absent
+
+// Signals to the self-pipe.
+void InstallSignalPipe();
+int SignalFd();
+bool TakeSignal();
+
+}  // namespace platform::x11

@@ -1,0 +1,343 @@
+// Native windows: one X window per form, managed by the window manager but undecorated;
+// a framed form's X window is its outer rectangle and we draw its frame and caption bar.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/x11/x11_backend.h"
+
+namespace platform::x11 {
+
+namespace {
+
+constexpr Colour kFrameFace = 0x00C8D0D4;
+constexpr Colour kFrameLight = 0x00FFFFFF;
+constexpr Colour kFrameShadow = 0x00808080;
+constexpr Colour kFrameDark = 0x00404040;
+constexpr Colour kCaptionBar = 0x006A240A;  // a deep blue
+constexpr Colour kCaptionText = 0x00FFFFFF;
+
+struct MotifHints {
+  unsigned long flags, functions, decorations;
+  long inputMode;
+  unsigned long status;
+};
+
+}  // namespace
+
+XWin* X11Backend::Find(NativeWindow w) { return FindX(static_cast<Window>(w)); }
+
+XWin* X11Backend::FindX(Window id) {
+  auto it = windows_.find(id);
+  return it == windows_.end() ? nullptr : it->second.get();
+}
+
+NativeWindow X11Backend::CreateNativeWindow(const WindowSpec& spec) {
+  if (lost_) return 0;
+  auto w = std::make_unique<XWin>();
+  w->spec = spec;
+  w->outer = spec.outer;
+  w->clientWidth = spec.clientWidth;
+  w->clientHeight = spec.clientHeight;
+
+  XSetWindowAttributes a{};
+  a.background_pixel = Colour_(kFrameFace)->pixel;
+  a.bit_gravity = NorthWestGravity;
+  a.event_mask =
+      ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | StructureNotifyMask;
+  a.colormap = colormap_;
+  w->id = XCreateWindow(dpy_, root_, spec.outer.left, spec.outer.top,
+                        static_cast<unsigned>(std::max(1, spec.outer.Width())),
+                        static_cast<unsigned>(std::max(1, spec.outer.Height())), 0, CopyFromParent,
+                        InputOutput, CopyFromParent,
+                        CWBackPixel | CWBitGravity | CWEventMask | CWColormap, &a);
+
+  SetNames(*w);
+  // NOTE: input False and no WM_TAKE_FOCUS is ICCCM's "No Input" model: the window manager
+  // never gives these windows the focus (ICCCM 4.1.7).
+  XWMHints hints{};
+  hints.flags = InputHint | StateHint;
+  hints.input = False;
+  hints.initial_state = NormalState;
+  XSetWMHints(dpy_, w->id, &hints);
+  Atom protocols[] = {atoms_.wmDeleteWindow};
+  XSetWMProtocols(dpy_, w->id, protocols, 1);
+  SetSizeHints(*w);
+  MotifHints motif{2, 0, 0, 0, 0};  // decorations: none
+  XChangeProperty(dpy_, w->id, atoms_.motifWmHints, atoms_.motifWmHints, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&motif), 5);
+  XChangeProperty(dpy_, w->id, atoms_.netWmWindowType, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&atoms_.netWmWindowTypeUtility), 1);
+
+  MakeBuffer(*w);
+  PaintFrame(*w);
+  const Window id = w->id;
+  windows_[id] = std::move(w);
+  XFlush(dpy_);
+  return id;
+}
+
+void X11Backend::SetNames(XWin& w) {
+  const std::string& caption = w.spec.caption;
+  XChangeProperty(dpy_, w.id, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(caption.data()),
+                  static_cast<int>(caption.size()));
+  XChangeProperty(dpy_, w.id, atoms_.netWmName, atoms_.utf8String, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(caption.data()),
+                  static_cast<int>(caption.size()));
+  std::string name = w.spec.formName, cls = w.spec.appName;
+  XClassHint hint{name.data(), cls.data()};
+  XSetClassHint(dpy_, w.id, &hint);
+  char host[256] = {};
+  if (gethostname(host, sizeof host - 1) == 0) {
+    XChangeProperty(dpy_, w.id, XA_WM_CLIENT_MACHINE, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(host), static_cast<int>(std::strlen(host)));
+  }
+  long pid = getpid();
+  XChangeProperty(dpy_, w.id, atoms_.netWmPid, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&pid), 1);
+}
+
+void X11Backend::SetSizeHints(XWin& w) {
+  XSizeHints* h = XAllocSizeHints();
+  // NOTE: StaticGravity asks the window manager to keep our window itself, not its frame,
+  // at the position we give (ICCCM 4.1.2.3), and USPosition to honour it as given.
+  h->flags = USPosition | PPosition | USSize | PSize | PMinSize | PMaxSize | PWinGravity;
+  h->x = w.outer.left;
+  h->y = w.outer.top;
+  h->width = h->min_width = h->max_width = std::max(1, w.outer.Width());
+  h->height = h->min_height = h->max_height = std::max(1, w.outer.Height());
+  h->win_gravity = StaticGravity;
+  XSetWMNormalHints(dpy_, w.id, h);
+  XFree(h);
+}
+
+void X11Backend::DestroyNativeWindow(NativeWindow nw) {
+  XWin* w = Find(nw);
+  if (w == nullptr) return;
+  if (painting_ == w) painting_ = nullptr;
+  if (!lost_) {
+    FreeBuffer(*w);
+    XDestroyWindow(dpy_, w->id);
+    XFlush(dpy_);
+  }
+  std::erase_if(queue_, [&](const BackendEvent& e) { return e.window == nw; });
+  windows_.erase(w->id);
+}
+
+void X11Backend::SetGeometry(NativeWindow nw, const PixelRect& outer, int clientWidth,
+                             int clientHeight) {
+  XWin* w = Find(nw);
+  if (w == nullptr || lost_) return;
+  const bool moved = outer.left != w->outer.left || outer.top != w->outer.top;
+  const bool resized = outer.Width() != w->outer.Width() || outer.Height() != w->outer.Height();
+  const bool clientChanged = clientWidth != w->clientWidth || clientHeight != w->clientHeight;
+  if (!moved && !resized && !clientChanged) return;
+  w->outer = outer;
+  w->clientWidth = clientWidth;
+  w->clientHeight = clientHeight;
+  if (moved || resized) {
+    SetSizeHints(*w);  // first: the window manager keeps a window within its size hints
+    XMoveResizeWindow(dpy_, w->id, outer.left, outer.top,
+                      static_cast<unsigned>(std::max(1, outer.Width())),
+                      static_cast<unsigned>(std::max(1, outer.Height())));
+  }
+  if (resized) {
+    MakeBuffer(*w);
+    PaintFrame(*w);
+  }
+  if (resized || clientChanged) {
+    w->painted = false;
+    Push(EventType::Expose, *w);
+  }
+  XFlush(dpy_);
+}
+
+void X11Backend::SetVisible(NativeWindow nw, bool visible) {
+  XWin* w = Find(nw);
+  if (w == nullptr || lost_ || w->visible == visible) return;
+  w->visible = visible;
+  if (visible) {
+    WriteWmState(*w);
+    SetSizeHints(*w);
+    XMapWindow(dpy_, w->id);
+    // Some window managers place a window on mapping; the move says where it belongs.
+    XMoveWindow(dpy_, w->id, w->outer.left, w->outer.top);
+    if (w->exStyle & WS_EX_TRANSPARENT) SetClickThrough(dpy_, w->id, true);
+  } else {
+    XWithdrawWindow(dpy_, w->id, screen_);
+    w->clientButtons = 0;
+    w->dragging = false;
+    w->closePressed = false;
+  }
+  XFlush(dpy_);
+}
+
+void X11Backend::Raise(NativeWindow nw) {
+  XWin* w = Find(nw);
+  if (w == nullptr || lost_) return;
+  XRaiseWindow(dpy_, w->id);
+  XFlush(dpy_);
+}
+
+void X11Backend::WriteWmState(XWin& w) {
+  std::vector<Atom> states;
+  if (w.above) states.push_back(atoms_.netWmStateAbove);
+  if (w.skipTaskbar) {
+    states.push_back(atoms_.netWmStateSkipTaskbar);
+    states.push_back(atoms_.netWmStateSkipPager);
+  }
+  XChangeProperty(dpy_, w.id, atoms_.netWmState, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(states.data()), static_cast<int>(states.size()));
+}
+
+void X11Backend::SendWmState(XWin& w, Atom state, bool on) {
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = w.id;
+  ev.xclient.message_type = atoms_.netWmState;
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = on ? 1 : 0;
+  ev.xclient.data.l[1] = static_cast<long>(state);
+  ev.xclient.data.l[3] = 1;
+  XSendEvent(dpy_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+}
+
+void X11Backend::SetTopmost(NativeWindow nw) {
+  XWin* w = Find(nw);
+  if (w == nullptr || lost_ || w->above) return;
+  w->above = true;
+  // A mapped window's state belongs to the window manager: ask it.
+  if (w->visible)
+    SendWmState(*w, atoms_.netWmStateAbove, true);
+  else
+    WriteWmState(*w);
+  XFlush(dpy_);
+}
+
+void X11Backend::HideFromTaskList(NativeWindow nw) {
+  XWin* w = Find(nw);
+  if (w == nullptr || lost_ || w->skipTaskbar) return;
+  w->skipTaskbar = true;
+  if (w->visible) {
+    SendWmState(*w, atoms_.netWmStateSkipTaskbar, true);
+    SendWmState(*w, atoms_.netWmStateSkipPager, true);
+  } else {
+    WriteWmState(*w);
+  }
+  XFlush(dpy_);
+}
+
+void X11Backend::SetOpacity(NativeWindow nw, std::uint8_t alpha) {
+  XWin* w = Find(nw);
+  if (w == nullptr || lost_) return;
+  unsigned long opacity = alpha * 0x01010101UL;
+  XChangeProperty(dpy_, w->id, atoms_.netWmWindowOpacity, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&opacity), 1);
+  XFlush(dpy_);
+}
+
+void X11Backend::SetExStyle(NativeWindow nw, std::uint32_t exStyle) {
+  XWin* w = Find(nw);
+  if (w == nullptr || lost_) return;
+  const bool wasThrough = (w->exStyle & WS_EX_TRANSPARENT) != 0;
+  const bool through = (exStyle & WS_EX_TRANSPARENT) != 0;
+  w->exStyle = exStyle;
+  if (through != wasThrough && haveXFixes_) {
+    SetClickThrough(dpy_, w->id, through);
+    if (through) {
+      w->clientButtons = 0;
+      w->dragging = false;
+      w->closePressed = false;
+    }
+  }
+  XFlush(dpy_);
+}
+
+// ------------------------------------------------------------------ back buffer and frame
+
+void X11Backend::MakeBuffer(XWin& w) {
+  const int width = std::max(1, w.outer.Width()), height = std::max(1, w.outer.Height());
+  Pixmap fresh =
+      XCreatePixmap(dpy_, w.id, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                    static_cast<unsigned>(DefaultDepth(dpy_, screen_)));
+  XftDraw* draw = XftDrawCreate(dpy_, fresh, visual_, colormap_);
+  XftDrawRect(draw, Colour_(kFrameFace), 0, 0, static_cast<unsigned>(width),
+              static_cast<unsigned>(height));
+  if (w.buffer != 0) {
+    XCopyArea(dpy_, w.buffer, fresh, copyGc_, 0, 0,
+              static_cast<unsigned>(std::min(width, w.bufferWidth)),
+              static_cast<unsigned>(std::min(height, w.bufferHeight)), 0, 0);
+  }
+  FreeBuffer(w);
+  w.buffer = fresh;
+  w.draw = draw;
+  w.bufferWidth = width;
+  w.bufferHeight = height;
+  if (painting_ == &w) ApplyClip();
+}
+
+void X11Backend::FreeBuffer(XWin& w) {
+  if (w.draw != nullptr) XftDrawDestroy(w.draw);
+  if (w.buffer != 0) XFreePixmap(dpy_, w.buffer);
+  w.draw = nullptr;
+  w.buffer = 0;
+}
+
+PixelRect X11Backend::CloseBox(const XWin& w) const {
+  const int frame = w.spec.clientOffsetX;
+  const int top = frame, bottom = w.spec.clientOffsetY - 1;
+  const int size = std::max(4, bottom - top - 4);
+  const int right = w.outer.Width() - frame - 2;
+  return {right - size, top + (bottom - top - size) / 2, right,
+          top + (bottom - top - size) / 2 + size};
+}
+
+void X11Backend::PaintFrame(XWin& w) {
+  if (!w.spec.framed || w.draw == nullptr) return;
+  XftDrawSetClip(w.draw, None);
+  const int W = w.outer.Width(), H = w.outer.Height();
+  const int frame = w.spec.clientOffsetX, capBottom = w.spec.clientOffsetY - 1;
+  // Frame: a raised edge around a face-coloured band.
+  const int offY = w.spec.clientOffsetY;
+  FillBuffer(w, 0, 0, W, offY, kFrameFace);
+  FillBuffer(w, 0, offY, frame, H - offY, kFrameFace);
+  FillBuffer(w, W - frame, offY, frame, H - offY, kFrameFace);
+  FillBuffer(w, 0, H - frame, W, frame, kFrameFace);
+  FillBuffer(w, 0, H - 1, W, 1, kFrameDark);
+  FillBuffer(w, W - 1, 0, 1, H, kFrameDark);
+  FillBuffer(w, 1, 1, W - 2, 1, kFrameLight);
+  FillBuffer(w, 1, 1, 1, H - 2, kFrameLight);
+  FillBuffer(w, 1, H - 2, W - 2, 1, kFrameShadow);
+  FillBuffer(w, W - 2, 1, 1, H - 2, kFrameShadow);
+  // Caption bar with the caption and the close box.
+  FillBuffer(w, frame, frame, W - 2 * frame, capBottom - frame, kCaptionBar);
+  const PixelRect box = CloseBox(w);
+  FontSpec captionFont{"", 8, 700};
+  XftFont* font = Font(captionFont);
+  if (font != nullptr) {
+    const int textTop = frame + (capBottom - frame - (font->ascent + font->descent)) / 2;
+    XRectangle clip{static_cast<short>(frame), static_cast<short>(frame),
+                    static_cast<unsigned short>(std::max(0, box.left - 2 - frame)),
+                    static_cast<unsigned short>(std::max(0, capBottom - frame))};
+    XftDrawSetClipRectangles(w.draw, 0, 0, &clip, 1);
+    TextIntoBuffer(w, frame + 3, textTop, w.spec.caption, kCaptionText, font);
+    XftDrawSetClip(w.draw, None);
+  }
+  FillBuffer(w, box.left, box.top, box.Width(), box.Height(), kFrameFace);
+  FillBuffer(w, box.left, box.top, box.Width(), 1, kFrameLight);
+  FillBuffer(w, box.left, box.top, 1, box.Height(), kFrameLight);
+  FillBuffer(w, box.left, box.bottom - 1, box.Width(), 1, kFrameDark);
+  FillBuffer(w, box.right - 1, box.top, 1, box.Height(), kFrameDark);
+  // The cross, drawn as squares along both diagonals.
+  const int inset = 3, span = box.Width() - 2 * inset;
+  for (int i = 0; i < span - 1; ++i) {
+    FillBuffer(w, box.left + inset + i, box.top + inset + i, 2, 2, 0);
+    FillBuffer(w, box.right - inset - 2 - i, box.top + inset + i, 2, 2, 0);
+  }
+  if (painting_ == &w) ApplyClip();
+  if (w.visible) Blit(w, 0, 0, W, H);
+}
+
+}  // namespace platform::x11

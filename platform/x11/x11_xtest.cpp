@@ -1,0 +1,394 @@
+// Key injection through XTest, typing by keysym (a spare keycode is borrowed for a keysym
+// the layout lacks), and key state from XQueryKeymap plus XInput2 raw key presses.
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/x11/x11_backend.h"
+
+namespace platform::x11 {
+
+namespace {
+
+constexpr double kSpareHoldSeconds = 0.5;
+constexpr std::size_t kSpareCount = 4;
+
+KeySym VkKeysym(int vk) {
+  if (vk >= '0' && vk <= '9') return XK_0 + (vk - '0');
+  if (vk >= 'A' && vk <= 'Z') return XK_a + (vk - 'A');
+  if (vk >= 112 && vk <= 127) return XK_F1 + (vk - 112);
+  switch (vk) {
+    case VK_BACK:
+      return XK_BackSpace;
+    case VK_TAB:
+      return XK_Tab;
+    case VK_CLEAR:
+      return XK_Clear;
+    case VK_RETURN:
+      return XK_Return;
+    case VK_SHIFT:
+      return XK_Shift_L;
+    case VK_CONTROL:
+      return XK_Control_L;
+    case VK_MENU:
+      return XK_Alt_L;
+    case VK_CAPITAL:
+      return XK_Caps_Lock;
+    case 27:
+      return XK_Escape;
+    case VK_SPACE:
+      return XK_space;
+    case 33:
+      return XK_Prior;
+    case 34:
+      return XK_Next;
+    case 35:
+      return XK_End;
+    case 36:
+      return XK_Home;
+    case 37:
+      return XK_Left;
+    case 38:
+      return XK_Up;
+    case 39:
+      return XK_Right;
+    case 40:
+      return XK_Down;
+    case VK_SNAPSHOT:
+      return XK_Print;
+    case 45:
+      return XK_Insert;
+    case VK_DELETE:
+      return XK_Delete;
+    case VK_LWIN:
+      return XK_Super_L;
+    case 92:
+      return XK_Super_R;
+    default:
+      return NoSymbol;
+  }
+}
+
+// Every key that counts as the virtual key when its state is asked.
+std::vector<KeySym> VkKeysyms(int vk) {
+  switch (vk) {
+    case VK_SHIFT:
+      return {XK_Shift_L, XK_Shift_R};
+    case VK_CONTROL:
+      return {XK_Control_L, XK_Control_R};
+    case VK_MENU:
+      return {XK_Alt_L, XK_Alt_R, XK_Meta_L, XK_Meta_R};
+    default: {
+      const KeySym ks = VkKeysym(vk);
+      return ks == NoSymbol ? std::vector<KeySym>{} : std::vector<KeySym>{ks};
+    }
+  }
+}
+
+struct NamedKey {
+  const char* name;
+  KeySym sym;
+};
+
+constexpr NamedKey kNamedKeys[] = {
+    {"BACKSPACE", XK_BackSpace},
+    {"BKSP", XK_BackSpace},
+    {"BS", XK_BackSpace},
+    {"BREAK", XK_Break},
+    {"CAPSLOCK", XK_Caps_Lock},
+    {"DELETE", XK_Delete},
+    {"DEL", XK_Delete},
+    {"DOWN", XK_Down},
+    {"END", XK_End},
+    {"ENTER", XK_Return},
+    {"RETURN", XK_Return},
+    {"ESC", XK_Escape},
+    {"ESCAPE", XK_Escape},
+    {"HELP", XK_Help},
+    {"HOME", XK_Home},
+    {"INSERT", XK_Insert},
+    {"INS", XK_Insert},
+    {"LEFT", XK_Left},
+    {"NUMLOCK", XK_Num_Lock},
+    {"PGDN", XK_Next},
+    {"PGUP", XK_Prior},
+    {"PRTSC", XK_Print},
+    {"PRINTSCREEN", XK_Print},
+    {"RIGHT", XK_Right},
+    {"SCROLLLOCK", XK_Scroll_Lock},
+    {"TAB", XK_Tab},
+    {"UP", XK_Up},
+};
+
+KeySym NamedKeysym(const std::string& text) {
+  std::string name;
+  for (char c : text) name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const NamedKey& k : kNamedKeys)
+    if (name == k.name) return k.sym;
+  if (name.size() >= 2 && name[0] == 'F') {
+    int n = 0;
+    for (std::size_t i = 1; i < name.size(); ++i) {
+      if (!std::isdigit(static_cast<unsigned char>(name[i]))) return NoSymbol;
+      n = n * 10 + (name[i] - '0');
+    }
+    if (n >= 1 && n <= 16) return XK_F1 + (n - 1);
+  }
+  return NoSymbol;
+}
+
+// One UTF-8 code point; 0 when the text is not exactly one.
+std::uint32_t CodePoint(const std::string& s) {
+  if (s.empty()) return 0;
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  std::size_t len = p[0] < 0x80         ? 1
+                    : (p[0] >> 5) == 6  ? 2
+                    : (p[0] >> 4) == 14 ? 3
+                    : (p[0] >> 3) == 30 ? 4
+                                        : 0;
+  if (len == 0 || len != s.size()) return 0;
+  std::uint32_t cp = len == 1 ? p[0] : p[0] & (0x7F >> len);
+  for (std::size_t i = 1; i < len; ++i) {
+    if ((p[i] & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (p[i] & 0x3F);
+  }
+  return cp;
+}
+
+KeySym CharKeysym(const std::string& text) {
+  const std::uint32_t cp = CodePoint(text);
+  switch (cp) {
+    case 0:
+      return NoSymbol;
+    case '\n':
+    case '\r':
+      return XK_Return;
+    case '\t':
+      return XK_Tab;
+    case '\b':
+      return XK_BackSpace;
+    case 0x1B:
+      return XK_Escape;
+    default:
+      break;
+  }
+  if ((cp >= 0x20 && cp <= 0x7E) || (cp >= 0xA0 && cp <= 0xFF)) return cp;  // Latin-1
+  if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return NoSymbol;
+  return 0x01000000 | cp;
+}
+
+bool IsLetter(KeySym ks) {
+  KeySym lower = 0, upper = 0;
+  XConvertCase(ks, &lower, &upper);
+  return lower != upper;
+}
+
+}  // namespace
+
+bool XTestAvailable(Display* dpy) {
+  int event = 0, error = 0, major = 0, minor = 0;
+  return XTestQueryExtension(dpy, &event, &error, &major, &minor) != 0;
+}
+
+int XInput2Opcode(Display* dpy, Window root) {
+  int opcode = 0, event = 0, error = 0;
+  if (!XQueryExtension(dpy, "XInputExtension", &opcode, &event, &error)) return -1;
+  int major = 2, minor = 2;
+  if (XIQueryVersion(dpy, &major, &minor) != Success) return -1;
+  // Raw presses reach the root window whoever has the focus or a grab, injected ones too.
+  unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+  XISetMask(bits, XI_RawKeyPress);
+  XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
+  XISelectEvents(dpy, root, &mask, 1);
+  return opcode;
+}
+
+void X11Backend::InitKeyboard() {
+  RefreshKeymap();
+  for (int kc = maxKeycode_; kc >= minKeycode_ && spares_.size() < kSpareCount; --kc) {
+    const KeySym* syms = &keymap_[static_cast<std::size_t>((kc - minKeycode_) * symsPerKeycode_)];
+    if (std::all_of(syms, syms + symsPerKeycode_, [](KeySym s) { return s == NoSymbol; }))
+      spares_.push_back(static_cast<KeyCode>(kc));
+  }
+}
+
+void X11Backend::RefreshKeymap() {
+  if (lost_) return;
+  XDisplayKeycodes(dpy_, &minKeycode_, &maxKeycode_);
+  int per = 0;
+  KeySym* map = XGetKeyboardMapping(dpy_, static_cast<KeyCode>(minKeycode_),
+                                    maxKeycode_ - minKeycode_ + 1, &per);
+  keymap_.clear();
+  symsPerKeycode_ = 0;
+  if (map == nullptr) return;
+  symsPerKeycode_ = per;
+  keymap_.assign(map, map + static_cast<std::size_t>((maxKeycode_ - minKeycode_ + 1) * per));
+  XFree(map);
+}
+
+// The keycode that types ks, at level 0 (plain) or 1 (Shift); 0 when the layout lacks it.
+KeyCode X11Backend::KeycodeOf(KeySym ks, int* level) {
+  if (symsPerKeycode_ == 0) return 0;
+  for (int want = 0; want < 2; ++want) {
+    for (int kc = minKeycode_; kc <= maxKeycode_; ++kc) {
+      const KeySym* syms = &keymap_[static_cast<std::size_t>((kc - minKeycode_) * symsPerKeycode_)];
+      KeySym plain = syms[0], shifted = symsPerKeycode_ > 1 ? syms[1] : NoSymbol;
+      // A key with one letter symbol types its capital with Shift.
+      if (shifted == NoSymbol && plain != NoSymbol) XConvertCase(plain, &plain, &shifted);
+      if ((want == 0 ? plain : shifted) == ks) {
+        *level = want;
+        return static_cast<KeyCode>(kc);
+      }
+    }
+  }
+  return 0;
+}
+
+KeyCode X11Backend::SpareKeycodeFor(KeySym ks) {
+  restoreSparesAt_ = Now() + kSpareHoldSeconds;
+  for (const Spare& s : borrowed_)
+    if (s.mapped == ks) return s.keycode;
+  if (spares_.empty() || symsPerKeycode_ == 0) return 0;
+  const KeyCode kc = spares_[nextSpare_++ % spares_.size()];
+  std::vector<KeySym> syms(static_cast<std::size_t>(symsPerKeycode_), NoSymbol);
+  syms[0] = ks;
+  if (syms.size() > 1) syms[1] = ks;
+  XChangeKeyboardMapping(dpy_, kc, symsPerKeycode_, syms.data(), 1);
+  XSync(dpy_, False);
+  std::copy(syms.begin(), syms.end(), keymap_.begin() + (kc - minKeycode_) * symsPerKeycode_);
+  std::erase_if(borrowed_, [&](const Spare& s) { return s.keycode == kc; });
+  borrowed_.push_back({kc, ks});
+  return kc;
+}
+
+// NOTE: the mapping stays for a moment after the key: the receiving client translates the
+// keycode with its copy of the map when it reads the event, which may be later.
+void X11Backend::RestoreSpares(bool force) {
+  if (borrowed_.empty() || lost_) return;
+  if (!force && Now() < restoreSparesAt_) return;
+  std::vector<KeySym> none(static_cast<std::size_t>(symsPerKeycode_), NoSymbol);
+  for (const Spare& s : borrowed_) {
+    if (injectedDown_[s.keycode]) FakeKey(s.keycode, false);
+    XChangeKeyboardMapping(dpy_, s.keycode, symsPerKeycode_, none.data(), 1);
+    std::copy(none.begin(), none.end(),
+              keymap_.begin() + (s.keycode - minKeycode_) * symsPerKeycode_);
+  }
+  borrowed_.clear();
+  restoreSparesAt_ = -1;
+  XFlush(dpy_);
+}
+
+void X11Backend::FakeKey(KeyCode kc, bool down) {
+  XTestFakeKeyEvent(dpy_, kc, down ? True : False, CurrentTime);
+  injectedDown_[kc] = down;
+  if (down) pressedSinceQuery_.insert(kc);
+}
+
+bool X11Backend::KeysymDown(KeySym ks) {
+  char keys[32] = {};
+  XQueryKeymap(dpy_, keys);
+  for (int kc = minKeycode_; kc <= maxKeycode_ && symsPerKeycode_ > 0; ++kc) {
+    if (keymap_[static_cast<std::size_t>((kc - minKeycode_) * symsPerKeycode_)] != ks) continue;
+    if (keys[kc / 8] & (1 << (kc % 8))) return true;
+  }
+  return false;
+}
+
+void X11Backend::InjectKey(std::uint8_t vk, std::uint8_t, std::uint32_t flags, std::uintptr_t) {
+  if (lost_ || !haveXTest_) return;
+  const KeySym ks = VkKeysym(vk);
+  if (ks == NoSymbol) return;
+  int level = 0;
+  KeyCode kc = KeycodeOf(ks, &level);
+  if (kc == 0) kc = SpareKeycodeFor(ks);
+  if (kc == 0) return;
+  FakeKey(kc, (flags & KEYEVENTF_KEYUP) == 0);
+  XFlush(dpy_);
+}
+
+bool X11Backend::TypeKeysym(KeySym ks, bool mayUseShift) {
+  int level = 0;
+  KeyCode kc = KeycodeOf(ks, &level);
+  if (kc == 0) {
+    kc = SpareKeycodeFor(ks);
+    level = 0;
+  }
+  if (kc == 0) return false;
+  Window rootRet = 0, child = 0;
+  int rx = 0, ry = 0, wx = 0, wy = 0;
+  unsigned mask = 0;
+  XQueryPointer(dpy_, root_, &rootRet, &child, &rx, &ry, &wx, &wy, &mask);
+  bool wantShift = level == 1;
+  if ((mask & LockMask) && IsLetter(ks)) wantShift = !wantShift;
+  // A Shift already down (latched by the program or held by the user) stays down, as the
+  // key sequences of the system the design comes from leave it.
+  const bool pressShift = wantShift && mayUseShift && (mask & ShiftMask) == 0;
+  int shiftLevel = 0;
+  const KeyCode shift = pressShift ? KeycodeOf(XK_Shift_L, &shiftLevel) : 0;
+  if (shift != 0) FakeKey(shift, true);
+  FakeKey(kc, true);
+  FakeKey(kc, false);
+  if (shift != 0) FakeKey(shift, false);
+  return true;
+}
+
+bool X11Backend::SendKeySequence(const std::vector<KeyStroke>& keys) {
+  if (lost_ || !haveXTest_) return false;
+  bool ok = true;
+  for (const KeyStroke& k : keys) {
+    const KeySym ks =
+        k.kind == KeyStroke::Kind::Character ? CharKeysym(k.text) : NamedKeysym(k.text);
+    if (ks == NoSymbol) {
+      ok = false;
+      continue;
+    }
+    const std::pair<int, KeySym> mods[] = {{KeyStroke::kShift, XK_Shift_L},
+                                           {KeyStroke::kCtrl, XK_Control_L},
+                                           {KeyStroke::kAlt, XK_Alt_L}};
+    std::vector<KeyCode> held;
+    for (auto [bit, sym] : mods) {
+      if ((k.modifiers & bit) == 0 || KeysymDown(sym)) continue;
+      int level = 0;
+      const KeyCode kc = KeycodeOf(sym, &level);
+      if (kc == 0) continue;
+      FakeKey(kc, true);
+      held.push_back(kc);
+    }
+    if (!TypeKeysym(ks, true)) ok = false;
+    for (auto it = held.rbegin(); it != held.rend(); ++it) FakeKey(*it, false);
+  }
+  XFlush(dpy_);
+  return ok;
+}
+
+void X11Backend::NoteRawKey(int keycode) { pressedSinceQuery_.insert(keycode); }
+
+std::int16_t X11Backend::AsyncKeyState(int vk) {
+  if (lost_) return 0;
+  const std::vector<KeySym> syms = VkKeysyms(vk);
+  char keys[32] = {};
+  XQueryKeymap(dpy_, keys);
+  Drain();  // the raw presses that arrived before the reply
+  bool down = false, pressed = false;
+  for (int kc = minKeycode_; kc <= maxKeycode_ && symsPerKeycode_ > 0; ++kc) {
+    const KeySym s = keymap_[static_cast<std::size_t>((kc - minKeycode_) * symsPerKeycode_)];
+    if (std::find(syms.begin(), syms.end(), s) == syms.end()) continue;
+    if (keys[kc / 8] & (1 << (kc % 8))) down = true;
+    if (pressedSinceQuery_.erase(kc) != 0) pressed = true;
+  }
+  return static_cast<std::int16_t>((down ? 0x8000 : 0) | (pressed ? 1 : 0));
+}
+
+void X11Backend::ReleaseInjectedKeys() {
+  bool any = false;
+  for (auto& [kc, down] : injectedDown_) {
+    if (!down) continue;
+    XTestFakeKeyEvent(dpy_, kc, False, CurrentTime);
+    down = false;
+    any = true;
+  }
+  if (any) XSync(dpy_, False);
+}
+
+}  // namespace platform::x11
