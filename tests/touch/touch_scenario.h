@@ -1,0 +1,68 @@
+// What the touch tests compare: the injected key events without their times, and the
+// legend colour a button carries and was last drawn with.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <vector>
+
+#include "core/pad_state.h"
+#include "pads/pads.h"
+#include "pads/switching.h"
+#include "platform/sim/sim_backend.h"
+#include "platform/winapi.h"
+#include "tests/support/sim_fixture.h"
+
+namespace tastra::testing {
+
+struct Key {
+  int vk, scan, flags, extra;
+  bool operator==(const Key&) const = default;
+};
+inline std::ostream& operator<<(std::ostream& o, const Key& k) {
+  return o << "(" << k.vk << "," << k.scan << "," << k.flags << "," << k.extra << ")";
+}
+using Keys = std::vector<Key>;
+
+inline Keys operator+(Keys a, const Keys& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+inline Keys Down(int vk) { return {{vk, 1, 0, 1}}; }
+inline Keys Up(int vk) { return {{vk, 1, 2, 1}}; }
+inline Keys Press(int vk) { return Down(vk) + Up(vk); }
+
+// The end of a dispatch with no latch set.
+inline const Keys kAllFree = Up(18) + Up(17) + Up(16);
+
+inline Keys KeysSince(const platform::sim::SimBackend& sim, std::size_t from = 0) {
+  Keys out;
+  for (std::size_t i = from; i < sim.keyEvents.size(); ++i) {
+    const auto& e = sim.keyEvents[i];
+    out.push_back({e.vk, e.scan, static_cast<int>(e.flags), static_cast<int>(e.extra)});
+  }
+  return out;
+}
+
+inline platform::COLORREF LegendColour(platform::CommandButton& b) {
+  return static_cast<platform::COLORREF>(platform::GetPropA(b.hWnd(), "VorlColor"));
+}
+
+// The text drawn last inside the button's rectangle: the legend as it shows now.
+inline const platform::sim::TextRecord* ShownLegend(SimProgram& p, platform::CommandButton& b) {
+  const platform::sim::TextRecord* shown = nullptr;
+  for (const auto& t : p.Window(b.Parent()).texts) {
+    const bool inside = t.x >= b.Left() && t.x < b.Left() + b.Width() && t.y >= b.Top() &&
+                        t.y < b.Top() + b.Height();
+    if (inside && (shown == nullptr || t.seq > shown->seq)) shown = &t;
+  }
+  return shown;
+}
+
+// The strip expanded with the Key Pad beside it (symMode 0) or the Symbol Pad (-1).
+inline void ShowWithCompanion(std::int16_t symMode) {
+  padState.symMode = symMode;
+  SetStripCollapsed(0);
+}
+
+}  // namespace tastra::testing
