@@ -25,8 +25,8 @@ class SimProgram {
   SimProgram(const SimProgram&) = delete;
   SimProgram& operator=(const SimProgram&) = delete;
 
+  std::string dir;  // before sim: the constructor fills it while making sim
   platform::sim::SimBackend& sim;
-  std::string dir;
 
   std::string SettingsFile() const;
   std::string ReadSettings() const;  // empty when absent
