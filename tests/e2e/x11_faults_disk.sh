@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Saving settings.ini where it cannot be saved: a read-only file, a read-only directory, a
+# full disk (a small tmpfs) and a settings path that is a directory. Each time the previous
+# file stays byte for byte as it was, no temporary file is left, and the saver carries on.
+set -euo pipefail
+build=${1:?usage: x11_faults_disk.sh BUILD_DIR}
+tool=$(realpath "$build/settings_saver")
+[ -x "$tool" ] || { echo "FAIL: $tool not built"; exit 1; }
+
+root=$(mktemp -d)
+mounted=""
+cleanup() {
+  [ -n "$mounted" ] && umount "$mounted" 2>/dev/null
+  chmod -R u+w "$root" 2>/dev/null
+  rm -rf "$root"
+}
+trap cleanup EXIT
+chmod 755 "$root"
+failed=0
+
+# Root may write anything it likes, so the permission cases run as nobody.
+as_user() {
+  if [ "$(id -u)" -eq 0 ]; then
+    setpriv --reuid=65534 --regid=65534 --clear-groups "$@"
+  else
+    "$@"
+  fi
+}
+owner() { [ "$(id -u)" -eq 0 ] && chown -R 65534:65534 "$@" || true; }
+
+# name, directory, how to run the saver; the previous state is compared before and after.
+expect_kept() {
+  local name=$1 dir=$2
+  shift 2
+  local before after out
+  before=$(cd "$dir" && find . -printf '%p %y %s %m\n' | sort; cat settings.ini 2>/dev/null ||
+    cat settings.ini/* | md5sum)
+  out=$("$@" once "$dir" 1 2>&1) || { echo "FAIL $name: the saver ended badly: $out"; failed=1; return; }
+  after=$(cd "$dir" && find . -printf '%p %y %s %m\n' | sort; cat settings.ini 2>/dev/null ||
+    cat settings.ini/* | md5sum)
+  if [ "$out" != "not saved; running" ]; then
+    echo "FAIL $name: expected the save to fail and the saver to go on, got: $out"
+    failed=1
+  elif [ "$before" != "$after" ]; then
+    echo "FAIL $name: the previous settings changed"
+    diff <(echo "$before") <(echo "$after") | head -5
+    failed=1
+  else
+    echo "ok $name: previous file kept, nothing left behind, saver running"
+  fi
+}
+
+# A read-only file in a writable directory.
+d=$root/ro-file && mkdir "$d" && "$tool" once "$d" 0 >/dev/null && owner "$d"
+chmod 444 "$d/settings.ini"
+expect_kept read-only-file "$d" as_user "$tool"
+
+# A writable file in a read-only directory.
+d=$root/ro-dir && mkdir "$d" && "$tool" once "$d" 0 >/dev/null && owner "$d"
+chmod 555 "$d"
+expect_kept read-only-directory "$d" as_user "$tool"
+
+# The settings path is a directory.
+d=$root/is-dir && mkdir -p "$d/settings.ini" && echo "keep me" >"$d/settings.ini/keep"
+expect_kept path-is-a-directory "$d" "$tool"
+
+# A full disk.
+d=$root/full && mkdir "$d"
+if mount -t tmpfs -o size=64k tastra-full "$d" 2>/dev/null; then
+  mounted=$d
+  "$tool" once "$d" 0 >/dev/null
+  dd if=/dev/zero of="$d/filler" bs=4k 2>/dev/null || true
+  expect_kept full-disk "$d" "$tool"
+  umount "$d" && mounted=""
+else
+  echo "skip full-disk: mounting a tmpfs is not permitted here"
+fi
+
+exit $failed
