@@ -10,6 +10,7 @@
 #include "pads/graphics.h"
 #include "pads/pads.h"
 #include "pads/switching.h"
+#include "platform/runtime.h"
 #include "platform/winapi.h"
 #include "touch/shifted_legends.h"
 
@@ -19,7 +20,7 @@ using namespace platform;
 
 namespace {
 
-constexpr float kWakeSeconds = 0.2f;
+constexpr double kWakeSeconds = 0.2;
 
 // Reading every pad's handle also creates again, hidden, a pad the user has closed.
 void TrackTarget() {
@@ -72,7 +73,7 @@ void CountIdleTime() {
 }
 
 bool waking = false;
-std::uint64_t restores = 0;
+double lastRestore = 0;
 
 }  // namespace
 
@@ -86,17 +87,17 @@ void WakeFromFade() {
   padState.idleTicks = 0;
   if (padState.autoFaded != -1) return;
   SetPadsAlpha(padState.normalTrans);
-  ++restores;
-  // Movement during the wait lands here again: it only re-applies the level, and the
-  // outer wait starts over, so touches stay ignored until 0.2 s after the last restore.
+  lastRestore = Clock();
+  // Movement during the wait lands here again: it only re-applies the level and moves
+  // the end of the one running wait, so the nesting stays one deep and touches stay
+  // ignored until the pads have been restored for 0.2 s.
   if (waking) return;
-  waking = true;
-  std::uint64_t seen;
-  do {
-    seen = restores;
-    WaitSeconds(kWakeSeconds);
-  } while (seen != restores);
-  waking = false;
+  struct Waking {
+    Waking() { waking = true; }
+    ~Waking() { waking = false; }
+  } scope;
+  for (double left = kWakeSeconds; left > 0; left = lastRestore + kWakeSeconds - Clock())
+    WaitSeconds(static_cast<float>(left));
   padState.autoFaded = 0;
 }
 

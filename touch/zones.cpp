@@ -41,7 +41,7 @@ void BuildZoneGrid() {
   int columns = padState.keypadRowNum;
   int rows = padState.keypadColNum;
   // The key-zone map has room for 27 zones; a larger grid falls back to the default one.
-  if (columns * rows > kZoneCount) {
+  if (columns < 1 || rows < 1 || columns * rows > kZoneCount) {
     columns = kDefaultColumns;
     rows = kDefaultRows;
   }

@@ -1,0 +1,108 @@
+// Translucency and ghost mode: the pads' styles and alpha, the ghost button's place, and
+// the one failure the program reports.
+#include <gtest/gtest.h>
+
+#include "pads/graphics.h"
+#include "platform/runtime.h"
+#include "tests/pads/pads_scenario.h"
+
+namespace tastra::testing {
+namespace {
+
+using platform::WS_EX_LAYERED;
+using platform::WS_EX_NOACTIVATE;
+
+void ExpectGhostOn(SimProgram& p, int padsAlpha) {
+  EXPECT_EQ(padState.ghostMode, -1);
+  EXPECT_TRUE(ClickThrough(p, FrmkeyPad()));
+  EXPECT_TRUE(ClickThrough(p, frmTastra()));
+  EXPECT_FALSE(ClickThrough(p, frmSymPad()));
+  EXPECT_FALSE(ClickThrough(p, frmGhostButton()));
+  for (platform::Form* f : {&FrmkeyPad(), &frmTastra(), &frmSymPad()})
+    EXPECT_EQ(p.Window(*f).alpha, padsAlpha) << f->Name();
+  EXPECT_EQ(p.Window(frmGhostButton()).alpha, padState.normalTrans);
+}
+
+void ExpectGhostOff(SimProgram& p) {
+  EXPECT_EQ(padState.ghostMode, 0);
+  for (platform::Form* f : {&FrmkeyPad(), &frmTastra(), &frmSymPad(), &frmGhostButton()})
+    EXPECT_FALSE(ClickThrough(p, *f)) << f->Name();
+  for (platform::Form* f : {&FrmkeyPad(), &frmTastra(), &frmSymPad()})
+    EXPECT_EQ(p.Window(*f).alpha, padState.normalTrans) << f->Name();
+  EXPECT_EQ(p.Window(frmGhostButton()).alpha, 1);
+}
+
+TEST(GhostMode, OnByTouchOverTheGhKeyAndOffByTheGhostButton) {
+  SimProgram p(WithSettings("ghosttrans=70\r\nnormaltrans=180\r\n"));
+  ClickStrip(p, kMin);
+  TouchControl(p, kGh);
+  ExpectGhostOn(p, 70);
+  // Over the Key Pad's "Gh" key: 2640 + 8380 + 40, 2520 + 11910 + 300, and its size.
+  EXPECT_EQ(frmGhostButton().Left(), 11060);
+  EXPECT_EQ(frmGhostButton().Top(), 14730);
+  EXPECT_EQ(frmGhostButton().Width(), 375);
+  EXPECT_EQ(frmGhostButton().Height(), 795);
+  EXPECT_EQ(cmdEx(frmGhostButton())(0).Width(), 375);
+  EXPECT_EQ(p.Window(frmGhostButton()).outer.left, 11060);
+
+  TouchGhostButton(p);
+  ExpectGhostOff(p);
+  EXPECT_EQ(p.Window(FrmkeyPad()).alpha, 180);
+  // Every window stays layered and non-activating.
+  for (platform::Form* f : {&FrmkeyPad(), &frmTastra(), &frmSymPad(), &frmGhostButton()})
+    EXPECT_EQ(p.Window(*f).exStyle & (WS_EX_LAYERED | WS_EX_NOACTIVATE),
+              static_cast<std::uint32_t>(WS_EX_LAYERED | WS_EX_NOACTIVATE));
+}
+
+TEST(GhostMode, TheGhostButtonFollowsAMovedKeyPadOnlyWhenPlacedAgain) {
+  SimProgram p;
+  ClickStrip(p, kMin);
+  TouchControl(p, kGh);
+  TouchGhostButton(p);
+  FrmkeyPad().SetLeft(1000);
+  FrmkeyPad().SetTop(2000);
+  EXPECT_EQ(frmGhostButton().Left(), 11060);
+  PlaceGhostButton();
+  EXPECT_EQ(frmGhostButton().Left(), 2640 + 1000 + 40);
+  EXPECT_EQ(frmGhostButton().Top(), 2520 + 2000 + 300);
+}
+
+TEST(GhostMode, SinglePadTouchesAreIgnoredWhileGhosted) {
+  SimProgram p;
+  ClickStrip(p, kMin);
+  TouchControl(p, kGh);
+  const std::size_t before = p.sim.keyEvents.size();
+  const platform::CommandButton& q = cmdKey(FrmkeyPad())(0);
+  p.Tap(FrmkeyPad(), SimProgram::CentreX(q), SimProgram::CentreY(q), p.Now() + 0.1);
+  p.Run(p.Now() + 1);
+  EXPECT_EQ(p.sim.keyEvents.size(), before);
+  EXPECT_EQ(padState.ghostMode, -1);
+}
+
+TEST(SetWindowAlpha, AFailureShowsOneBoxPerWindowAndKeepsTheStyle) {
+  SimProgram p;
+  SetPadsAlpha(256);
+  ASSERT_EQ(p.sim.messageBoxes.size(), 3u);
+  for (const platform::sim::MessageBoxRecord& box : p.sim.messageBoxes) {
+    EXPECT_EQ(box.text, "Overflow Source : tastra3");
+    EXPECT_EQ(box.title, "tastra3");
+  }
+  for (platform::Form* f : {&FrmkeyPad(), &frmTastra(), &frmSymPad()}) {
+    EXPECT_EQ(p.Window(*f).alpha, 100) << f->Name();
+    EXPECT_NE(p.Window(*f).exStyle & WS_EX_LAYERED, 0u);
+  }
+}
+
+TEST(SetWindowAlpha, OpaqueStaysLayeredAndPadsAlphaLeavesTheGhostButton) {
+  SimProgram p;
+  SetPadsAlpha(255);
+  for (platform::Form* f : {&FrmkeyPad(), &frmTastra(), &frmSymPad()}) {
+    EXPECT_EQ(p.Window(*f).alpha, 255) << f->Name();
+    EXPECT_NE(p.Window(*f).exStyle & WS_EX_LAYERED, 0u);
+  }
+  EXPECT_EQ(p.Window(frmGhostButton()).alpha, 1);
+  EXPECT_TRUE(p.sim.messageBoxes.empty());
+}
+
+}  // namespace
+}  // namespace tastra::testing

@@ -1,0 +1,82 @@
+// Helpers for whole-program scenarios on the pads: clicks on the strip's buttons, touches
+// on the Key Pad's control strip, and what the headless backend shows of a window.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "core/pad_state.h"
+#include "pads/pads.h"
+#include "platform/sim/sim_backend.h"
+#include "platform/winapi.h"
+#include "tests/support/sim_fixture.h"
+
+namespace tastra::testing {
+
+inline SimOptions WithSettings(std::string settings, const char* app = "tastra3") {
+  SimOptions o;
+  o.appName = app;
+  o.settings = std::move(settings);
+  return o;
+}
+inline SimOptions WithBackend(std::function<void(platform::sim::SimBackend&)> configure) {
+  SimOptions o;
+  o.configure = std::move(configure);
+  return o;
+}
+inline SimOptions Build(const char* app, bool start = true) {
+  SimOptions o;
+  o.appName = app;
+  o.start = start;
+  return o;
+}
+
+// What a field holds at a moment, also inside a wait that a handler is running.
+inline void Sample(SimProgram& p, double at, const std::int16_t& field, int& into) {
+  p.sim.At(at, [&field, &into] { into = field; });
+}
+
+enum StripButton { kExit = 0, kMin = 1, kSym = 2 };
+enum KeyPadControlKey { kMi = 0, kGh = 1, kUp = 2, kDown = 3 };
+
+// A real click on "Exit", "Min" or "Sym", run to its end.
+inline void ClickStrip(SimProgram& p, int button) {
+  const double at = p.Now() + 0.05;
+  p.TapControl(cmdEx(frmTastra())(button), at, 0.05);
+  p.Run(at + 0.1);
+}
+
+// Touches start beyond the double-click time of the touch before, so that each one
+// arrives as a press and not as a double click.
+constexpr double kApart = 0.6;
+
+// A touch on "Mi", "Gh", "↑" or "↓", run to its end.
+inline void TouchControl(SimProgram& p, int key) {
+  const double at = p.Now() + kApart;
+  p.TapControl(cmdEx(FrmkeyPad())(key), at, 0.05);
+  p.Run(at + 0.1);
+}
+
+inline void TouchGhostButton(SimProgram& p) {
+  const double at = p.Now() + kApart;
+  p.TapControl(cmdEx(frmGhostButton())(0), at, 0.05);
+  p.Run(at + 0.1);
+}
+
+// The live window of a form without loading it (unlike SimProgram::Window).
+inline const platform::sim::SimWindow* Live(SimProgram& p, const std::string& form) {
+  return p.sim.Find(form);
+}
+
+inline bool Shown(SimProgram& p, const std::string& form) {
+  const platform::sim::SimWindow* w = Live(p, form);
+  return w != nullptr && w->visible;
+}
+
+inline bool ClickThrough(SimProgram& p, platform::Form& f) {
+  return (p.Window(f).exStyle & platform::WS_EX_TRANSPARENT) != 0;
+}
+
+}  // namespace tastra::testing
