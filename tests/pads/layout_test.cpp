@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +14,8 @@
 #include "pads/frmSymPad/frmSymPad.h"
 #include "pads/frmTastra/frmTastra.h"
 #include "tests/touch/touch_scenario.h"
+#include "touch/dispatcher.h"
+#include "touch/latches.h"
 
 namespace tastra::testing {
 namespace {
@@ -155,6 +161,131 @@ TEST(Layout, AfterLoadTheKeysAreDrawnOnlyAndCarryTheirKeyTexts) {
   }
   cmdEx(FrmkeyPad()).ForEach([](CommandButton& b) { EXPECT_FALSE(b.Enabled()); });
   EXPECT_FALSE(cmdEx(frmGhostButton())(0).Enabled());
+}
+
+}  // namespace
+}  // namespace tastra::testing
+
+// ---------------------------------------------------------------- the picture in docs/
+
+namespace tastra::testing {
+namespace {
+
+constexpr double kScale = 0.1;  // picture pixels per twip
+
+std::string Escape(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '&')
+      out += "&amp;";
+    else if (c == '<')
+      out += "&lt;";
+    else if (c == '>')
+      out += "&gt;";
+    else if (c == '"')
+      out += "&quot;";
+    else
+      out += c;
+  }
+  return out;
+}
+
+std::string Num(double v) {
+  std::ostringstream s;
+  s << std::round(v * 10) / 10;
+  return s.str();
+}
+
+class Picture {
+ public:
+  void Rect(double x, double y, double w, double h, const char* fill, const char* stroke,
+            const char* extra = "") {
+    out_ << "<rect x=\"" << Num(x) << "\" y=\"" << Num(y) << "\" width=\"" << Num(w)
+         << "\" height=\"" << Num(h) << "\" fill=\"" << fill << "\" stroke=\"" << stroke << "\""
+         << extra << "/>\n";
+  }
+  void Text(double x, double y, const std::string& text, double size, const char* fill,
+            const char* anchor = "middle") {
+    out_ << "<text x=\"" << Num(x) << "\" y=\"" << Num(y) << "\" font-size=\"" << Num(size)
+         << "\" fill=\"" << fill << "\" text-anchor=\"" << anchor << "\">" << Escape(text)
+         << "</text>\n";
+  }
+  // One window at (x, y) in picture pixels: frame and caption bar, the keys (control
+  // buttons blue, special keys orange) with their indices, then the touch zones over them.
+  double Window(platform::Form& f, std::int16_t padId, double x, double y) {
+    const bool framed = f.Design().frame == platform::FrameStyle::FixedToolWindow;
+    const double w = f.Width() * kScale, h = f.Height() * kScale;
+    const double cx = x + f.ClientOffsetX() * kScale, cy = y + f.ClientOffsetY() * kScale;
+    Text(x, y - 6, f.Name(), 13, "#222", "start");
+    if (framed) {
+      Rect(x, y, w, h, "#9aa7b8", "#444");
+      Text(x + 6, y + 19, f.Design().caption, 12, "#fff", "start");
+    }
+    Rect(cx, cy, f.ClientWidth() * kScale, f.ClientHeight() * kScale, "#eceef1", "#666");
+    for (const bool legends : {false, true}) {
+      for (const char* array : {"cmdKey", "cmdEx"}) {
+        const bool ex = std::string(array) == "cmdEx";
+        f.Buttons(array).ForEach([&](platform::CommandButton& b) {
+          const double bx = cx + b.Left() * kScale, by = cy + b.Top() * kScale;
+          const double bw = b.Width() * kScale, bh = b.Height() * kScale;
+          if (!legends) {
+            const char* fill = ex ? "#cfd9ea" : IsSpecialKey(padId, b.Index()) ? "#fbe3c0" : "#fff";
+            Rect(bx, by, bw, bh, fill, "#555");
+            return;
+          }
+          Text(bx + bw / 2, by + bh / 2 + 5, b.Caption(), 13, "#111");
+          Text(bx + 3, by + 10, (ex ? "Ex " : "") + std::to_string(b.Index()), 8, "#666", "start");
+        });
+      }
+    }
+    if (lblPad(f).Count() > 1) {  // a single label covering the pad shows nothing
+      lblPad(f).ForEach([&](platform::Label& l) {
+        const double lx = cx + l.Left() * kScale, ly = cy + l.Top() * kScale;
+        const double lw = l.Width() * kScale, lh = l.Height() * kScale;
+        Rect(lx, ly, lw, lh, "none", "#2f6fd0", " stroke-width=\"1.5\" stroke-dasharray=\"7 4\"");
+        Rect(lx + lw - 50, ly + lh - 17, 46, 14, "#fff", "none", " fill-opacity=\"0.85\"");
+        Text(lx + lw - 6, ly + lh - 6, "zone " + std::to_string(l.Index()), 11, "#2f6fd0", "end");
+      });
+    }
+    return y + h;
+  }
+  std::string Svg(double width, double height) const {
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Num(width) + "\" height=\"" +
+           Num(height) + "\" font-family=\"DejaVu Sans, sans-serif\">\n<rect width=\"100%\" " +
+           "height=\"100%\" fill=\"#ffffff\"/>\n" + out_.str() + "</svg>\n";
+  }
+
+ private:
+  std::ostringstream out_;
+};
+
+// The four pads as the program lays them out after start-up, the strip expanded.
+std::string LayoutSvg() {
+  SimProgram p;
+  ShowWithCompanion(0);
+  Picture pic;
+  const double margin = 30;
+  double y = pic.Window(frmTastra(), kStrip, margin, margin) + 2 * margin;
+  const double keyPadBottom = pic.Window(FrmkeyPad(), kKeyPad, margin, y);
+  const double right = margin + FrmkeyPad().Width() * kScale + 2 * margin;
+  const double symBottom = pic.Window(frmSymPad(), kSymPad, right, y);
+  pic.Window(frmGhostButton(), kGhostButton, right, symBottom + 2 * margin);
+  const double width = right + frmSymPad().Width() * kScale + margin;
+  const double height =
+      std::max(keyPadBottom, symBottom + 2 * margin + frmGhostButton().Height() * kScale) + margin;
+  return pic.Svg(width, height);
+}
+
+// The picture in the docs is drawn from the layout; set TASTRA_WRITE_LAYOUT_PICTURE=1 to
+// draw it again after a layout change (docs/render_layouts.sh also makes the PNG).
+TEST(LayoutPicture, TheDocsShowTheLayoutAsItIs) {
+  const std::filesystem::path file =
+      std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "docs" /
+      "layouts.svg";
+  const std::string svg = LayoutSvg();
+  if (std::getenv("TASTRA_WRITE_LAYOUT_PICTURE") != nullptr) WriteFileBytes(file.string(), svg);
+  EXPECT_EQ(ReadFileBytes(file.string()), svg)
+      << file << " is out of date: run docs/render_layouts.sh";
 }
 
 }  // namespace
