@@ -30,13 +30,18 @@ const std::map<std::string, std::string>& KeyNames() {
 
 [[noreturn]] void Invalid() { Raise(kErrInvalidProcedureCall, "Invalid procedure call or argument"); }
 
-// Length in bytes of the UTF-8 sequence that starts with c.
-std::size_t CodePointLength(unsigned char c) {
-  if (c < 0x80) return 1;
-  if ((c & 0xE0) == 0xC0) return 2;
-  if ((c & 0xF0) == 0xE0) return 3;
-  if ((c & 0xF8) == 0xF0) return 4;
-  return 1;
+// Length in bytes of the UTF-8 character at text[i]; a byte that starts no whole sequence is
+// a character of its own, so that it never swallows the keys after it.
+std::size_t CharacterLength(const std::string& text, std::size_t i) {
+  const auto c = static_cast<unsigned char>(text[i]);
+  const std::size_t n = (c & 0xE0) == 0xC0   ? 2
+                        : (c & 0xF0) == 0xE0 ? 3
+                        : (c & 0xF8) == 0xF0 ? 4
+                                             : 1;
+  if (i + n > text.size()) return 1;
+  for (std::size_t k = 1; k < n; ++k)
+    if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 1;
+  return n;
 }
 
 std::string Upper(std::string s) {
@@ -60,7 +65,7 @@ void ParseGroup(const std::string& body, int modifiers, std::vector<KeyStroke>& 
   if (name.empty()) Invalid();
   KeyStroke k;
   k.modifiers = modifiers;
-  if (CodePointLength(static_cast<unsigned char>(name[0])) == name.size()) {
+  if (CharacterLength(name, 0) == name.size()) {
     k.kind = KeyStroke::Kind::Character;
     k.text = name;
   } else {
@@ -124,7 +129,7 @@ std::vector<KeyStroke> ParseKeys(const std::string& text) {
       k.text = "ENTER";
       ++i;
     } else {
-      const std::size_t len = std::min(CodePointLength(static_cast<unsigned char>(c)), text.size() - i);
+      const std::size_t len = CharacterLength(text, i);
       k.kind = KeyStroke::Kind::Character;
       k.text = text.substr(i, len);
       i += len;
