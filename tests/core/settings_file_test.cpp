@@ -1,0 +1,308 @@
+// The settings file: what a file sets, what validation replaces, and the bytes written.
+#include "core/settings_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/common.h"
+#include "core/pad_state.h"
+#include "pads/pads.h"
+#include "tests/support/sim_fixture.h"
+
+namespace tastra::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+const char* const kKeys[] = {
+    "keybgdcolor", "keyfgdcolor",  "keyfgdpressedcolor", "normaltrans",  "ghosttrans",  "autotrans",
+    "symmode",     "autohidetime", "autohidemode",       "keypadrownum", "keypadcolnum"};
+
+// The text SaveSettings writes: comments, an empty line, the eleven settings, each line
+// ended by CR LF; unnamed settings have their start value, or their default after validation.
+std::string Expected(const std::string& comments,
+                     std::vector<std::pair<std::string, std::string>> set, bool validated) {
+  const std::vector<std::string> start = {"0",     "0", "0", "0", "0", "0",
+                                          "False", "0", "0", "0", "0"};
+  const std::vector<std::string> defaults = {"0",     "16777215", "255", "100", "30", "1",
+                                             "False", "0",        "0",   "4",   "2"};
+  std::string text = comments + "\r\n";
+  for (std::size_t i = 0; i < std::size(kKeys); ++i) {
+    std::string value = validated ? defaults[i] : start[i];
+    for (const auto& [key, v] : set)
+      if (key == kKeys[i]) value = v;
+    text += std::string(kKeys[i]) + "=" + value + "\r\n";
+  }
+  return text;
+}
+
+class SettingsFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetPadState();
+    dir_ = fs::temp_directory_path() /
+           ("tastra-settings-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    ResetPadState();
+    std::error_code ec;
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(dir_, ec);
+  }
+  std::string File() const { return (dir_ / "settings.ini").string(); }
+  void Load(const std::string& bytes) {
+    ResetPadState();
+    WriteFileBytes(File(), bytes);
+    LoadSettings(File());
+  }
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
+    return names;
+  }
+  fs::path dir_;
+};
+
+struct LoadCase {
+  const char* name;
+  std::string file;
+  bool validate;
+  std::vector<std::pair<std::string, std::string>> set;
+  std::string comments = "";
+};
+
+TEST_F(SettingsFile, WhatEachLineSets) {
+  const std::string huge(4 * 1024 * 1024, 'x');
+  const LoadCase cases[] = {
+      {"key in capitals", "KEYBGDCOLOR=255", false, {{"keybgdcolor", "255"}}},
+      {"blanks around = match no key",
+       "keybgdcolor = 255\r\nghosttrans=7",
+       false,
+       {{"ghosttrans", "7"}}},
+      {"blank after the value", "normaltrans= 200 ", false, {{"normaltrans", "200"}}},
+      {"300 is read", "normaltrans=300", false, {{"normaltrans", "300"}}},
+      {"out of 16 bits stops reading",
+       "ghosttrans=5\r\nnormaltrans=40000\r\nautotrans=9",
+       false,
+       {{"ghosttrans", "5"}}},
+      {"out of 32 bits stops reading", "keybgdcolor=2147483648\r\nautotrans=9", false, {}},
+      {"no = is an empty value and stops",
+       "ghosttrans=5\r\nsymmode\r\nautotrans=9",
+       false,
+       {{"ghosttrans", "5"}}},
+      {"not a number stops", "autotrans=high\r\nghosttrans=5", false, {}},
+      {"symmode number", "symmode=1", false, {{"symmode", "True"}}},
+      {"symmode word", "symmode=tRUE", false, {{"symmode", "True"}}},
+      {"symmode false", "symmode=True\r\nsymmode=0", false, {}},
+      {"empty key", "=5\r\nautotrans=9", false, {{"autotrans", "9"}}},
+      {"# is no comment", "# a note\r\nautotrans=9", false, {{"autotrans", "9"}}},
+      {"the last occurrence wins", "autotrans=3\r\nautotrans=4", false, {{"autotrans", "4"}}},
+      {"hexadecimal, grouping, fraction, sign",
+       "keyfgdcolor=&HFF00\r\nautohidetime=1,000\r\nkeypadrownum=2.5\r\nautohidemode=-3",
+       false,
+       {{"keyfgdcolor", "65280"},
+        {"autohidetime", "1000"},
+        {"keypadrownum", "2"},
+        {"autohidemode", "-3"}}},
+      {"second = belongs to the value", "autotrans=4=5\r\nghosttrans=5", false, {}},
+      {"LF alone ends a line",
+       "autotrans=9\nghosttrans=8\n",
+       false,
+       {{"autotrans", "9"}, {"ghosttrans", "8"}}},
+      {"CR alone ends a line",
+       "autotrans=9\rghosttrans=8",
+       false,
+       {{"autotrans", "9"}, {"ghosttrans", "8"}}},
+      {"NUL inside a value fails it",
+       "ghosttrans=5\r\nautotrans=9\0\r\nsymmode=1"s,
+       false,
+       {{"ghosttrans", "5"}}},
+      {"invalid UTF-8 key is just another key",
+       "\xff\xfe\xc3=1\r\nautotrans=9",
+       false,
+       {{"autotrans", "9"}}},
+      {"a line of megabytes", huge + "\r\nautotrans=9", false, {{"autotrans", "9"}}},
+      {"a value of megabytes stops",
+       "ghosttrans=5\r\nautotrans=" + std::string(4'000'000, '7'),
+       false,
+       {{"ghosttrans", "5"}}},
+      {"comments anywhere, kept in order",
+       "'one\r\nautotrans=9\r\n*two\r\n//three\r\n/four",
+       false,
+       {{"autotrans", "9"}},
+       "'one\r\n*two\r\n//three\r\n"},
+      {"comment after a failed line is not read",
+       "'one\r\nautotrans=x\r\n'two",
+       false,
+       {},
+       "'one\r\n"},
+      {"background 0 gives both legend colours", "", true, {}},
+      {"another background keeps legend colours 0",
+       "keybgdcolor=255",
+       true,
+       {{"keybgdcolor", "255"}, {"keyfgdcolor", "0"}, {"keyfgdpressedcolor", "0"}}},
+      {"legend colour set, the other filled in", "keyfgdcolor=5", true, {{"keyfgdcolor", "5"}}},
+      {"alpha levels outside 1..255",
+       "normaltrans=300\r\nghosttrans=-1\r\nautotrans=256",
+       true,
+       {}},
+      {"alpha levels at the edges",
+       "normaltrans=255\r\nghosttrans=1\r\nautotrans=255",
+       true,
+       {{"normaltrans", "255"}, {"ghosttrans", "1"}, {"autotrans", "255"}}},
+      {"zone grid 0 or less", "keypadrownum=-2\r\nkeypadcolnum=0", true, {}},
+      {"zone grid kept",
+       "keypadrownum=9\r\nkeypadcolnum=3",
+       true,
+       {{"keypadrownum", "9"}, {"keypadcolnum", "3"}}},
+      {"not validated here",
+       "symmode=-1\r\nautohidetime=-7\r\nautohidemode=77",
+       true,
+       {{"symmode", "True"}, {"autohidetime", "-7"}, {"autohidemode", "77"}}},
+  };
+  for (const LoadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load(c.file);
+    if (c.validate) ValidateSettings();
+    EXPECT_EQ(SettingsText(), Expected(c.comments, c.set, c.validate));
+  }
+}
+
+TEST_F(SettingsFile, AbsentOrUnreadableFileChangesNothing) {
+  padState.ghostTrans = 42;
+  LoadSettings(File());
+  fs::create_directory(File());
+  LoadSettings(File());
+  EXPECT_EQ(SettingsText(), Expected("", {{"ghosttrans", "42"}}, false));
+}
+
+TEST_F(SettingsFile, SplitAtFirst) {
+  struct Case {
+    const char* text;
+    const char* head;
+    const char* rest;
+  };
+  const Case cases[] = {{"a=b", "a", "b"},   {"=b", "", "b"}, {"=", "", ""},   {"abc", "abc", ""},
+                        {"a==b", "a", "=b"}, {"", "", ""},    {"a=", "a", ""}, {"A=b=", "A", "b="}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string text = c.text;
+    EXPECT_EQ(SplitAtFirst(text, '='), c.head);
+    EXPECT_EQ(text, c.rest);
+  }
+}
+
+TEST_F(SettingsFile, WriteTextFileAddsALineEnd) {
+  EXPECT_TRUE(WriteTextFile(File(), "x"));
+  EXPECT_EQ(ReadFileBytes(File()), "x\r\n");
+  EXPECT_FALSE(WriteTextFile((dir_ / "missing" / "f").string(), "x"));
+}
+
+// Pointing the limit on file size below the settings text makes every write fail, even
+// for root, as a full disk does.
+TEST_F(SettingsFile, FailedSaveKeepsTheOldFileAndLeavesNoTemporaryFile) {
+  WriteFileBytes(File(), "'old\r\n");
+  padState.ghostTrans = 77;
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 16;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  SaveSettings(File());
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_EQ(ReadFileBytes(File()), "'old\r\n");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"settings.ini"});
+  // A directory in the file's place stays as it is.
+  fs::remove(File());
+  fs::create_directory(File());
+  SaveSettings(File());
+  EXPECT_TRUE(fs::is_directory(File()));
+  EXPECT_EQ(Entries(), std::vector<std::string>{"settings.ini"});
+}
+
+TEST_F(SettingsFile, ReadOnlyDirectoryKeepsTheOldFile) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes regardless of permissions";
+  WriteFileBytes(File(), "'old\r\n");
+  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+  SaveSettings(File());
+  fs::permissions(dir_, fs::perms::owner_all);
+  EXPECT_EQ(ReadFileBytes(File()), "'old\r\n");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"settings.ini"});
+}
+
+// The program's own start-up and shutdown, on the headless backend.
+TEST(SettingsFileProgram, NoFileGivesTheDefaultsWrittenAtExit) {
+  SimProgram p;
+  EXPECT_FALSE(p.SettingsExist());
+  frmTastra().Unload();
+  EXPECT_EQ(p.ReadSettings(),
+            "\r\n"
+            "keybgdcolor=0\r\n"
+            "keyfgdcolor=16777215\r\n"
+            "keyfgdpressedcolor=255\r\n"
+            "normaltrans=100\r\n"
+            "ghosttrans=30\r\n"
+            "autotrans=1\r\n"
+            "symmode=False\r\n"
+            "autohidetime=5\r\n"
+            "autohidemode=0\r\n"
+            "keypadrownum=4\r\n"
+            "keypadcolnum=2\r\n"
+            "\r\n");
+}
+
+TEST(SettingsFileProgram, CommentsGoToTheTopAndASecondRoundTripChangesNoByte) {
+  SimOptions options;
+  options.settings =
+      "KeyBgdColor=8421504\n"
+      "' colours\n"
+      "keyfgdcolor=0\n"
+      "unknown=1\n"
+      "normaltrans=200\n"
+      "* alpha\n"
+      "symmode=true\n"
+      "// zones\n"
+      "keypadrownum=3\n";
+  const std::string first =
+      "' colours\r\n"
+      "* alpha\r\n"
+      "// zones\r\n"
+      "\r\n"
+      "keybgdcolor=8421504\r\n"
+      "keyfgdcolor=0\r\n"
+      "keyfgdpressedcolor=0\r\n"
+      "normaltrans=200\r\n"
+      "ghosttrans=30\r\n"
+      "autotrans=1\r\n"
+      "symmode=True\r\n"
+      "autohidetime=5\r\n"
+      "autohidemode=0\r\n"
+      "keypadrownum=3\r\n"
+      "keypadcolnum=2\r\n"
+      "\r\n";
+  {
+    SimProgram p(options);
+    frmTastra().Unload();
+    EXPECT_EQ(p.ReadSettings(), first);
+  }
+  options.settings = first;
+  SimProgram p(options);
+  frmTastra().Unload();
+  EXPECT_EQ(p.ReadSettings(), first);
+}
+
+}  // namespace
+}  // namespace tastra::testing
