@@ -24,9 +24,6 @@ constexpr int kStripKeys = 16;
 constexpr double kStripLeftShift = 50;
 constexpr double kCaptionAboveWorkArea = 300;
 
-// False for a second instance, whose strip closes without a shutdown.
-bool startedUp = false;
-
 void BuildKeyRow(Form& strip) {
   ControlArray<CommandButton>& keys = cmdKey(strip);
   for (int i = 2; i <= kStripKeys; ++i) {
@@ -53,12 +50,11 @@ void PlaceStrip(Form& strip) {
 }
 
 void StartUp(Form& strip) {
-  startedUp = false;
+  // A second instance closes its strip at once and touches nothing.
   if (App::PrevInstance()) {
     strip.Unload();
     return;
   }
-  startedUp = true;
   // NOTE: the runtime has no App-level service for this yet; the backend has one.
   CurrentBackend().HideFromTaskList(strip.Native());
   LoadSettings(SettingsPath());
@@ -83,8 +79,7 @@ void StartUp(Form& strip) {
 }
 
 void ShutDown(Form& strip) {
-  if (!startedUp) return;
-  startedUp = false;
+  if (App::PrevInstance()) return;
   SaveSettings(SettingsPath());
   ReleaseButtons(cmdEx(strip), 0, 2);
   ReleaseButtons(cmdKey(strip), 1, cmdKey(strip).Count());

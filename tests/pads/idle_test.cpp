@@ -1,10 +1,11 @@
 // The strip's tick: idle auto-hide in its three modes, the limits of the idle count, and
 // the wake-up from a fade.
+#include "pads/idle.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "pads/idle.h"
 #include "tests/pads/pads_scenario.h"
 
 namespace tastra::testing {

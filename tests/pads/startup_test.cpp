@@ -30,12 +30,30 @@ TEST(StartUp, PlacesEveryPadWhereItsFormulaSays) {
   // Strip: (R + L - 10590 - 615) / 2 - 50, top - 300. Key Pad 11640 x 3690 outer, 200 left
   // of centre; Symbol Pad 3945 x 2175 outer, centred; both on bottom + top.
   const Placement cases[] = {
-      {"work area at the top of the screen", {0, 0, 28800, 15600}, 8747.5f, -300, 8380, 11910,
-       12427.5f, 13425},
-      {"taskbar at the top: work area top 600", {0, 600, 28800, 15600}, 8747.5f, 300, 8380,
-       12510, 12427.5f, 14025},
-      {"work area off the left edge", {1000, 0, 20001, 12000}, 4848, -300, 4480.5f, 8310,
-       8528, 9825},
+      {"work area at the top of the screen",
+       {0, 0, 28800, 15600},
+       8747.5f,
+       -300,
+       8380,
+       11910,
+       12427.5f,
+       13425},
+      {"taskbar at the top: work area top 600",
+       {0, 600, 28800, 15600},
+       8747.5f,
+       300,
+       8380,
+       12510,
+       12427.5f,
+       14025},
+      {"work area off the left edge",
+       {1000, 0, 20001, 12000},
+       4848,
+       -300,
+       4480.5f,
+       8310,
+       8528,
+       9825},
   };
   for (const Placement& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,7 +1,8 @@
 // The strip's "Min" and "Sym", the companion pads, and the Key Pad's control strip.
+#include "pads/switching.h"
+
 #include <gtest/gtest.h>
 
-#include "pads/switching.h"
 #include "tests/pads/pads_scenario.h"
 
 namespace tastra::testing {
@@ -86,8 +87,8 @@ struct AlphaCase {
 
 TEST(KeyPadControlStrip, AlphaKeysStepBy20WithinRange) {
   const AlphaCase cases[] = {
-      {"up at 235", 0, 235, kUp, 255},    {"up at 240 stays", 0, 240, kUp, 240},
-      {"down at 21", 0, 21, kDown, 1},    {"down at 20 stays", 0, 20, kDown, 20},
+      {"up at 235", 0, 235, kUp, 255},       {"up at 240 stays", 0, 240, kUp, 240},
+      {"down at 21", 0, 21, kDown, 1},       {"down at 20 stays", 0, 20, kDown, 20},
       {"up in ghost mode", -1, 30, kUp, 50}, {"down in ghost mode at 20", -1, 20, kDown, 20},
   };
   for (const AlphaCase& c : cases) {
