@@ -40,6 +40,7 @@ NativeWindow X11Backend::CreateNativeWindow(const WindowSpec& spec) {
   w->outer = spec.outer;
   w->clientWidth = spec.clientWidth;
   w->clientHeight = spec.clientHeight;
+  w->skipTaskbar = true;  // no pad ever belongs in a task bar or pager
 
   XSetWindowAttributes a{};
   a.background_pixel = Colour_(kFrameFace)->pixel;
