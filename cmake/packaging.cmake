@@ -63,7 +63,6 @@ if(WIN32)
   set(CPACK_PACKAGE_FILE_NAME tastra-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR})
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
   set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
-  set(CPACK_STRIP_FILES OFF)  # the host's strip cannot read PE files; -s is the linker's job
 else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
