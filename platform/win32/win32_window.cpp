@@ -20,13 +20,25 @@ int LowSigned(LPARAM lp) { return static_cast<short>(LOWORD(static_cast<DWORD_PT
 int HighSigned(LPARAM lp) { return static_cast<short>(HIWORD(static_cast<DWORD_PTR>(lp))); }
 
 LRESULT CALLBACK WindowProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_NCCREATE) {
-    const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-    ::SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+  switch (msg) {
+    case WM_GETMINMAXINFO:
+      // NOTE: DefWindowProc holds a captioned window to the minimum tracking size, in
+      // CreateWindowEx (before WM_NCCREATE) and SetWindowPos too; the collapsed strip is
+      // narrower than that.
+      reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {1, 1};
+      return 0;
+    case WM_MOUSEACTIVATE:
+      return MA_NOACTIVATE;
+    case WM_NCCREATE: {
+      const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+      ::SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+      break;
+    }
+    default:
+      break;
   }
   auto* backend = reinterpret_cast<Win32Backend*>(::GetWindowLongPtrW(h, GWLP_USERDATA));
   if (backend != nullptr) {
-    if (msg == WM_MOUSEACTIVATE) return MA_NOACTIVATE;  // before the window is even listed
     if (Win32Window* win = backend->Lookup(h))
       return backend->HandleMessage(*win, msg, wParam, lParam);
   }

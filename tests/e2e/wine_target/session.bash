@@ -1,0 +1,226 @@
+# shellcheck shell=bash
+# A Wine session of the tests' own: Xvfb without a window manager, a private WINEPREFIX in
+# a temporary folder, the target application, and helpers to click a pad's keys at the
+# places the layout tables give them. Sourced by tests/e2e/wine_*.sh.
+set -euo pipefail
+
+readonly TWIPS_PER_PIXEL=15   # Xvfb answers 96 pixels per inch
+readonly FRAME_TWIPS=45       # client area inside a pad's outer corner
+readonly CAPTION_TWIPS=315
+readonly SCREEN_W=1024 SCREEN_H=768
+
+skip() {
+  echo "SKIP: $*"
+  exit 77
+}
+
+fail() {
+  echo "FAIL: $*" >&2
+  [ -n "${session_dir:-}" ] && [ -f "$session_dir/target.log" ] &&
+    sed 's/^/  target.log: /' "$session_dir/target.log" >&2
+  exit 1
+}
+
+WINE=$(command -v wine64 || true)
+[ -n "$WINE" ] || WINE=/usr/lib/wine/wine64
+[ -x "$WINE" ] || skip "no 64-bit Wine"
+for tool in Xvfb xdotool xwininfo wineserver; do
+  command -v "$tool" >/dev/null || skip "$tool missing"
+done
+
+session_dir=""
+xvfb_pid=""
+
+session_end() {
+  if [ -n "$session_dir" ]; then
+    # This prefix's server and every process of it, nothing else.
+    WINEPREFIX="$session_dir/prefix" timeout 20 wineserver -k 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    [ -n "${KEEP_WINE_SESSION:-}" ] || rm -rf "$session_dir"
+  fi
+}
+
+# Starts Xvfb and a fresh prefix; the programs are copied into $session_dir/app, where
+# each writes its settings.ini.
+session_start() {  # build dir
+  local build=$1
+  session_dir=$(mktemp -d "${TMPDIR:-/tmp}/tastra-wine.XXXXXX")
+  trap session_end EXIT
+  mkdir -p "$session_dir/app"
+  cp "$build"/tastra3.exe "$build"/tastra.exe "$build"/wine_target.exe "$session_dir/app/"
+
+  Xvfb -displayfd 9 -screen 0 "${SCREEN_W}x${SCREEN_H}x24" -dpi 96 -nolisten tcp \
+    9>"$session_dir/display" >"$session_dir/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  wait_for "Xvfb" 10 test -s "$session_dir/display"
+  export DISPLAY=":$(head -n1 "$session_dir/display")"
+
+  export WINEPREFIX="$session_dir/prefix" WINEARCH=win64 WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  timeout 120 "$WINE" wineboot -i >"$session_dir/wineboot.log" 2>&1 || fail "wineboot failed"
+}
+
+wait_for() {  # what, seconds, command...
+  local what=$1 seconds=$2
+  shift 2
+  local deadline=$((SECONDS + seconds))
+  until "$@" >/dev/null 2>&1; do
+    [ $SECONDS -lt $deadline ] || fail "timed out waiting for $what"
+    sleep 0.1
+  done
+}
+
+start_target() {
+  (cd "$session_dir/app" && exec "$WINE" wine_target.exe ../target.log >../target.out 2>&1) &
+  target_pid=$!
+  wait_for "the target window" 30 grep -qx R "$session_dir/target.log"
+}
+
+start_program() {  # exe
+  (cd "$session_dir/app" && exec "$WINE" "$1" >"../$1.out" 2>&1) &
+  program_pid=$!
+  wait_for "the number strip" 30 window_id Tastra
+}
+
+window_id() {  # title: the mapped X window of that title
+  local id
+  id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1)
+  [ -n "$id" ] && echo "$id"
+}
+
+# The outer corner of a pad: Wine draws the frame itself when no window manager runs, so
+# the X window is the whole window.
+window_origin() {  # title -> "x y"
+  local id
+  id=$(window_id "$1") || fail "no window \"$1\""
+  xwininfo -id "$id" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+                            END {print x, y}'
+}
+
+# A tap on the centre of a control given in twips, as Left Top Width Height of the client area.
+tap() {  # title framed(1|0) left top width height
+  local title=$1 framed=$2 left=$3 top=$4 width=$5 height=$6 ox oy
+  read -r ox oy < <(window_origin "$title")
+  local fx=0 fy=0
+  if [ "$framed" = 1 ]; then
+    fx=$FRAME_TWIPS
+    fy=$CAPTION_TWIPS
+  fi
+  local x=$((ox + (fx + left + width / 2) / TWIPS_PER_PIXEL))
+  local y=$((oy + (fy + top + height / 2) / TWIPS_PER_PIXEL))
+  xdotool mousemove "$x" "$y"
+  sleep 0.2
+  xdotool click 1
+  # Beyond the double-click time: the next tap on the same touch label is no double tap.
+  sleep 0.7
+}
+
+# The lines of the target's log of one kind: "C" characters, "K" key presses.
+target_lines() {  # kind
+  grep "^$1 " "$session_dir/target.log" || true
+}
+
+wait_chars() {  # count
+  wait_for "$1 characters in the target" 10 \
+    test "$(target_lines C | wc -l)" -ge "$1"
+}
+
+typed_text() {  # the characters the target received, as text
+  local cp out=""
+  while read -r _ cp _; do
+    out+=$(printf "\\U$(printf %08x "$cp")")
+  done < <(target_lines C)
+  printf '%s' "$out"
+}
+
+assert_eq() {  # what expected actual
+  [ "$2" = "$3" ] || fail "$1: expected '$2', got '$3'"
+  echo "ok: $1 = '$3'"
+}
+
+assert_target_kept_foreground() {
+  if grep -q '^A 0' "$session_dir/target.log"; then fail "the target lost the activation"; fi
+  if grep -Eq '^[CK] [0-9]+ 0$' "$session_dir/target.log"; then
+    fail "a key reached the target while it was not the foreground window"
+  fi
+  echo "ok: the target stayed in the foreground"
+}
+
+# Where the load steps put a pad, from Left and Top in twips (arithmetic allowed), rounded
+# to pixels as the runtime rounds them.
+assert_origin() {  # title left_twips top_twips
+  local ox oy expected
+  read -r ox oy < <(window_origin "$1")
+  expected=$(awk -v p=$TWIPS_PER_PIXEL "function px(t) { t /= p; return t < 0 ? -int(-t + 0.5) : int(t + 0.5) }
+                                        BEGIN { print px($2), px($3) }")
+  assert_eq "$1 origin" "$expected" "$ox $oy"
+}
+
+wait_program_exit() {
+  local deadline=$((SECONDS + 20))
+  while kill -0 "$program_pid" 2>/dev/null; do
+    [ $SECONDS -lt $deadline ] || fail "the program did not end after Exit"
+    sleep 0.1
+  done
+}
+
+# The settings file a run that changed nothing writes, byte for byte.
+assert_default_settings() {
+  local expected="$session_dir/expected.ini"
+  printf '\r\nkeybgdcolor=0\r\nkeyfgdcolor=16777215\r\nkeyfgdpressedcolor=255\r\nnormaltrans=100\r\nghosttrans=30\r\nautotrans=1\r\nsymmode=False\r\nautohidetime=5\r\nautohidemode=0\r\nkeypadrownum=4\r\nkeypadcolnum=2\r\n\r\n' \
+    >"$expected"
+  [ -f "$session_dir/app/settings.ini" ] || fail "no settings.ini next to the program"
+  cmp "$expected" "$session_dir/app/settings.ini" ||
+    fail "settings.ini differs: $(od -c "$session_dir/app/settings.ini" | head -n 20)"
+  echo "ok: settings.ini byte for byte, CR LF"
+}
+
+# The number strip's controls (client twips: Left Top Width Height).
+readonly STRIP_MIN_COLLAPSED=(0 0 375 307)  # "Min" is halved while collapsed
+readonly STRIP_EXIT=(360 0 375 310)
+readonly STRIP_SYM=(360 310 375 310)
+readonly STRIP_WIDTH=$((16 * 615 + 2 * 375))
+strip_key() { echo $((720 + 615 * ($1 - 1))) 0 615 615; }
+readonly SYMPAD_HOME=(2880 0 495 615)
+
+# The scenario both programs pass; the Key Pad's rectangles differ between them.
+#   keypad_width keypad_height: the Key Pad's designed outer size
+#   keypad_shift: how far left of the centre its load puts it
+#   KEY_Q KEY_SHIFT KEY_A: arrays of the Key Pad's keys
+run_scenario() {  # exe keypad_width keypad_height keypad_shift (outer twips)
+  local exe=$1 work_w=$((SCREEN_W * TWIPS_PER_PIXEL)) work_h=$((SCREEN_H * TWIPS_PER_PIXEL))
+  start_target
+  start_program "$exe"
+  # Centred on the top edge, pushed 50 left and its caption bar above the work area.
+  assert_origin Tastra "($SCREEN_W * $TWIPS_PER_PIXEL - $STRIP_WIDTH - 615) / 2 - 50" -300
+
+  tap Tastra 1 "${STRIP_MIN_COLLAPSED[@]}"
+  wait_for "the Key Pad" 10 window_id "Key Pad"
+  # Centred on the bottom edge, pushed left a little.
+  assert_origin "Key Pad" "($work_w - $2) / 2 - $4" "$work_h - $3"
+
+  tap "Key Pad" 1 "${KEY_Q[@]}"
+  wait_chars 1
+  tap "Key Pad" 1 "${KEY_SHIFT[@]}"
+  tap "Key Pad" 1 "${KEY_A[@]}"
+  wait_chars 2
+  # Through the key-sequence sender: "=" as it is on the layout, "*" with Shift.
+  tap Tastra 1 $(strip_key 13)
+  tap Tastra 1 $(strip_key 15)
+  wait_chars 4
+  assert_eq "typed text" "qA=*" "$(typed_text)"
+
+  # A named key of the key-sequence sender, from the Symbol Pad; then back to the Key Pad.
+  tap Tastra 1 "${STRIP_SYM[@]}"
+  wait_for "the Symbol Pad" 10 window_id "Symbol Pad"
+  tap "Symbol Pad" 1 "${SYMPAD_HOME[@]}"
+  wait_for "Home in the target" 10 grep -q '^K 36 ' "$session_dir/target.log"
+  echo "ok: {Home} arrived as the Home key"
+  tap Tastra 1 "${STRIP_SYM[@]}"
+  wait_for "the Key Pad again" 10 window_id "Key Pad"
+
+  tap Tastra 1 "${STRIP_EXIT[@]}"
+  wait_program_exit
+  assert_default_settings
+  assert_target_kept_foreground
+}

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# tastra.exe (compact Key Pad) under Wine types into a Win32 application through taps.
+# Usage: wine_tastra.sh BUILD_DIR (the mingw-w64 cross build)
+. "$(dirname "$0")/wine_target/session.bash"
+[ -f "${1:-}/tastra.exe" ] || skip "no tastra.exe in '${1:-}'"
+
+# The compact Key Pad's keys (client twips: Left Top Width Height).
+KEY_Q=(1080 0 795 795)
+KEY_SHIFT=(240 1680 1215 795)
+KEY_A=(1200 840 795 795)
+
+session_start "$1"
+run_scenario tastra.exe $((11295 + 2 * FRAME_TWIPS)) $((3315 + CAPTION_TWIPS + FRAME_TWIPS)) 100

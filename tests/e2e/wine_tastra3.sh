@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# tastra3.exe under Wine types into a Win32 application through taps on its pads.
+# Usage: wine_tastra3.sh BUILD_DIR (the mingw-w64 cross build)
+. "$(dirname "$0")/wine_target/session.bash"
+[ -f "${1:-}/tastra3.exe" ] || skip "no tastra3.exe in '${1:-}'"
+
+# The full Key Pad's keys (client twips: Left Top Width Height).
+KEY_Q=(960 0 780 795)
+KEY_SHIFT=(0 1680 1335 795)
+KEY_A=(840 840 900 795)
+
+session_start "$1"
+run_scenario tastra3.exe $((11550 + 2 * FRAME_TWIPS)) $((3330 + CAPTION_TWIPS + FRAME_TWIPS)) 200
