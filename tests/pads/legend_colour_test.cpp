@@ -71,6 +71,37 @@ TEST(LegendColour, EveryCaptionOfEveryPadIsDrawnCentredInItsColour) {
   EXPECT_EQ(up->text, "↑");
 }
 
+// Only the strip's enabled buttons can be pressed with the focus; their legend moves one
+// pixel right and down while the button is held.
+TEST(LegendColour, APressedFocusedButtonShowsItsLegendOnePixelDownRight) {
+  SimProgram p;
+  ShowWithCompanion(0);
+  CommandButton& sym = cmdEx(frmTastra())(2);
+  const platform::PixelSize size = p.sim.TextExtent(sym.Caption(), sym.Font());
+  const int w = static_cast<int>(sym.Width()), h = static_cast<int>(sym.Height());
+  const int left = static_cast<int>(sym.Left()), top = static_cast<int>(sym.Top());
+  const double t = p.Now() + 0.1;
+  p.Down(frmTastra(), SimProgram::CentreX(sym), SimProgram::CentreY(sym), t);
+  int pressedX = 0, pressedY = 0;
+  platform::Colour pressedColour = -1;
+  p.sim.At(t + 0.05, [&] {
+    const auto* shown = ShownLegend(p, sym);
+    if (shown == nullptr) return;
+    pressedX = shown->x;
+    pressedY = shown->y;
+    pressedColour = shown->colour;
+  });
+  p.Up(frmTastra(), SimProgram::CentreX(sym), SimProgram::CentreY(sym), t + 0.1);
+  p.Run(t + 0.3);
+
+  EXPECT_EQ(pressedColour, padState.keyFgdColor);
+  EXPECT_EQ(pressedX, left + (w - size.cx + 2) / 2);
+  EXPECT_EQ(pressedY, top + (h - size.cy + 2) / 2);
+  const auto* released = ShownLegend(p, sym);
+  ASSERT_NE(released, nullptr);
+  EXPECT_EQ(released->x, left + (w - size.cx) / 2);
+}
+
 TEST(LegendColour, ANewColourOfARegisteredButtonIsDrawnAtOnce) {
   SimProgram p;
   ShowWithCompanion(-1);
