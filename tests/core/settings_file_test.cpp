@@ -2,11 +2,10 @@
 #include "core/settings_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +14,11 @@
 #include "core/pad_state.h"
 #include "pads/pads.h"
 #include "tests/support/sim_fixture.h"
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 namespace tastra::testing {
 namespace {
@@ -48,9 +52,8 @@ class SettingsFile : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetPadState();
-    dir_ = fs::temp_directory_path() /
-           ("tastra-settings-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::random_device random;
+    dir_ = fs::temp_directory_path() / ("tastra-settings-" + std::to_string(random()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -68,7 +71,8 @@ class SettingsFile : public ::testing::Test {
   }
   std::vector<std::string> Entries() const {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
+    for (const auto& e : fs::directory_iterator(dir_))
+      names.push_back(e.path().filename().string());
     return names;
   }
   fs::path dir_;
@@ -209,6 +213,7 @@ TEST_F(SettingsFile, WriteTextFileAddsALineEnd) {
   EXPECT_FALSE(WriteTextFile((dir_ / "missing" / "f").string(), "x"));
 }
 
+#ifndef _WIN32
 // Pointing the limit on file size below the settings text makes every write fail, even
 // for root, as a full disk does.
 TEST_F(SettingsFile, FailedSaveKeepsTheOldFileAndLeavesNoTemporaryFile) {
@@ -242,6 +247,7 @@ TEST_F(SettingsFile, ReadOnlyDirectoryKeepsTheOldFile) {
   EXPECT_EQ(ReadFileBytes(File()), "'old\r\n");
   EXPECT_EQ(Entries(), std::vector<std::string>{"settings.ini"});
 }
+#endif
 
 // The program's own start-up and shutdown, on the headless backend.
 TEST(SettingsFileProgram, NoFileGivesTheDefaultsWrittenAtExit) {

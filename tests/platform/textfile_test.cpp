@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +10,11 @@
 #include <vector>
 
 #include "platform/runtime.h"
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -40,7 +44,8 @@ class TempDir : public ::testing::Test {
   }
   std::vector<std::string> Entries() const {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
+    for (const auto& e : fs::directory_iterator(dir_))
+      names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -101,16 +106,6 @@ TEST_F(AtomicReplace, WritesExactBytesAndLeavesNoTemporaryFile) {
   EXPECT_EQ(Entries(), V{"f.ini"});
 }
 
-TEST_F(AtomicReplace, KeepsTheFilesPermissions) {
-  Write("f.ini", "old");
-  fs::permissions(Path("f.ini"), fs::perms::owner_read | fs::perms::owner_write |
-                                     fs::perms::group_read | fs::perms::others_read);
-  ASSERT_TRUE(platform::ReplaceFileAtomically(Path("f.ini"), "new"));
-  EXPECT_EQ(fs::status(Path("f.ini")).permissions() & fs::perms::all,
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                fs::perms::others_read);
-}
-
 TEST_F(AtomicReplace, MissingDirectoryFails) {
   EXPECT_FALSE(platform::ReplaceFileAtomically(Path("no/such/dir/f.ini"), "x"));
   EXPECT_EQ(Entries(), V{});
@@ -122,6 +117,17 @@ TEST_F(AtomicReplace, TargetThatIsADirectoryStaysAndNoTemporaryRemains) {
   EXPECT_FALSE(platform::ReplaceFileAtomically(Path("f.ini"), "x"));
   EXPECT_EQ(Entries(), V{"f.ini"});
   EXPECT_EQ(Read("f.ini/keep"), "k");
+}
+
+#ifndef _WIN32
+TEST_F(AtomicReplace, KeepsTheFilesPermissions) {
+  Write("f.ini", "old");
+  fs::permissions(Path("f.ini"), fs::perms::owner_read | fs::perms::owner_write |
+                                     fs::perms::group_read | fs::perms::others_read);
+  ASSERT_TRUE(platform::ReplaceFileAtomically(Path("f.ini"), "new"));
+  EXPECT_EQ(fs::status(Path("f.ini")).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                fs::perms::others_read);
 }
 
 // A full disk, even for root: writes beyond the file size limit fail.
@@ -154,5 +160,6 @@ TEST_F(AtomicReplace, ReadOnlyDirectoryOrFileKeepsTheOldFile) {
   EXPECT_EQ(Read("f.ini"), "old");
   EXPECT_EQ(Entries(), V{"f.ini"});
 }
+#endif
 
 }  // namespace
