@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "platform/runtime_internal.h"
 
@@ -164,6 +165,33 @@ void BuryTheDead() {
   if (State().dispatchDepth == 0) State().graveyard.clear();
 }
 
+// Each touch-down that arrives inside a wait starts a dispatch nested in that wait, so
+// touches quicker than 0.2 s apart would nest without end and at last overflow the stack.
+// Past this depth a touch waits in the queue, in order, until the waits inside it end.
+constexpr int kMaxDispatchDepth = 32;
+constexpr std::size_t kNoEvent = static_cast<std::size_t>(-1);
+
+// The position of the next event that a pump at this depth may run, or kNoEvent.
+std::size_t NextRunnable(const std::deque<BackendEvent>& queue, int depth) {
+  if (queue.empty()) return kNoEvent;
+  if (depth <= kMaxDispatchDepth) return 0;
+  bool holding = false;
+  int heldButtons = 0;  // pressed by a touch-down that waits
+  for (std::size_t i = 0; i < queue.size(); ++i) {
+    const BackendEvent& e = queue[i];
+    if (e.type == EventType::PointerDown) {
+      holding = true;
+      heldButtons |= e.button;
+    } else if (!holding) {
+      return i;
+    } else if (e.type == EventType::PointerUp && (e.button & heldButtons) == 0) {
+      // The release of a touch already dispatched: without it its repeat would never end.
+      return i;
+    }
+  }
+  return kNoEvent;
+}
+
 }  // namespace
 
 void DoEvents() {
@@ -172,9 +200,9 @@ void DoEvents() {
   ++st.dispatchDepth;
   BackendEvent e;
   while (CurrentBackend().PollEvent(e)) st.queue.push_back(e);
-  while (!st.queue.empty()) {
-    BackendEvent next = st.queue.front();
-    st.queue.pop_front();
+  for (std::size_t i; (i = NextRunnable(st.queue, st.dispatchDepth)) != kNoEvent;) {
+    BackendEvent next = st.queue[i];
+    st.queue.erase(st.queue.begin() + static_cast<std::ptrdiff_t>(i));
     Dispatch(next);
     if (!HasBackend()) {
       --st.dispatchDepth;
@@ -186,8 +214,11 @@ void DoEvents() {
   --st.dispatchDepth;
 }
 
+int DispatchDepth() { return State().dispatchDepth; }
+
 void WaitForWork(double maxSeconds) {
-  if (!HasBackend() || !State().queue.empty()) return;
+  // Events held back for a shallower pump are no work for the next one.
+  if (!HasBackend() || NextRunnable(State().queue, State().dispatchDepth + 1) != kNoEvent) return;
   double timeout = maxSeconds;
   const double deadline = NextDeadline();
   if (deadline >= 0) {

@@ -26,6 +26,8 @@ const std::string& AppName();
 
 // Runs every pending event (pointer events, clicks, due timers, paints), then returns.
 void DoEvents();
+// How many DoEvents calls are running now, one inside the other (0 in the main loop).
+int DispatchDepth();
 // Pumps and sleeps until no form is loaded.
 void RunMessageLoop();
 // Pumps and sleeps until the backend's clock has passed the given time (tests).
