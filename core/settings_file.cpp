@@ -5,6 +5,7 @@
 
 #include "core/common.h"
 #include "core/pad_state.h"
+#include "platform/app_paths.h"
 #include "platform/runtime.h"
 
 namespace tastra {
@@ -126,8 +127,39 @@ std::string SettingsText() {
 
 void SaveSettings(const std::string& path) { WriteTextFile(path, SettingsText()); }
 
+namespace {
+
+constexpr const char* kFileName = "settings.ini";
+
+std::string BesideProgram() {
+  return platform::App::Path() + platform::App::PathSeparator() + kFileName;
+}
+
+std::string InUserFolder() {
+  const std::string dir = platform::App::ConfigDirectory();
+  return dir.empty() ? std::string() : dir + platform::App::PathSeparator() + kFileName;
+}
+
+// An installed program may not write beside itself: its settings would be lost at every exit.
+std::string SavedFile() {
+  if (platform::App::PathWritable()) return BesideProgram();
+  const std::string user = InUserFolder();
+  return user.empty() ? BesideProgram() : user;
+}
+
+}  // namespace
+
 std::string SettingsPath() {
-  return platform::App::Path() + platform::App::PathSeparator() + "settings.ini";
+  const std::string path = SavedFile();
+  if (path != BesideProgram()) platform::MakeDirectories(platform::App::ConfigDirectory());
+  return path;
+}
+
+std::string SettingsLoadPath() {
+  const std::string saved = SavedFile();
+  if (platform::FileExists(saved)) return saved;
+  const std::string other = saved == BesideProgram() ? InUserFolder() : BesideProgram();
+  return !other.empty() && platform::FileExists(other) ? other : saved;
 }
 
 }  // namespace tastra

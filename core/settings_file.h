@@ -9,7 +9,11 @@ void ValidateSettings();
 void SaveSettings(const std::string& path);
 // The text SaveSettings hands to WriteTextFile.
 std::string SettingsText();
-// The program's directory joined to settings.ini.
+// Where SaveSettings writes: settings.ini beside the program when it may write there, else
+// in the user's configuration folder, which is made here.
 std::string SettingsPath();
+// Where LoadSettings reads: the file SettingsPath names, or while that does not exist yet,
+// the one in the other place.
+std::string SettingsLoadPath();
 
 }  // namespace tastra

@@ -140,6 +140,8 @@ class Backend {
   // True when another copy of appName already runs; otherwise claims the name.
   virtual bool AnotherInstanceRunning(const std::string& appName) = 0;
   virtual std::string ProgramDirectory() = 0;
+  // Whether the program may create files there; by default the file system answers.
+  virtual bool ProgramDirectoryWritable();
   // Modal; returns when the user has closed it.
   virtual void MessageBox(const std::string& text, const std::string& title) = 0;
 };

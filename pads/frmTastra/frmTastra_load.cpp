@@ -57,7 +57,7 @@ void StartUp(Form& strip) {
   }
   // NOTE: the runtime has no App-level service for this yet; the backend has one.
   CurrentBackend().HideFromTaskList(strip.Native());
-  LoadSettings(SettingsPath());
+  LoadSettings(SettingsLoadPath());
   ValidateSettings();
   ControlArray<CommandButton>& keys = cmdKey(strip);
   padState.highlightedKey = ButtonRef(keys(1));

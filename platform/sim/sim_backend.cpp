@@ -279,6 +279,7 @@ double SimBackend::DoubleClickSeconds() { return doubleClickSeconds; }
 int SimBackend::DoubleClickDistance() { return doubleClickDistance; }
 bool SimBackend::AnotherInstanceRunning(const std::string&) { return anotherInstance; }
 std::string SimBackend::ProgramDirectory() { return programDirectory; }
+bool SimBackend::ProgramDirectoryWritable() { return programDirectoryWritable; }
 
 void SimBackend::MessageBox(const std::string& text, const std::string& title) {
   messageBoxes.push_back({Now(), text, title});

@@ -75,6 +75,7 @@ class SimBackend : public Backend {
   bool workAreaFails = false;
   bool anotherInstance = false;
   std::string programDirectory = ".";
+  bool programDirectoryWritable = true;  // whatever the real directory's mode
   double doubleClickSeconds = 0.5;
   int doubleClickDistance = 4;
   double timeOfDayAtStart = 12 * 3600.0;  // seconds since midnight at virtual time 0
@@ -143,6 +144,7 @@ class SimBackend : public Backend {
   int DoubleClickDistance() override;
   bool AnotherInstanceRunning(const std::string& appName) override;
   std::string ProgramDirectory() override;
+  bool ProgramDirectoryWritable() override;
   void MessageBox(const std::string& text, const std::string& title) override;
 
  private:

@@ -1,0 +1,241 @@
+// Where the settings file is read and written: beside the program when it may write there,
+// else in the user's configuration folder; the file to be written wins when reading.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "core/pad_state.h"
+#include "core/settings_file.h"
+#include "pads/pads.h"
+#include "platform/app_paths.h"
+#include "platform/runtime.h"
+#include "tests/support/sim_fixture.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+namespace tastra::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+#ifdef _WIN32
+constexpr const char* kConfigVariable = "APPDATA";
+#else
+constexpr const char* kConfigVariable = "XDG_CONFIG_HOME";
+#endif
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    Set(value);
+  }
+  ~ScopedEnv() { Set(old_); }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  void Set(const std::optional<std::string>& value) {
+#ifdef _WIN32
+    const std::wstring name = fs::path(name_).wstring();
+    _wputenv_s(name.c_str(), value ? fs::path(*value).wstring().c_str() : L"");
+#else
+    if (value)
+      setenv(name_.c_str(), value->c_str(), 1);
+    else
+      unsetenv(name_.c_str());
+#endif
+  }
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+// A scratch folder that stands for the user's configuration folder.
+class ScratchConfig {
+ public:
+  ScratchConfig() {
+    static std::mt19937_64 rng{std::random_device{}()};
+    root_ = fs::temp_directory_path() / ("tastra-config-" + std::to_string(rng()));
+    fs::create_directories(root_);
+    env_.emplace(kConfigVariable, root_.string());
+  }
+  ~ScratchConfig() {
+    env_.reset();
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+  std::string File(const std::string& app) const { return (root_ / app / "settings.ini").string(); }
+  fs::path Root() const { return root_; }
+
+ private:
+  fs::path root_;
+  std::optional<ScopedEnv> env_;
+};
+
+// The bytes the program writes with every default but normaltrans, after the comment.
+std::string Saved(const std::string& comment, int normalTrans) {
+  return (comment.empty() ? "" : comment + "\r\n") +
+         "\r\n"
+         "keybgdcolor=0\r\n"
+         "keyfgdcolor=16777215\r\n"
+         "keyfgdpressedcolor=255\r\n"
+         "normaltrans=" +
+         std::to_string(normalTrans) +
+         "\r\n"
+         "ghosttrans=30\r\n"
+         "autotrans=1\r\n"
+         "symmode=False\r\n"
+         "autohidetime=5\r\n"
+         "autohidemode=0\r\n"
+         "keypadrownum=4\r\n"
+         "keypadcolnum=2\r\n"
+         "\r\n";
+}
+
+SimOptions NotStarted(const char* app) {
+  SimOptions o;
+  o.appName = app;
+  o.start = false;
+  return o;
+}
+
+enum Place { kNone, kBeside, kUser };
+
+struct LocationCase {
+  const char* name;
+  bool writable;   // may the program create files in its own directory
+  bool beside;     // a settings.ini next to the program at start-up
+  bool user;       // one in the user's folder
+  Place readFrom;  // whose settings the run starts with
+  Place writeTo;
+};
+
+// Each file is one the program wrote before, told apart by its comment and normaltrans.
+const std::string kBesideFile = Saved("' beside the program", 201);
+const std::string kUserFile = Saved("' in the user's folder", 202);
+
+const LocationCase kLocationCases[] = {
+    {"portable, first run", true, false, false, kNone, kBeside},
+    {"portable: its own file wins", true, true, true, kBeside, kBeside},
+    {"portable: a user file carries over", true, false, true, kUser, kBeside},
+    {"installed, first run", false, false, false, kNone, kUser},
+    {"installed: a file beside gives the start", false, true, false, kBeside, kUser},
+    {"installed: the user's own file wins", false, true, true, kUser, kUser},
+    {"installed: the user's file", false, false, true, kUser, kUser},
+};
+
+TEST(SettingsLocation, ReadsAndWritesWhereTheProgramMayKeepIt) {
+  for (const char* app : {"tastra3", "tastra"}) {
+    for (const LocationCase& c : kLocationCases) {
+      SCOPED_TRACE(std::string(app) + ": " + c.name);
+      ScratchConfig config;
+      const std::string userFile = config.File(app);
+      if (c.user) {
+        fs::create_directories(fs::path(userFile).parent_path());
+        WriteFileBytes(userFile, kUserFile);
+      }
+      SimOptions options;
+      options.appName = app;
+      if (c.beside) options.settings = kBesideFile;
+      options.configure = [&c](platform::sim::SimBackend& s) {
+        s.programDirectoryWritable = c.writable;
+      };
+      SimProgram p(options);
+      const int readValue = c.readFrom == kBeside ? 201 : c.readFrom == kUser ? 202 : 100;
+      EXPECT_EQ(padState.normalTrans, readValue);
+
+      p.sim.Close(p.Now() + 0.1, p.Win(frmTastra()));
+      p.Run(p.Now() + 0.5);
+
+      const std::string expected = c.readFrom == kBeside ? kBesideFile
+                                   : c.readFrom == kUser ? kUserFile
+                                                         : Saved("", 100);
+      const std::string written = c.writeTo == kBeside ? p.SettingsFile() : userFile;
+      EXPECT_EQ(ReadFileBytes(written), expected);
+      // The other place keeps what it had, or stays empty.
+      if (c.writeTo == kBeside) {
+        EXPECT_EQ(ReadFileBytes(userFile), c.user ? kUserFile : "");
+        if (!c.user) {
+          EXPECT_FALSE(fs::exists(fs::path(userFile).parent_path()));
+        }
+      } else {
+        EXPECT_EQ(p.ReadSettings(), c.beside ? kBesideFile : "");
+        EXPECT_EQ(p.SettingsExist(), c.beside);
+      }
+    }
+  }
+}
+
+#ifndef _WIN32
+TEST(SettingsLocation, TheUsersFolderIsMadeForTheUserAlone) {
+  ScratchConfig config;
+  SimOptions options;
+  options.configure = [](platform::sim::SimBackend& s) { s.programDirectoryWritable = false; };
+  SimProgram p(options);
+  p.sim.Close(p.Now() + 0.1, p.Win(frmTastra()));
+  p.Run(p.Now() + 0.5);
+  const fs::path folder = config.Root() / "tastra3";
+  ASSERT_TRUE(fs::is_directory(folder));
+  EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+}
+
+TEST(SettingsLocation, ConfigDirectoryFollowsTheXdgRules) {
+  struct Case {
+    std::optional<std::string> xdg;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"/xdg/config", "/xdg/config/tastra"},
+      {std::nullopt, "/home/someone/.config/tastra"},
+      {"", "/home/someone/.config/tastra"},
+      {"relative/config", "/home/someone/.config/tastra"},  // not absolute: ignored
+  };
+  SimProgram p(NotStarted("tastra"));
+  ScopedEnv home("HOME", "/home/someone");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xdg.value_or("(unset)"));
+    ScopedEnv xdg("XDG_CONFIG_HOME", c.xdg);
+    EXPECT_EQ(platform::App::ConfigDirectory(), c.expected);
+  }
+}
+#endif
+
+TEST(SettingsLocation, DirectoryWritableAsksTheFileSystem) {
+  SimProgram p(NotStarted("tastra3"));
+  const fs::path dir = p.dir;
+  WriteFileBytes((dir / "a-file").string(), "x");
+  EXPECT_TRUE(platform::DirectoryWritable(dir.string()));
+  EXPECT_FALSE(platform::DirectoryWritable((dir / "missing").string()));
+  EXPECT_FALSE(platform::DirectoryWritable((dir / "a-file").string()));
+#ifdef _WIN32
+  // The check makes a file to find out; it must not leave it behind.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+#else
+  if (geteuid() == 0) GTEST_SKIP() << "root may write anywhere the mode bits forbid";
+  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_FALSE(platform::DirectoryWritable(dir.string()));
+  fs::permissions(dir, fs::perms::owner_all);
+#endif
+}
+
+TEST(SettingsLocation, MakeDirectoriesMakesEveryMissingParent) {
+  SimProgram p(NotStarted("tastra3"));
+  const fs::path deep = fs::path(p.dir) / "a" / "b" / "c";
+  EXPECT_TRUE(platform::MakeDirectories(deep.string()));
+  EXPECT_TRUE(fs::is_directory(deep));
+  EXPECT_TRUE(platform::MakeDirectories(deep.string()));  // already there
+  WriteFileBytes((deep / "f").string(), "x");
+  EXPECT_FALSE(platform::MakeDirectories((deep / "f").string()));
+  EXPECT_TRUE(platform::FileExists((deep / "f").string()));
+  EXPECT_FALSE(platform::FileExists(deep.string()));
+}
+
+}  // namespace
+}  // namespace tastra::testing
