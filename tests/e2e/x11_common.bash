@@ -1,0 +1,195 @@
+# Shared by the X11 end-to-end tests: a private Xvfb with openbox, a terminal to type into,
+# the program started from a copy in a scratch directory, and clicks in twips.
+# Sourced by tests/e2e/x11_*.sh with the build directory as $1.
+
+set -u
+
+E2E_BUILD=${1:-}
+E2E_SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+E2E_TMP=$(mktemp -d /tmp/tastra-e2e.XXXXXX)
+E2E_PIDS=()
+E2E_FAILS=0
+E2E_CHECKS=0
+TWIPS=15  # twips per pixel at the 96 dpi of a plain Xvfb
+
+e2e_cleanup() {
+  local i
+  for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
+    kill "${E2E_PIDS[i]}" 2>/dev/null
+  done
+  for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
+    wait "${E2E_PIDS[i]}" 2>/dev/null
+  done
+  rm -rf "$E2E_TMP"
+}
+trap e2e_cleanup EXIT
+
+skip() {
+  echo "SKIP: $*"
+  exit 0
+}
+
+fail() {
+  echo "FAIL: $*"
+  E2E_FAILS=$((E2E_FAILS + 1))
+}
+
+# check DESCRIPTION COMMAND...: one assertion.
+check() {
+  local what=$1
+  shift
+  E2E_CHECKS=$((E2E_CHECKS + 1))
+  if "$@"; then
+    echo "ok: $what"
+  else
+    fail "$what"
+  fi
+}
+
+e2e_finish() {
+  echo "$((E2E_CHECKS - E2E_FAILS)) passed, $E2E_FAILS failed"
+  [ "$E2E_FAILS" -eq 0 ]
+  exit $?
+}
+
+need_tools() {
+  local t
+  for t in Xvfb openbox xdotool xterm xprop xwininfo xdpyinfo; do
+    command -v "$t" >/dev/null || skip "$t is not installed"
+  done
+  [ -n "$E2E_BUILD" ] || skip "no build directory given"
+}
+
+# Waits up to $1 seconds for a command to succeed.
+wait_for() {
+  local limit=$1
+  shift
+  local end=$((SECONDS + limit))
+  until "$@" >/dev/null 2>&1; do
+    [ $SECONDS -ge $end ] && return 1
+    sleep 0.1
+  done
+}
+
+start_display() {
+  need_tools
+  local fdfile=$E2E_TMP/display
+  Xvfb -displayfd 7 -screen 0 1280x800x24 -nolisten tcp 7>"$fdfile" 2>"$E2E_TMP/xvfb.log" &
+  E2E_PIDS+=($!)
+  wait_for 10 test -s "$fdfile" || skip "Xvfb did not start"
+  export DISPLAY=:$(head -n1 "$fdfile")
+  wait_for 10 xdpyinfo || skip "Xvfb on $DISPLAY does not answer"
+  HOME=$E2E_TMP openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
+  E2E_PIDS+=($!)
+  wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+    skip "openbox did not start"
+}
+
+# start_terminal NAME X Y: a terminal that writes what it is typed to $E2E_TMP/NAME.txt;
+# its window id goes to TERM_ID.
+start_terminal() {
+  local name=$1 x=$2 y=$3
+  : >"$E2E_TMP/$name.txt"
+  xterm -name "$name" -geometry "60x8+$x+$y" \
+    -e sh -c "stty -icanon -echo; exec cat >> '$E2E_TMP/$name.txt'" >/dev/null 2>&1 &
+  E2E_PIDS+=($!)
+  wait_for 10 xdotool search --onlyvisible --classname "$name" || skip "xterm did not start"
+  local id
+  id=$(xdotool search --onlyvisible --classname "$name" | head -n1)
+  xdotool windowactivate --sync "$id" 2>/dev/null
+  wait_for 5 sh -c "[ \"\$(xdotool getwindowfocus)\" = $id ]"
+  TERM_ID=$id
+}
+
+typed() { cat "$E2E_TMP/$1.txt"; }
+
+# start_app APP [settings lines...]: runs a copy of the program from its own directory.
+start_app() {
+  local app=$1
+  shift
+  [ -x "$E2E_BUILD/$app" ] || skip "$E2E_BUILD/$app was not built"
+  APP_DIR=$E2E_TMP/$app
+  mkdir -p "$APP_DIR"
+  cp "$E2E_BUILD/$app" "$APP_DIR/"
+  if [ $# -gt 0 ]; then printf '%s\r\n' "$@" >"$APP_DIR/settings.ini"; fi
+  (cd "$APP_DIR" && exec "./$app") >"$E2E_TMP/$app.out" 2>&1 </dev/null &
+  APP_PID=$!
+  E2E_PIDS+=($APP_PID)
+  wait_for 10 xdotool search --onlyvisible --classname frmTastra || {
+    fail "$app showed no number strip"
+    e2e_finish
+  }
+}
+
+window_of() { xdotool search --classname "$1" | head -n1; }
+visible_window_of() { xdotool search --onlyvisible --classname "$1" | head -n1; }
+
+# origin FORM: the screen position of the form's client area.
+origin() {
+  local id framed=1
+  id=$(visible_window_of "$1")
+  [ -n "$id" ] || return 1
+  [ "$1" = frmGhostButton ] && framed=0
+  xwininfo -id "$id" | awk -v f=$framed '
+    /Absolute upper-left X/ {x = $NF}
+    /Absolute upper-left Y/ {y = $NF}
+    END {print x + f * 3, y + f * 21}'
+}
+
+# click_twips FORM LEFT TOP WIDTH HEIGHT: a click in the middle of a control's rectangle.
+click_twips() {
+  local o
+  o=$(origin "$1") || return 1
+  set -- $o "$2" "$3" "$4" "$5"
+  xdotool mousemove $(($1 + ($3 + $5 / 2) / TWIPS)) $(($2 + ($4 + $6 / 2) / TWIPS)) click 1
+}
+
+# press_twips FORM LEFT TOP WIDTH HEIGHT SECONDS: a press held for a while.
+press_twips() {
+  local o
+  o=$(origin "$1") || return 1
+  set -- $o "$2" "$3" "$4" "$5" "$6"
+  xdotool mousemove $(($1 + ($3 + $5 / 2) / TWIPS)) $(($2 + ($4 + $6 / 2) / TWIPS)) \
+    mousedown 1 sleep "$7" mouseup 1
+}
+
+# key_rect LAYOUT CAPTION: Left Top Width Height of a key, read from the layout table (the
+# first row whose caption it is; the numbers after the caption and tag).
+key_rect() {
+  local line
+  line=$(grep -F -- "\"$2\"," "$E2E_SRC/$1" | grep -E '^ *\{' | head -n1)
+  [ -n "$line" ] || return 1
+  line=${line#*"\"$2\","}
+  echo $(grep -oE '[0-9.]+' <<<"$line" | head -n4)
+}
+
+# tap FORM LAYOUT CAPTION: a click on a key, with time enough not to make a double click.
+tap() {
+  local r
+  r=$(key_rect "$2" "$3")
+  [ -n "$r" ] || {
+    fail "no key \"$3\" in $2"
+    return 1
+  }
+  click_twips "$1" $r
+  sleep 0.6
+}
+
+# The strip's buttons, as designed.
+STRIP_EXIT="360 0 375 310"
+STRIP_MIN="0 0 375 615"
+
+expand_strip() {
+  click_twips frmTastra $STRIP_MIN
+  wait_for 5 xdotool search --onlyvisible --classname "$1"
+}
+
+opacity_of() {
+  local id
+  id=$(window_of "$1")
+  xprop -id "$id" _NET_WM_WINDOW_OPACITY | awk '{print int($NF / 16843009)}'
+}
+
+focus_is() { [ "$(xdotool getwindowfocus)" = "$1" ]; }
+
+app_running() { kill -0 "$APP_PID" 2>/dev/null; }

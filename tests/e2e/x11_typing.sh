@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Clicks on the Key Pad type into a real terminal, which keeps the focus throughout; a
+# latched Shift gives one capital. Both deliverables, each with its own Key Pad.
+source "$(dirname "$0")/x11_common.bash"
+
+start_display
+start_terminal typing 40 120
+term=$TERM_ID
+
+# app LAYOUT: types "hello world", then Shift + a, then b.
+type_with() {
+  local app=$1 layout=$2 c
+  : >"$E2E_TMP/typing.txt"
+  start_app "$app" "autohidetime=-1" "symmode=False"
+  check "$app: the terminal has the focus at start" focus_is "$term"
+  expand_strip FrmkeyPad || fail "$app: Min did not show the Key Pad"
+  sleep 0.5
+  for c in H E L L O " " W O R L D; do tap FrmkeyPad "$layout" "$c"; done
+  tap FrmkeyPad "$layout" Shift
+  tap FrmkeyPad "$layout" A
+  tap FrmkeyPad "$layout" B
+  check "$app: the terminal still has the focus" focus_is "$term"
+  wait_for 3 sh -c "[ \"\$(cat '$E2E_TMP/typing.txt')\" = 'hello worldAb' ]"
+  check "$app: typed \"hello worldAb\" (got \"$(typed typing)\")" \
+    [ "$(typed typing)" = "hello worldAb" ]
+  click_twips frmTastra $STRIP_EXIT
+  wait_for 5 sh -c "! kill -0 $APP_PID" || fail "$app: Exit did not end the program"
+}
+
+type_with tastra3 pads/FrmkeyPad/FrmkeyPad_layout.cpp
+type_with tastra pads/compact/FrmkeyPad_layout.cpp
+e2e_finish
