@@ -1,0 +1,224 @@
+#!/usr/bin/env bash
+# The packages as a user gets them: builds the .deb (and the Windows .zip where the mingw-w64
+# cross compiler is installed), checks what they hold, unpacks the .deb into a scratch root
+# with dpkg -x and starts each installed program once on Xvfb with openbox: it must map its
+# number strip, end on SIGTERM and leave its settings in $XDG_CONFIG_HOME/<program>/.
+#
+# The scratch usr/bin stands for an installed /usr/bin, which the user may not write. Root
+# may write anywhere, so as root the programs run as nobody (setpriv); otherwise the scratch
+# bin directory is made read-only.
+set -euo pipefail
+root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
+build=$root/build/package
+jobs=$(nproc 2>/dev/null || echo 2)
+
+scratch=$(mktemp -d /tmp/tastra-package.XXXXXX)
+chmod 755 "$scratch"  # the programs may run as nobody
+pids=()
+cleanup() {
+  local i
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do wait "${pids[i]}" 2>/dev/null || true; done
+  chmod -R u+w "$scratch" 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+passed=0
+failed=0
+ok() {
+  echo "ok: $*"
+  passed=$((passed + 1))
+}
+fail() {
+  echo "FAIL: $*"
+  failed=$((failed + 1))
+}
+check() {  # description, command...
+  local what=$1
+  shift
+  if "$@"; then ok "$what"; else fail "$what"; fi
+}
+wait_for() {  # seconds, command...
+  local end=$((SECONDS + $1))
+  shift
+  until "$@" >/dev/null 2>&1; do
+    [ $SECONDS -ge "$end" ] && return 1
+    sleep 0.1
+  done
+}
+# A child that has ended stays a zombie until it is waited for.
+ended() {
+  local state
+  state=$(ps -o stat= -p "$1" 2>/dev/null || true)
+  [ -z "$state" ] || [[ $state == Z* ]]
+}
+finish() {
+  echo "package: $passed passed, $failed failed"
+  [ "$failed" -eq 0 ]
+  exit $?
+}
+
+for tool in cpack dpkg-deb dpkg-shlibdeps Xvfb openbox xdotool xdpyinfo xprop; do
+  command -v "$tool" >/dev/null || {
+    fail "$tool is missing (./test installs it)"
+    finish
+  }
+done
+
+# ---------------------------------------------------------------- the .deb
+echo "== package: .deb"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTASTRA_TESTS=OFF \
+  >/dev/null
+ninja -C "$build" -j "$jobs" >/dev/null
+rm -rf "$build/packages"
+(cd "$build" && cpack -G DEB >/dev/null)
+deb=$(find "$build/packages" -maxdepth 1 -name "tastra_*.deb" | head -n1)
+[ -n "$deb" ] || {
+  fail "cpack made no .deb"
+  finish
+}
+ok "cpack made $(basename "$deb")"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+check "package name tastra" [ "$(field Package)" = tastra ]
+check "section utils" [ "$(field Section)" = utils ]
+depends=$(field Depends)
+for lib in libx11-6 libxft2 libxtst6 libxfixes3 libxrandr2 fontconfig fonts-dejavu-core; do
+  check "depends on $lib" grep -qE "(^|, )$lib( |,|$)" <<<"$depends"
+done
+
+contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
+expected=(./usr/bin/tastra3 ./usr/bin/tastra
+  ./usr/share/applications/tastra3.desktop ./usr/share/applications/tastra.desktop
+  ./usr/share/man/man1/tastra3.1.gz ./usr/share/man/man1/tastra.1.gz
+  ./usr/share/icons/hicolor/scalable/apps/tastra.svg)
+for size in 16 32 48 64 128 256; do
+  expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/tastra.png")
+done
+missing=()
+for f in "${expected[@]}"; do grep -qxF "$f" <<<"$contents" || missing+=("$f"); done
+check "the .deb holds the programs, menu entries, man pages and icons (${missing[*]:-all there})" \
+  [ ${#missing[@]} -eq 0 ]
+
+dest=$scratch/root
+mkdir -p "$dest"
+dpkg -x "$deb" "$dest"
+check "dpkg -x unpacked both programs" [ -x "$dest/usr/bin/tastra3" -a -x "$dest/usr/bin/tastra" ]
+
+for app in tastra3 tastra; do
+  entry=$dest/usr/share/applications/$app.desktop
+  if command -v desktop-file-validate >/dev/null; then
+    check "$app.desktop is a valid desktop entry" desktop-file-validate "$entry"
+  fi
+  check "$app.desktop: Accessibility, runs $app, shows the tastra icon" sh -c \
+    "grep -qx 'Categories=Utility;Accessibility;' '$entry' && grep -qx 'Exec=$app' '$entry' &&
+     grep -qx 'Icon=tastra' '$entry'"
+  for size in 16 32 48 64 128 256; do
+    png=$dest/usr/share/icons/hicolor/${size}x${size}/apps/tastra.png
+    # The PNG header carries width and height at bytes 16 to 23.
+    dims=$(od -An -tu1 -j16 -N8 "$png" | awk '{print $3 * 256 + $4 "x" $7 * 256 + $8}')
+    [ "$dims" = "${size}x${size}" ] || fail "the ${size}x${size} icon is $dims"
+  done
+  if command -v man >/dev/null; then
+    page=$dest/usr/share/man/man1/$app.1.gz
+    warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null || true)
+    check "man $app renders without warnings${warnings:+: $warnings}" [ -z "$warnings" ]
+    text=$(MANWIDTH=200 man -l "$page" 2>/dev/null)
+    for setting in "keybgdcolor (default 0)" "keyfgdcolor (default 16777215)" \
+      "keyfgdpressedcolor (default 255)" "normaltrans (default 100)" "ghosttrans (default 30)" \
+      "autotrans (default 1)" "symmode (default False)" "autohidetime (default 5)" \
+      "autohidemode (default 0)" "keypadrownum (default 4)" "keypadcolnum (default 2)" \
+      "\$XDG_CONFIG_HOME/$app/settings.ini"; do
+      grep -qF "$setting" <<<"$text" || fail "man $app does not say \"$setting\""
+    done
+  fi
+done
+
+# ---------------------------------------------------------------- the installed programs
+echo "== package: the installed programs on Xvfb"
+home=$scratch/home
+mkdir -p "$home"
+run_as=()
+if [ "$(id -u)" -eq 0 ]; then
+  chown 65534:65534 "$home"
+  run_as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+else
+  chmod a-w "$dest/usr/bin"
+fi
+Xvfb -displayfd 7 -screen 0 1280x800x24 -nolisten tcp 7>"$scratch/display" \
+  2>"$scratch/xvfb.log" &
+pids+=("$!")
+wait_for 10 test -s "$scratch/display" || {
+  fail "Xvfb did not start: $(tail -n3 "$scratch/xvfb.log")"
+  finish
+}
+DISPLAY=:$(head -n1 "$scratch/display")
+export DISPLAY
+wait_for 10 xdpyinfo || {
+  fail "Xvfb on $DISPLAY does not answer"
+  finish
+}
+HOME=$scratch openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
+pids+=("$!")
+wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || {
+  fail "openbox did not start"
+  finish
+}
+
+defaults=$(printf '%s\r\n' "" keybgdcolor=0 keyfgdcolor=16777215 keyfgdpressedcolor=255 \
+  normaltrans=100 ghosttrans=30 autotrans=1 symmode=False autohidetime=5 autohidemode=0 \
+  keypadrownum=4 keypadcolnum=2 "" | od -An -c)
+for app in tastra3 tastra; do
+  config=$home/.config-$app
+  mkdir -p "$config"
+  [ ${#run_as[@]} -gt 0 ] && chown 65534:65534 "$config"
+  env -i DISPLAY="$DISPLAY" HOME="$home" XDG_CONFIG_HOME="$config" PATH=/usr/bin:/bin \
+    "${run_as[@]}" "$dest/usr/bin/$app" >"$scratch/$app.out" 2>&1 &
+  pid=$!
+  pids+=("$pid")
+  if wait_for 10 xdotool search --onlyvisible --class "^$app\$"; then
+    ok "installed $app mapped its number strip ($(xdotool search --onlyvisible --class "^$app\$" |
+      head -n1 | xargs xdotool getwindowname))"
+  else
+    fail "installed $app mapped no window: $(tail -n3 "$scratch/$app.out")"
+  fi
+  kill -TERM "$pid"
+  if wait_for 10 ended "$pid"; then
+    status=0
+    wait "$pid" || status=$?
+    check "$app ended on SIGTERM with status 0 (got $status)" [ "$status" -eq 0 ]
+  else
+    fail "$app still runs 10 s after SIGTERM"
+    kill -KILL "$pid" 2>/dev/null || true
+  fi
+  saved=$config/$app/settings.ini
+  check "$app saved its settings to \$XDG_CONFIG_HOME/$app/settings.ini" test -f "$saved" ||
+    sed 's/^/  | /' "$scratch/$app.out"
+  [ -f "$saved" ] &&
+    check "$app wrote the default settings, byte for byte" [ "$(od -An -c "$saved")" = "$defaults" ]
+done
+
+# ---------------------------------------------------------------- the Windows .zip
+if [ -f "$root/cmake/mingw-w64.cmake" ] && command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
+  echo "== package: Windows .zip"
+  wbuild=$root/build/package-win64
+  cmake -S "$root" -B "$wbuild" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTASTRA_TESTS=OFF >/dev/null
+  ninja -C "$wbuild" -j "$jobs" >/dev/null
+  rm -rf "$wbuild/packages"
+  (cd "$wbuild" && cpack >/dev/null)
+  zip=$(find "$wbuild/packages" -maxdepth 1 -name "tastra-*-windows-*.zip" | head -n1)
+  if [ -z "$zip" ]; then
+    fail "cpack made no .zip"
+  else
+    listing=$(cd "$scratch" && cmake -E tar tf "$zip")
+    for exe in tastra3.exe tastra.exe; do
+      check "$(basename "$zip") holds $exe" grep -qE "/$exe\$" <<<"$listing"
+    done
+  fi
+else
+  echo "skip: Windows .zip (no mingw-w64 cross compiler)"
+fi
+
+finish
