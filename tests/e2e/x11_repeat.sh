@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Timing on a real display: a 0.5 s press repeats as the key sender says (0, 0.2, 0.4 s and
+# then every 0.02 s) and stops at the release; a quick double tap sends the key again.
+source "$(dirname "$0")/x11_common.bash"
+
+KEYPAD=pads/FrmkeyPad/FrmkeyPad_layout.cpp
+start_display
+start_terminal rep 40 120
+
+count() { tr -cd "$1" <"$E2E_TMP/rep.txt" | wc -c; }
+
+start_app tastra3 "autohidetime=-1" "symmode=False"
+expand_strip FrmkeyPad || fail "Min did not show the Key Pad"
+sleep 0.3
+
+tap FrmkeyPad $KEYPAD Y
+check "a tap types one y ($(count y))" [ "$(count y)" -eq 1 ]
+
+press_twips FrmkeyPad $(key_rect $KEYPAD Z) 0.5
+sleep 0.3
+n=$(count z)
+# 0, 0.2, 0.4, 0.42, 0.44, 0.46, 0.48 s: seven, give or take the scheduling of a busy machine.
+check "a 0.5 s press types z about seven times ($n)" test "$n" -ge 5 -a "$n" -le 9
+sleep 1
+check "nothing after the release ($(count z))" [ "$(count z)" -eq "$n" ]
+
+o=$(origin FrmkeyPad)
+set -- $(key_rect $KEYPAD X)
+xdotool mousemove $((${o% *} + ($1 + $3 / 2) / TWIPS)) $((${o#* } + ($2 + $4 / 2) / TWIPS)) \
+  click --repeat 2 --delay 120 1
+sleep 1
+check "a double tap types x twice ($(count x))" [ "$(count x)" -eq 2 ]
+e2e_finish
