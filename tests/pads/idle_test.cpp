@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
+#include "platform/runtime.h"
 #include "tests/pads/pads_scenario.h"
 
 namespace tastra::testing {
@@ -73,8 +75,14 @@ TEST(IdleFade, MovementDuringTheWakeKeepsTouchesIgnoredUntilTheLastRestore) {
   Expand(p);
   p.Run(5.0);
   ASSERT_EQ(padState.autoFaded, -1);
-  // A long stroke over the strip: 400 moves, one every millisecond.
-  for (int i = 0; i < 400; ++i) p.Move(frmTastra(), 3000 + i, 300, 6.0 + i * 0.001);
+  // A long stroke over the strip: 400 moves, one every millisecond. Each lands inside the
+  // wake's wait; none may start a wait of its own.
+  int deepest = 0;
+  for (int i = 0; i < 400; ++i) {
+    p.Move(frmTastra(), 3000 + i, 300, 6.0 + i * 0.001);
+    p.sim.At(6.0005 + i * 0.001,
+             [&deepest] { deepest = std::max(deepest, platform::DispatchDepth()); });
+  }
   const double last = 6.399;
   TouchQ(p, last + 0.15);
   int fadedLate = 0, fadedAfter = 0;
@@ -85,6 +93,8 @@ TEST(IdleFade, MovementDuringTheWakeKeepsTouchesIgnoredUntilTheLastRestore) {
   EXPECT_EQ(fadedAfter, 0);
   EXPECT_EQ(KeyEventsFor(p, 81), 0u);
   ExpectPadsAlpha(p, 100);
+  EXPECT_GE(deepest, 1);
+  EXPECT_LE(deepest, 2);
 }
 
 TEST(IdleFade, FadesAgainAfterEveryFurtherIdlePeriod) {
