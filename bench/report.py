@@ -1,0 +1,284 @@
+"""The bench's results as a Markdown table, an SVG/PNG chart and docs/benchmarks.md."""
+
+import math
+import os
+import subprocess
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+OURS = ("tastra3", "tastra")
+
+
+def mb(kb):
+    return kb * 1024 / 1e6
+
+
+def fmt(v, digits=1):
+    if v is None:
+        return "–"
+    return "%.*f" % (digits, v)
+
+
+# Each figure: label, how to read it from one keyboard's results, target text, target test.
+def figures():
+    def startup(key):
+        return lambda r: r.get("startup", {}).get(key)
+
+    def get(*path):
+        def read(r):
+            for p in path:
+                if not isinstance(r, dict) or p not in r:
+                    return None
+                r = r[p]
+            return r
+        return read
+
+    return [
+        ("exec → window mapped, median (ms)", startup("map_median"), "≤ 15",
+         lambda v: v is not None and v <= 15, 1),
+        ("exec → contents drawn, median (ms)", startup("drawn_median"), "≤ 20",
+         lambda v: v is not None and v <= 20, 1),
+        ("VmRSS 3 s after start (MB)", lambda r: mb(r["memory"]["rss_kb"]) if "memory" in r
+         else None, "", None, 2),
+        ("Pss 3 s after start (MB)", lambda r: mb(r["memory"]["pss_kb"]) if "memory" in r
+         else None, "≤ 2.5", lambda v: v is not None and v <= 2.5, 2),
+        ("idle CPU (ms per s)", get("idle", "cpu_ms_per_s"), "< 0.1",
+         lambda v: v is not None and v < 0.1, 3),
+        ("idle wake-ups (voluntary switches per s)", get("idle", "wakeups_per_s"), "≤ 4",
+         lambda v: v is not None and v <= 4.05, 2),
+        ("press → key, median (ms)", get("latency", "press_median"), "≤ 0.3",
+         lambda v: v is not None and v <= 0.3, 2),
+        ("press → key, p95 (ms)", get("latency", "press_p95"), "≤ 1.0",
+         lambda v: v is not None and v <= 1.0, 2),
+        ("release → key, median (ms; keyboards that send on release)",
+         lambda r: r["latency"]["release_median"] if r.get("latency", {}).get("on_release")
+         else None, "", None, 2),
+        ("release → key, p95 (ms)",
+         lambda r: r["latency"]["release_p95"] if r.get("latency", {}).get("on_release")
+         else None, "", None, 2),
+    ]
+
+
+def hold_text(r):
+    h = r.get("hold")
+    if not h:
+        return "–"
+    if h["presses"] == 0:
+        return "no key"
+    if h["presses"] <= 3:
+        return "%d: %s ms" % (h["presses"], ", ".join("%.0f" % o for o in h["offsets"]))
+    return "%d: %s, then every %s ms (worst ±%s)" % (
+        h["presses"], ", ".join("%.0f" % o for o in h["offsets"][:3]),
+        fmt(h["steady_median"], 1), fmt(h["steady_worst"], 1))
+
+
+def hold_met(r):
+    h = r.get("hold")
+    if not h or h["presses"] < 4:
+        return False
+    g = h["gaps"]
+    return (abs(g[0] - 200) <= 2 and abs(g[1] - 200) <= 2 and
+            h["steady_worst"] is not None and h["steady_worst"] <= 2)
+
+
+def typing_text(r):
+    t = r.get("typing")
+    if not t:
+        return "–"
+    focus = "kept" if t["focus_kept"] else "lost (%d)" % t["focus_outs"]
+    got = "%d of %d" % (t["received_h"], t["injected_h"])
+    extra = (", also " + " ".join(t["other_keys"])) if t["other_keys"] else ""
+    return "focus %s, %s chars%s" % (focus, got, extra)
+
+
+def table(results):
+    names = list(results["keyboards"])
+    rows = ["| figure | target (ours) | " + " | ".join("`%s`" % n for n in names) + " |",
+            "|---|---|" + "---|" * len(names)]
+    for label, read, target, test, digits in figures():
+        cells = []
+        for n in names:
+            r = results["keyboards"][n]
+            v = read(r) if "error" not in r or read(r) is not None else None
+            cell = fmt(v, digits)
+            if test is not None and n in OURS and v is not None:
+                cell += " ✓" if test(v) else " ✗"
+            cells.append(cell)
+        rows.append("| %s | %s | %s |" % (label, target, " | ".join(cells)))
+    cells = []
+    for n in names:
+        r = results["keyboards"][n]
+        c = hold_text(r)
+        if n in OURS and r.get("hold"):
+            c += " ✓" if hold_met(r) else " ✗"
+        cells.append(c)
+    rows.append("| 1 s hold: presses and their times | 0, 200, 400, then every 20 ± 2 | %s |"
+                % " | ".join(cells))
+    rows.append("| terminal: focus, characters received | kept, all | %s |"
+                % " | ".join(typing_text(results["keyboards"][n]) for n in names))
+    errors = ["- `%s`: %s" % (n, r["error"]) for n, r in results["keyboards"].items()
+              if "error" in r]
+    out = "\n".join(rows) + "\n"
+    if errors:
+        out += "\nFailed:\n" + "\n".join(errors) + "\n"
+    return out
+
+
+def machine_text(results):
+    m = results["machine"]
+    v = m["versions"]
+    lines = [
+        "- %s logical CPUs, %s" % (m["nproc"], m["cpu"] or "CPU model not reported"),
+        "- Linux %s; load average at the start %s" % (m["kernel"], " ".join(m["load"])),
+        "- %s, screen %s at 96 dpi, openbox %s" % (m["xvfb"] or "Xvfb", "1280x800x24",
+                                                  v.get("openbox", "?")),
+        "- peers from Debian: xvkbd %s, matchbox-keyboard %s, onboard %s" % (
+            v.get("xvkbd") or "–", v.get("matchbox-keyboard") or "–", v.get("onboard") or "–"),
+        "- measured %s; the whole run took %.0f s" % (m["date"], results.get("seconds", 0)),
+    ]
+    return "\n".join(lines) + "\n"
+
+
+def details_text(results):
+    """The raw start-up samples, so that the medians can be checked."""
+    out = ["| keyboard | exec → mapped (ms), each run | exec → drawn (ms), each run |",
+           "|---|---|---|"]
+    for n, r in results["keyboards"].items():
+        s = r.get("startup", {})
+        out.append("| `%s` | %s | %s |" % (
+            n, " ".join("%.1f" % x for x in s.get("map_ms", [])),
+            " ".join("%.1f" % x for x in s.get("drawn_ms", []))))
+    return "\n".join(out) + "\n"
+
+
+def write_docs(results, path):
+    with open(os.path.join(HERE, "benchmarks.md.in")) as f:
+        text = f.read()
+    text = (text.replace("@TABLE@", table(results)).replace("@MACHINE@", machine_text(results))
+            .replace("@DETAILS@", details_text(results)))
+    with open(path, "w") as f:
+        f.write(text)
+
+
+# ------------------------------------------------------------------------------------ chart
+
+def esc(s):
+    return s.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+
+
+def panel(title, names, series, target, x0, y0, width, height, unit, log_scale):
+    """Horizontal bars, one group per keyboard; series = [(label, colour-role, values)]."""
+    parts = ['<text x="%d" y="%d" font-size="15" font-weight="bold">%s</text>'
+             % (x0, y0 + 16, esc(title))]
+    label_w, top = 150, y0 + 30
+    bar_area = width - label_w - 70
+    values = [v for _, _, vs in series for v in vs if v is not None]
+    vmax = max(values + ([target] if target else []) + [1e-9])
+    vmin = min([v for v in values if v > 0] + ([target] if target else []) + [vmax])
+    if log_scale:
+        lo = 10 ** math.floor(math.log10(max(vmin, 1e-3)))
+        hi = max(10 ** math.ceil(math.log10(vmax)), lo * 10)
+
+        def scale(v):
+            if v <= 0:
+                return 0
+            return bar_area * (math.log10(max(v, lo)) - math.log10(lo)) / (
+                math.log10(hi) - math.log10(lo))
+        ticks = []
+        t = lo
+        while t <= hi * 1.0001:
+            ticks.append(t)
+            t *= 10
+    else:
+        hi = vmax * 1.1
+
+        def scale(v):
+            return bar_area * v / hi
+        step = 10 ** math.floor(math.log10(hi))
+        if hi / step < 3:
+            step /= 2
+        ticks = [i * step for i in range(int(hi / step) + 1)]
+    group_h = (height - 50) / max(1, len(names))
+    bar_h = min(14, (group_h - 6) / max(1, len(series)))
+    for t in ticks:
+        x = x0 + label_w + scale(t)
+        parts.append('<line x1="%.1f" y1="%d" x2="%.1f" y2="%d" stroke="#ddd"/>'
+                     % (x, top, x, y0 + height - 18))
+        parts.append('<text x="%.1f" y="%d" font-size="10" text-anchor="middle" fill="#666">'
+                     '%s</text>' % (x, y0 + height - 6, ("%g" % t)))
+    for i, n in enumerate(names):
+        gy = top + i * group_h
+        ours = n in OURS
+        parts.append('<text x="%d" y="%.1f" font-size="12" text-anchor="end"%s>%s</text>'
+                     % (x0 + label_w - 6, gy + group_h / 2 + 4,
+                        ' font-weight="bold"' if ours else "", esc(n)))
+        for j, (label, role, vs) in enumerate(series):
+            v = vs[i]
+            y = gy + 3 + j * bar_h
+            colour = {"ours": ("#1f6fd1", "#8fb8ea"), "peer": ("#777", "#bbb")}[
+                "ours" if ours else "peer"][role]
+            if v is None:
+                parts.append('<text x="%d" y="%.1f" font-size="10" fill="#999">n/a</text>'
+                             % (x0 + label_w + 4, y + bar_h - 3))
+                continue
+            w = max(1.0, scale(v))
+            parts.append('<rect x="%d" y="%.1f" width="%.1f" height="%.1f" fill="%s"/>'
+                         % (x0 + label_w, y, w, bar_h - 2, colour))
+            parts.append('<text x="%.1f" y="%.1f" font-size="10">%s%s</text>'
+                         % (x0 + label_w + w + 4, y + bar_h - 4, ("%.3g" % v),
+                            (" " + label) if label else ""))
+    if target:
+        x = x0 + label_w + scale(target)
+        parts.append('<line x1="%.1f" y1="%d" x2="%.1f" y2="%d" stroke="#d33" '
+                     'stroke-dasharray="4,3" stroke-width="1.5"/>'
+                     % (x, top - 4, x, y0 + height - 18))
+        parts.append('<text x="%.1f" y="%d" font-size="10" fill="#d33">target %g %s</text>'
+                     % (x + 3, top - 6, target, esc(unit)))
+    return parts
+
+
+def chart(results, svg_path, png_path):
+    names = list(results["keyboards"])
+    ks = [results["keyboards"][n] for n in names]
+
+    def col(f):
+        out = []
+        for r in ks:
+            try:
+                out.append(f(r))
+            except (KeyError, TypeError):
+                out.append(None)
+        return out
+
+    W, PH = 1200, 250
+    panels = [
+        ("Start-up: exec to window mapped / drawn (ms, log scale)",
+         [("mapped", 0, col(lambda r: r["startup"]["map_median"])),
+          ("drawn", 1, col(lambda r: r["startup"]["drawn_median"]))], 15, "ms", True),
+        ("Pss 3 s after start (MB, log scale)",
+         [("", 0, col(lambda r: mb(r["memory"]["pss_kb"])))], 2.5, "MB", True),
+        ("Idle wake-ups per second (pointer away)",
+         [("", 0, col(lambda r: r["idle"]["wakeups_per_s"]))], 4, "/s", False),
+        ("Idle CPU (ms per second, log scale)",
+         [("", 0, col(lambda r: r["idle"]["cpu_ms_per_s"]))], 0.1, "ms/s", True),
+        ("Button press to injected key: median / p95 (ms, log scale)",
+         [("median", 0, col(lambda r: r["latency"]["press_median"])),
+          ("p95", 1, col(lambda r: r["latency"]["press_p95"]))], 0.3, "ms", True),
+        ("1 s hold: injected key presses",
+         [("", 0, col(lambda r: r["hold"]["presses"]))], None, "", False),
+    ]
+    rows = (len(panels) + 1) // 2
+    H = 60 + rows * (PH + 20)
+    parts = ['<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" '
+             'font-family="DejaVu Sans, sans-serif">' % (W, H),
+             '<rect width="100%" height="100%" fill="white"/>',
+             '<text x="20" y="32" font-size="20" font-weight="bold">On-screen keyboards on one '
+             'virtual display: ours (blue) against the peers (grey)%s</text>'
+             % (" — quick mode, figures not meaningful" if results.get("quick") else "")]
+    for i, (title, series, target, unit, log_scale) in enumerate(panels):
+        x0 = 20 + (i % 2) * (W // 2)
+        y0 = 50 + (i // 2) * (PH + 20)
+        parts += panel(title, names, series, target, x0, y0, W // 2 - 40, PH, unit, log_scale)
+    parts.append("</svg>")
+    with open(svg_path, "w") as f:
+        f.write("\n".join(parts))
+    subprocess.run(["convert", "-density", "96", svg_path, png_path], check=True)
