@@ -153,7 +153,8 @@ X11Backend::~X11Backend() {
   FreeDrawing();
   if (instanceOwner_ != 0) XDestroyWindow(dpy_, instanceOwner_);
   XFreeGC(dpy_, copyGc_);
-  XCloseDisplay(dpy_);
+  XCloseDisplay(dpy_);  // also closes Xft's cached fonts
+  FcFini();             // fontconfig's configuration, which nothing else holds
 }
 
 void X11Backend::CheckExtensions() {

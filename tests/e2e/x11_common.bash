@@ -46,7 +46,24 @@ check() {
   fi
 }
 
+# Ends the program still running, then fails on any sanitizer report it printed.
 e2e_finish() {
+  local f
+  if [ -n "${APP_PID:-}" ] && kill -0 "$APP_PID" 2>/dev/null; then
+    kill -TERM "$APP_PID"
+    wait_for 10 sh -c "! kill -0 $APP_PID"
+  fi
+  for f in "$E2E_TMP"/*.out; do
+    [ -e "$f" ] || continue
+    E2E_CHECKS=$((E2E_CHECKS + 1))
+    if grep -qE 'Sanitizer|runtime error:' "$f"; then
+      fail "sanitizer report from $(basename "$f" .out):"
+      cat "$f"
+    fi
+  done
+  if [ "$E2E_FAILS" -ne 0 ]; then
+    for f in "$E2E_TMP"/*.out; do [ -s "$f" ] && echo "--- $(basename "$f")" && cat "$f"; done
+  fi
   echo "$((E2E_CHECKS - E2E_FAILS)) passed, $E2E_FAILS failed"
   [ "$E2E_FAILS" -eq 0 ]
   exit $?
