@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Keys type their characters whatever the keyboard layout: on a German layout "z" and "y"
+# sit on each other's keys, "/" needs Shift and "[" needs AltGr (typed through a spare
+# keycode), and the keyboard map is as it was afterwards.
+source "$(dirname "$0")/x11_common.bash"
+
+KEYPAD=pads/FrmkeyPad/FrmkeyPad_layout.cpp
+command -v setxkbmap >/dev/null || skip "setxkbmap is not installed"
+start_display
+setxkbmap de 2>/dev/null || skip "no German layout"
+start_terminal layout 40 120
+term=$TERM_ID
+keymap() { xkbcomp -w0 -xkb "$DISPLAY" - 2>/dev/null | md5sum; }
+map_before=$(keymap)
+
+start_app tastra3 "autohidetime=-1" "symmode=False"
+expand_strip FrmkeyPad || fail "Min did not show the Key Pad"
+sleep 0.3
+for c in Z Y / "[" "]" ";" "'" "\\\\"; do tap FrmkeyPad $KEYPAD "$c"; done
+want="zy/[];'\\"
+printf %s "$want" >"$E2E_TMP/want.txt"
+wait_for 3 cmp -s "$E2E_TMP/want.txt" "$E2E_TMP/layout.txt"
+check "typed $want on a German layout (got \"$(typed layout)\")" [ "$(typed layout)" = "$want" ]
+check "the terminal kept the focus" focus_is "$term"
+sleep 1  # the borrowed keycodes go back half a second after their last use
+check "the keyboard map is as before" [ "$(keymap)" = "$map_before" ]
+e2e_finish
