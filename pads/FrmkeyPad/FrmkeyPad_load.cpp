@@ -15,6 +15,9 @@ namespace {
 constexpr double kKeyPadLeftShift = 200;
 
 void LoadKeyPad(Form& keyPad) {
+  // Created at its designed size: a Key Pad closed while folded comes back unfolded,
+  // and its keys must work again.
+  padState.keyPadFolded = 0;
   BuildZoneGrid();
   PrepareKeys(cmdKey(keyPad), true);
   ColourButtons(cmdEx(keyPad), 0, cmdEx(keyPad).Count() - 1);

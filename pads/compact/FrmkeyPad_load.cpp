@@ -16,6 +16,9 @@ namespace {
 constexpr double kCompactLeftShift = 100;
 
 void LoadCompactKeyPad(Form& keyPad) {
+  // Created at its designed size: a Key Pad closed while folded comes back unfolded,
+  // and its keys must work again.
+  padState.keyPadFolded = 0;
   StretchTouchLabel(keyPad);
   BuildZoneMap();
   PrepareKeys(cmdKey(keyPad), true);

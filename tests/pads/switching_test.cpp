@@ -70,6 +70,26 @@ TEST(Strip, SymSwitchesCompanionsAndKeepsTheKeyPadFolded) {
   EXPECT_EQ(FrmkeyPad().Height(), 3675);
 }
 
+TEST(KeyPadControlStrip, AKeyPadClosedWhileFoldedComesBackWorking) {
+  SimProgram p;
+  ClickStrip(p, kMin);
+  TouchControl(p, kMi);
+  ASSERT_EQ(padState.keyPadFolded, -1);
+  p.sim.Close(p.Now() + 0.01, p.Win(FrmkeyPad()));
+  p.Run(p.Now() + 0.3);  // the next tick creates it again
+  ClickStrip(p, kMin);
+  ClickStrip(p, kMin);
+  ASSERT_TRUE(Shown(p, "FrmkeyPad"));
+  EXPECT_EQ(FrmkeyPad().Width(), 11640);
+  EXPECT_EQ(padState.keyPadFolded, 0);
+  const platform::CommandButton& q = cmdKey(FrmkeyPad())(0);
+  p.Tap(FrmkeyPad(), SimProgram::CentreX(q), SimProgram::CentreY(q), p.Now() + kApart);
+  p.Run(p.Now() + 1.5);
+  int qPresses = 0;
+  for (const auto& e : p.sim.keyEvents) qPresses += e.vk == 81 && e.flags == 0 ? 1 : 0;
+  EXPECT_EQ(qPresses, 1);
+}
+
 TEST(Strip, SymWhileCollapsedShowsTheCompanionAnyway) {
   SimProgram p;
   ClickStrip(p, kSym);
