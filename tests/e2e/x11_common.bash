@@ -177,7 +177,7 @@ key_rect() {
   line=$(grep -F -- "\"$2\"," "$E2E_SRC/$1" | grep -E '^ *\{' | head -n1)
   [ -n "$line" ] || return 1
   line=${line#*"\"$2\","}
-  echo $(grep -oE '[0-9.]+' <<<"$line" | head -n4)
+  echo $(sed 's/"[^"]*"//g' <<<"$line" | grep -oE '[0-9]+(\.[0-9]+)?' | head -n4)
 }
 
 # tap FORM LAYOUT CAPTION: a click on a key, with time enough not to make a double click.

@@ -29,4 +29,17 @@ type_with() {
 
 type_with tastra3 pads/FrmkeyPad/FrmkeyPad_layout.cpp
 type_with tastra pads/compact/FrmkeyPad_layout.cpp
+
+# The Symbol Pad sends key sequences: punctuation, Space and Enter by name.
+SYMPAD=pads/frmSymPad/frmSymPad_layout.cpp
+: >"$E2E_TMP/typing.txt"
+start_app tastra3 "autohidetime=-1" "symmode=True"
+expand_strip frmSymPad || fail "Min did not show the Symbol Pad"
+sleep 0.5
+for c in , . / ";" "'" "[" "]" Space Enter; do tap frmSymPad $SYMPAD "$c"; done
+printf ",./;'[] \n" >"$E2E_TMP/want.txt"
+wait_for 3 cmp -s "$E2E_TMP/want.txt" "$E2E_TMP/typing.txt"
+check "the Symbol Pad typed ,./;'[] and a new line (got \"$(typed typing)\")" \
+  cmp -s "$E2E_TMP/want.txt" "$E2E_TMP/typing.txt"
+check "the terminal kept the focus" focus_is "$term"
 e2e_finish
