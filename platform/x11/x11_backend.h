@@ -31,7 +31,6 @@ inline constexpr int kXExposeEvent = Expose;
 #undef Expose
 
 #include <deque>
-#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -147,7 +146,7 @@ class X11Backend : public Backend {
   PixelRect CloseBox(const XWin& w) const;
   // x11_draw.cpp
   XftFont* Font(const FontSpec& f);
-  XftColor* Colour_(Colour c);
+  XftColor* XftColourOf(Colour c);
   void FillBuffer(XWin& w, int x, int y, int width, int height, Colour c);
   void TextIntoBuffer(XWin& w, int x, int y, const std::string& utf8, Colour c, XftFont* font);
   void ApplyClip();
@@ -218,7 +217,6 @@ class ErrorGuard {
   ErrorGuard(const ErrorGuard&) = delete;
   ErrorGuard& operator=(const ErrorGuard&) = delete;
   bool Failed();
-  std::string Text();  // XGetErrorText of the first error
 
  private:
   Display* dpy_;

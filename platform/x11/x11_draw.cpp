@@ -15,7 +15,7 @@ constexpr float kDefaultSizePt = 9;
 
 }  // namespace
 
-XftColor* X11Backend::Colour_(Colour c) {
+XftColor* X11Backend::XftColourOf(Colour c) {
   auto it = colours_.find(c);
   if (it != colours_.end()) return &it->second;
   XRenderColor rc{};
@@ -55,14 +55,14 @@ void X11Backend::FreeDrawing() {
 
 void X11Backend::FillBuffer(XWin& w, int x, int y, int width, int height, Colour c) {
   if (width <= 0 || height <= 0 || w.draw == nullptr) return;
-  XftDrawRect(w.draw, Colour_(c), x, y, static_cast<unsigned>(width),
+  XftDrawRect(w.draw, XftColourOf(c), x, y, static_cast<unsigned>(width),
               static_cast<unsigned>(height));
 }
 
 void X11Backend::TextIntoBuffer(XWin& w, int x, int y, const std::string& utf8, Colour c,
                                 XftFont* font) {
   if (utf8.empty() || font == nullptr || w.draw == nullptr) return;
-  XftDrawStringUtf8(w.draw, Colour_(c), font, x, y + font->ascent,
+  XftDrawStringUtf8(w.draw, XftColourOf(c), font, x, y + font->ascent,
                     reinterpret_cast<const FcChar8*>(utf8.data()), static_cast<int>(utf8.size()));
 }
 

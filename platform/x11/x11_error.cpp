@@ -13,12 +13,10 @@ namespace platform::x11 {
 
 namespace {
 
-// The one error the innermost guard saw; Xlib's handler takes no user data.
-XErrorEvent trapped{};
+// Whether the innermost guard saw an error; Xlib's handler takes no user data.
 bool trappedAny = false;
 
-int Trap(Display*, XErrorEvent* e) {
-  if (!trappedAny) trapped = *e;
+int Trap(Display*, XErrorEvent*) {
   trappedAny = true;
   return 0;
 }
@@ -50,13 +48,6 @@ ErrorGuard::~ErrorGuard() {
 bool ErrorGuard::Failed() {
   XSync(dpy_, False);
   return trappedAny;
-}
-
-std::string ErrorGuard::Text() {
-  if (!Failed()) return {};
-  char text[256] = {};
-  XGetErrorText(dpy_, trapped.error_code, text, sizeof text);
-  return text;
 }
 
 void InstallQuietErrorHandler() { XSetErrorHandler(Quiet); }

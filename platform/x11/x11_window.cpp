@@ -43,7 +43,7 @@ NativeWindow X11Backend::CreateNativeWindow(const WindowSpec& spec) {
   w->skipTaskbar = true;  // no pad ever belongs in a task bar or pager
 
   XSetWindowAttributes a{};
-  a.background_pixel = Colour_(kFrameFace)->pixel;
+  a.background_pixel = XftColourOf(kFrameFace)->pixel;
   a.bit_gravity = NorthWestGravity;
   a.event_mask =
       ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | StructureNotifyMask;
@@ -264,7 +264,7 @@ void X11Backend::MakeBuffer(XWin& w) {
       XCreatePixmap(dpy_, w.id, static_cast<unsigned>(width), static_cast<unsigned>(height),
                     static_cast<unsigned>(DefaultDepth(dpy_, screen_)));
   XftDraw* draw = XftDrawCreate(dpy_, fresh, visual_, colormap_);
-  XftDrawRect(draw, Colour_(kFrameFace), 0, 0, static_cast<unsigned>(width),
+  XftDrawRect(draw, XftColourOf(kFrameFace), 0, 0, static_cast<unsigned>(width),
               static_cast<unsigned>(height));
   if (w.buffer != 0) {
     XCopyArea(dpy_, w.buffer, fresh, copyGc_, 0, 0,
