@@ -254,8 +254,11 @@ KeyCode X11Backend::SpareKeycodeFor(KeySym ks) {
   std::vector<KeySym> syms(static_cast<std::size_t>(symsPerKeycode_), NoSymbol);
   syms[0] = ks;
   if (syms.size() > 1) syms[1] = ks;
-  XChangeKeyboardMapping(dpy_, kc, symsPerKeycode_, syms.data(), 1);
-  XSync(dpy_, False);
+  {
+    ErrorGuard guard(dpy_);
+    XChangeKeyboardMapping(dpy_, kc, symsPerKeycode_, syms.data(), 1);
+    if (guard.Failed()) return 0;
+  }
   std::copy(syms.begin(), syms.end(), keymap_.begin() + (kc - minKeycode_) * symsPerKeycode_);
   std::erase_if(borrowed_, [&](const Spare& s) { return s.keycode == kc; });
   borrowed_.push_back({kc, ks});
