@@ -142,16 +142,18 @@ X11Backend::X11Backend(Display* dpy, std::string appName)
 }
 
 X11Backend::~X11Backend() {
-  if (lost_) return;  // nothing can be sent any more, and Xlib must not be asked to
-  ReleaseInjectedKeys();
-  RestoreSpares(true);
+  // NOTE: on a display marked dead Xlib sends nothing and only frees its own memory.
+  if (!lost_) {
+    ReleaseInjectedKeys();
+    RestoreSpares(true);
+  }
   for (auto& [id, w] : windows_) {
     FreeBuffer(*w);
-    XDestroyWindow(dpy_, id);
+    if (!lost_) XDestroyWindow(dpy_, id);
   }
   windows_.clear();
   FreeDrawing();
-  if (instanceOwner_ != 0) XDestroyWindow(dpy_, instanceOwner_);
+  if (instanceOwner_ != 0 && !lost_) XDestroyWindow(dpy_, instanceOwner_);
   XFreeGC(dpy_, copyGc_);
   XCloseDisplay(dpy_);  // also closes Xft's cached fonts
   FcFini();             // fontconfig's configuration, which nothing else holds

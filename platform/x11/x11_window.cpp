@@ -118,8 +118,8 @@ void X11Backend::DestroyNativeWindow(NativeWindow nw) {
   XWin* w = Find(nw);
   if (w == nullptr) return;
   if (painting_ == w) painting_ = nullptr;
+  FreeBuffer(*w);  // client memory too, so also when the display is gone
   if (!lost_) {
-    FreeBuffer(*w);
     XDestroyWindow(dpy_, w->id);
     XFlush(dpy_);
   }

@@ -47,4 +47,13 @@ wait_for 3 sh -c "[ \"\$(cat '$E2E_TMP/life.txt')\" = Aa ]"
 check "Shift held while latched, released after SIGTERM (typed \"$(typed life)\")" \
   [ "$(typed life)" = "Aa" ]
 check "the terminal kept the focus" focus_is "$term"
+
+# The display goes away: one line on stderr, the settings saved, the program ends.
+start_app tastra3 "autohidetime=-1" "symmode=False"
+rm -f "$APP_DIR/settings.ini"
+kill "${E2E_PIDS[0]}"  # the Xvfb
+check "a lost display ends the program" wait_for 5 sh -c "! kill -0 $APP_PID"
+check "with one line on stderr: $(cat "$E2E_TMP/tastra3.out")" \
+  [ "$(grep -c . "$E2E_TMP/tastra3.out")" -eq 1 ]
+check "and the settings saved" test -s "$APP_DIR/settings.ini"
 e2e_finish
