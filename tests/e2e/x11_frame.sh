@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The frame we draw: the strip's caption bar lies above the screen's top edge, dragging the
+# Key Pad's caption bar moves it (and the program knows where it went), its close box
+# unloads it while the program goes on.
+source "$(dirname "$0")/x11_common.bash"
+
+KEYPAD=pads/FrmkeyPad/FrmkeyPad_layout.cpp
+start_display
+start_terminal frame 40 120
+term=$TERM_ID
+
+position() { xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {print x, $NF}'; }
+
+start_app tastra3 "autohidetime=-1" "symmode=False"
+strip=$(visible_window_of frmTastra)
+# Top = work area top - 300 twips = -20 pixels.
+check "the strip's window starts 20 pixels above the screen ($(position "$strip"))" \
+  [ "$(position "$strip" | cut -d' ' -f2)" = -20 ]
+expand_strip FrmkeyPad || fail "Min did not show the Key Pad"
+pad=$(visible_window_of FrmkeyPad)
+read -r x y < <(position "$pad")
+xdotool mousemove $((x + 100)) $((y + 10)) mousedown 1 sleep 0.1 mousemove $((x + 60)) $((y - 60)) \
+  sleep 0.1 mousemove $((x + 0)) $((y - 140)) sleep 0.1 mouseup 1
+sleep 0.3
+check "dragging the caption bar moved the Key Pad by -100, -150 ($(position "$pad"))" \
+  [ "$(position "$pad")" = "$((x - 100)) $((y - 150))" ]
+check "the terminal kept the focus" focus_is "$term"
+
+# Ghost mode places the ghost button from the Key Pad's position as the program knows it.
+tap FrmkeyPad $KEYPAD Gh
+read -r gx gy < <(position "$(visible_window_of frmGhostButton)")
+# Left + 2640 + 40 twips, Top + 2520 + 300 twips.
+check "the ghost button sits over the moved Gh key ($gx $gy)" \
+  [ "$gx $gy" = "$((x - 100 + 179)) $((y - 150 + 188))" ]
+xdotool mousemove $((gx + 5)) $((gy + 10)) click 1
+sleep 0.6
+
+# The close box: the right end of the caption bar.
+read -r x y < <(position "$pad")
+w=$(xwininfo -id "$pad" | awk '/Width/ {print $NF}')
+xdotool mousemove $((x + w - 12)) $((y + 11)) click 1
+check "the close box unloads the Key Pad" \
+  wait_for 3 sh -c "[ -z \"\$(xdotool search --onlyvisible --classname FrmkeyPad)\" ]"
+check "the program goes on" app_running
+e2e_finish
