@@ -49,6 +49,22 @@ void SendSequence(const std::string& keyText) {
   }
 }
 
+void Wait(float seconds, bool (*done)()) {
+  const double start = platform::Clock();
+  for (;;) {
+    platform::DoEvents();
+    const double elapsed = platform::Clock() - start;
+    if (elapsed >= seconds || (done != nullptr && done())) break;
+    platform::WaitForWork(seconds - elapsed);
+  }
+}
+
+// Past the nesting bound a new touch waits until this wait ends; once this key is released
+// nothing is left to wait for, and quick touches would queue up at one per wait.
+void WaitForRepeat(float seconds) {
+  Wait(seconds, [] { return padState.keyHeld != -1 && platform::TouchHeldBack(); });
+}
+
 }  // namespace
 
 int VirtualKeyFor(const std::string& lowerKeyText) {
@@ -80,20 +96,12 @@ void SendPadKey(const std::string& keyText) {
       SendSequence(keyText);
     }
     if (padState.keyHeld != -1) break;
-    WaitSeconds(waits <= 1 ? 0.2f : 0.02f);
+    WaitForRepeat(waits <= 1 ? 0.2f : 0.02f);
     if (waits < std::numeric_limits<std::int16_t>::max()) ++waits;
   }
 }
 
-void WaitSeconds(float seconds) {
-  const double start = platform::Clock();
-  for (;;) {
-    platform::DoEvents();
-    const double elapsed = platform::Clock() - start;
-    if (elapsed >= seconds) break;
-    platform::WaitForWork(seconds - elapsed);
-  }
-}
+void WaitSeconds(float seconds) { Wait(seconds, nullptr); }
 
 void ResendLastKey() { SendSequence(padState.lastKeyText); }
 

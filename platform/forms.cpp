@@ -407,6 +407,17 @@ void Form::Invalidate() {
 void Form::Unload() {
   if (!loaded_ || unloading_) return;
   unloading_ = true;
+  // A touch still down on this window can no longer be released on it: it ends here, or
+  // whatever its handler started (a repeating key) would never stop.
+  if (auto* l = dynamic_cast<Label*>(capture_)) {
+    capture_ = nullptr;
+    auto& handler = events_[l->ArrayName()].MouseUp;
+    if (handler) {
+      auto h = handler;
+      const int index = l->Index();
+      Guarded([&] { h(index, 1, 0, 0, 0); });
+    }
+  }
   if (OnUnload) Guarded(OnUnload);
   if (loaded_) {
     Guarded([&] { SendMessageA(hwnd_, WM_DESTROY, 0, 0); });

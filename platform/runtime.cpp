@@ -216,6 +216,13 @@ void DoEvents() {
 
 int DispatchDepth() { return State().dispatchDepth; }
 
+bool TouchHeldBack() {
+  const auto& st = State();
+  if (st.dispatchDepth + 1 <= kMaxDispatchDepth) return false;
+  return std::any_of(st.queue.begin(), st.queue.end(),
+                     [](const BackendEvent& e) { return e.type == EventType::PointerDown; });
+}
+
 void WaitForWork(double maxSeconds) {
   // Events held back for a shallower pump are no work for the next one.
   if (!HasBackend() || NextRunnable(State().queue, State().dispatchDepth + 1) != kNoEvent) return;

@@ -28,6 +28,8 @@ const std::string& AppName();
 void DoEvents();
 // How many DoEvents calls are running now, one inside the other (0 in the main loop).
 int DispatchDepth();
+// Whether a touch-down waits in the queue for the waits nested at the bound to end.
+bool TouchHeldBack();
 // Pumps and sleeps until no form is loaded.
 void RunMessageLoop();
 // Pumps and sleeps until the backend's clock has passed the given time (tests).

@@ -123,13 +123,20 @@ void DispatchTouch(std::int16_t padId, std::int16_t x, std::int16_t y, std::int1
 
   if (padId == kKeyPad && padState.symMode == 0) found = KeyPadControlStrip(px, py);
   if (padId == kGhostButton && !found) found = GhostButtonKey(px, py);
-  if (padState.ghostMode == -1) return;
+  if (padState.ghostMode == -1) {
+    // A key that switched ghost mode on has cleared the latches: their modifiers must not
+    // stay pressed for the application, which now gets the user's own typing.
+    if (found) ApplyModifierLatches();
+    return;
+  }
   if (padId == kStrip && !found) found = StripKey(px, py);
   if (padId == kSymPad && !found && padState.symMode == -1)
     found = PadKey(frmSymPad(), padId, px, py, 0);
   if (padId == kKeyPad && !found && padState.keyPadFolded == 0)
     found = PadKey(FrmkeyPad(), padId, px, py, zoneIndex);
 
+  // The program ended inside the key's wait; touching the pads now would create them again.
+  if (!frmTastra().IsLoaded()) return;
   ApplyModifierLatches();
   if (found) RestoreHighlightedKey();
 }

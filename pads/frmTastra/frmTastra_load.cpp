@@ -80,6 +80,8 @@ void StartUp(Form& strip) {
 
 void ShutDown(Form& strip) {
   if (App::PrevInstance()) return;
+  // Ends every key repeat still running: nothing may be typed once the pads are gone.
+  padState.keyHeld = 0;
   SaveSettings(SettingsPath());
   ReleaseButtons(cmdEx(strip), 0, 2);
   ReleaseButtons(cmdKey(strip), 1, cmdKey(strip).Count());
