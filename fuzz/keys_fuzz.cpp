@@ -21,10 +21,10 @@ using platform::KeyStroke;
 
 const std::set<std::string>& CanonicalNames() {
   static const std::set<std::string> names = [] {
-    std::set<std::string> s = {"BACKSPACE", "BREAK",  "CAPSLOCK", "DELETE", "DOWN",
-                               "END",       "ENTER",  "ESC",      "HELP",   "HOME",
-                               "INSERT",    "LEFT",   "NUMLOCK",  "PGDN",   "PGUP",
-                               "PRTSC",     "RIGHT",  "SCROLLLOCK", "TAB",  "UP"};
+    std::set<std::string> s = {"BACKSPACE", "BREAK", "CAPSLOCK",   "DELETE", "DOWN",
+                               "END",       "ENTER", "ESC",        "HELP",   "HOME",
+                               "INSERT",    "LEFT",  "NUMLOCK",    "PGDN",   "PGUP",
+                               "PRTSC",     "RIGHT", "SCROLLLOCK", "TAB",    "UP"};
     for (int i = 1; i <= 16; ++i) s.insert("F" + std::to_string(i));
     return s;
   }();
@@ -37,8 +37,10 @@ bool Continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 bool OneCharacter(const std::string& t) {
   if (t.size() == 1) return true;
   const auto lead = static_cast<unsigned char>(t[0]);
-  const std::size_t want = (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3
-                           : (lead & 0xF8) == 0xF0 ? 4 : 0;
+  const std::size_t want = (lead & 0xE0) == 0xC0   ? 2
+                           : (lead & 0xF0) == 0xE0 ? 3
+                           : (lead & 0xF8) == 0xF0 ? 4
+                                                   : 0;
   if (want != t.size()) return false;
   for (std::size_t i = 1; i < t.size(); ++i)
     if (!Continuation(static_cast<unsigned char>(t[i]))) return false;

@@ -59,8 +59,7 @@ int Check(const std::string& path) {
   }
   const std::string head = "' generation ";
   if (bytes.rfind(head, 0) != 0) {
-    std::fprintf(stderr, "check: %s is not a generation (%zu bytes)\n", path.c_str(),
-                 bytes.size());
+    std::fprintf(stderr, "check: %s is not a generation (%zu bytes)\n", path.c_str(), bytes.size());
     return 1;
   }
   const long n = std::strtol(bytes.c_str() + head.size(), nullptr, 10);
