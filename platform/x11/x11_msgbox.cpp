@@ -93,6 +93,9 @@ void X11Backend::MessageBox(const std::string& text, const std::string& title) {
   spec.outer = {left, top, left + ow, top + oh};
   const NativeWindow box = CreateNativeWindow(spec);
   if (box == 0) return;
+  XChangeProperty(dpy_, static_cast<Window>(box), atoms_.netWmWindowType, XA_ATOM, 32,
+                  PropModeReplace, reinterpret_cast<unsigned char*>(&atoms_.netWmWindowTypeDialog),
+                  1);
   SetTopmost(box);
   HideFromTaskList(box);
   PaintMessageBox(box, lines, button, false);
