@@ -23,6 +23,7 @@ e2e_cleanup() {
   rm -rf "$E2E_TMP"
 }
 trap e2e_cleanup EXIT
+trap "exit 143" TERM INT HUP
 
 skip() {
   echo "SKIP: $*"
