@@ -44,7 +44,12 @@ HWND HandleOfKey(const std::string& key) {
 
 }  // namespace
 
-std::string LegendKey(HWND handle) { return "K" + std::to_string(handle); }
+std::string LegendKey(HWND handle) {
+  // Appended, not "K" + ...: GCC 12 at -O3 warns falsely (-Wrestrict) on the operator+ form.
+  std::string key = "K";
+  key += std::to_string(handle);
+  return key;
+}
 
 bool IsLegendRegistered(const std::string& key) { return LegendRegistry.Contains(key); }
 

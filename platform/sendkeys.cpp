@@ -22,7 +22,11 @@ const std::map<std::string, std::string>& KeyNames() {
         {"PGUP", "PGUP"},           {"PRTSC", "PRTSC"},     {"RIGHT", "RIGHT"},
         {"SCROLLLOCK", "SCROLLLOCK"}, {"TAB", "TAB"},       {"UP", "UP"},
     };
-    for (int i = 1; i <= 16; ++i) m["F" + std::to_string(i)] = "F" + std::to_string(i);
+    for (int i = 1; i <= 16; ++i) {
+      std::string f = "F";  // appended: GCC 12 at -O3 warns falsely on "F" + std::string
+      f += std::to_string(i);
+      m[f] = f;
+    }
     return m;
   }();
   return names;
