@@ -194,10 +194,25 @@ void X11Backend::DisplayLost() { lost_ = true; }
 void X11Backend::NoticeLoss() {
   if (!lost_ || lossNoticed_) return;
   lossNoticed_ = true;
-  std::fprintf(stderr,
-               "%s: the X display is gone; ending (key-ups for the modifiers cannot be "
-               "delivered)\n",
-               appName_.c_str());
+  // The keys this program pressed and can no longer release, named from the cached keymap.
+  std::string held;
+  for (const auto& [kc, down] : injectedDown_) {
+    if (!down) continue;
+    const char* name = nullptr;
+    if (symsPerKeycode_ > 0 && kc >= minKeycode_ && kc <= maxKeycode_)
+      name =
+          XKeysymToString(keymap_[static_cast<std::size_t>((kc - minKeycode_) * symsPerKeycode_)]);
+    held +=
+        (held.empty() ? "" : ", ") + (name ? std::string(name) : "keycode " + std::to_string(kc));
+  }
+  if (held.empty()) {
+    std::fprintf(stderr, "%s: the X display is gone; ending\n", appName_.c_str());
+  } else {
+    std::fprintf(stderr,
+                 "%s: the X display is gone; ending with keys pressed that cannot be "
+                 "released: %s\n",
+                 appName_.c_str(), held.c_str());
+  }
   queue_.push_back(BackendEvent{EventType::Quit, 0, 0, 0, 1, Now()});
 }
 
