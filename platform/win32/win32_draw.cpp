@@ -1,6 +1,7 @@
 // GDI drawing into one back buffer per window. The runtime paints whenever it likes (a key
 // pressed mid-touch, a legend colour changed), not only inside WM_PAINT, so the buffer keeps
 // the client area and WM_PAINT only copies it back.
+#include <algorithm>
 #include <cmath>
 
 #include "platform/win32/win32_backend.h"

@@ -4,3 +4,5 @@
 packages+=(clang libclang-rt-14-dev)
 # Packaging: dpkg-shlibdeps for the .deb's dependencies, the .desktop checker, the man reader.
 packages+=(dpkg-dev desktop-file-utils man-db)
+# Windows: the mingw-w64 cross compilers and 64-bit Wine to run what they build.
+packages+=(mingw-w64 wine wine64 fonts-wine)
