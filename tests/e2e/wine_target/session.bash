@@ -24,7 +24,7 @@ fail() {
 WINE=$(command -v wine64 || true)
 [ -n "$WINE" ] || WINE=/usr/lib/wine/wine64
 [ -x "$WINE" ] || skip "no 64-bit Wine"
-for tool in Xvfb xdotool xwininfo wineserver; do
+for tool in Xvfb xdotool xwininfo xprop wineserver; do
   command -v "$tool" >/dev/null || skip "$tool missing"
 done
 
@@ -156,6 +156,23 @@ assert_origin() {  # title left_twips top_twips
   assert_eq "$1 origin" "$expected" "$ox $oy"
 }
 
+# Wine hands a layered window's alpha to X as _NET_WM_WINDOW_OPACITY, alpha × 0x01010101.
+assert_opacity() {  # title alpha
+  local id value
+  id=$(window_id "$1") || fail "no window \"$1\""
+  value=$(xprop -id "$id" _NET_WM_WINDOW_OPACITY | awk -F' = ' '{print $2}')
+  assert_eq "$1 opacity" $(($2 * 16843009)) "$value"
+}
+
+# A second copy of the program ends at once and leaves the running one alone.
+assert_second_instance_ends() {  # exe
+  (cd "$session_dir/app" && timeout 20 "$WINE" "$1" >"../$1.second.out" 2>&1) ||
+    fail "the second $1 did not end by itself"
+  window_id Tastra >/dev/null || fail "the running strip went away"
+  [ ! -e "$session_dir/app/settings.ini" ] || fail "the second $1 wrote settings.ini"
+  echo "ok: a second $1 ended at once"
+}
+
 wait_program_exit() {
   local deadline=$((SECONDS + 20))
   while kill -0 "$program_pid" 2>/dev/null; do
@@ -198,6 +215,8 @@ run_scenario() {  # exe keypad_width keypad_height keypad_shift (outer twips)
   wait_for "the Key Pad" 10 window_id "Key Pad"
   # Centred on the bottom edge, pushed left a little.
   assert_origin "Key Pad" "($work_w - $2) / 2 - $4" "$work_h - $3"
+  assert_opacity "Key Pad" 100
+  assert_opacity Tastra 100
 
   tap "Key Pad" 1 "${KEY_Q[@]}"
   wait_chars 1
@@ -219,6 +238,7 @@ run_scenario() {  # exe keypad_width keypad_height keypad_shift (outer twips)
   tap Tastra 1 "${STRIP_SYM[@]}"
   wait_for "the Key Pad again" 10 window_id "Key Pad"
 
+  assert_second_instance_ends "$exe"
   tap Tastra 1 "${STRIP_EXIT[@]}"
   wait_program_exit
   assert_default_settings
