@@ -27,3 +27,13 @@ if(TASTRA_TESTS AND NOT WIN32)
                  ${TASTRA_SETTINGS_SOURCES})
   target_link_libraries(settings_saver PRIVATE platform_runtime)
 endif()
+
+if(TASTRA_TESTS AND NOT WIN32)
+  # Logs every key transition on the X display (tests/e2e/x11_stuck_keys.sh); needs libXi.
+  find_package(X11)
+  if(X11_FOUND AND X11_Xi_FOUND)
+    add_executable(xi2_logger ${CMAKE_CURRENT_LIST_DIR}/../tests/tools/xi2_logger.cpp)
+    target_include_directories(xi2_logger PRIVATE ${X11_INCLUDE_DIR})
+    target_link_libraries(xi2_logger PRIVATE ${X11_Xi_LIB} ${X11_LIBRARIES})
+  endif()
+endif()

@@ -6,3 +6,6 @@ packages+=(clang libclang-rt-14-dev)
 packages+=(dpkg-dev desktop-file-utils man-db)
 # Windows: the mingw-w64 cross compilers and 64-bit Wine to run what they build.
 packages+=(mingw-w64 wine wine64 fonts-wine)
+# The stuck-key test on X: wmctrl asks the window manager to close a window, as its close
+# box does (libxi-dev for the XInput2 logger is in the base list).
+packages+=(wmctrl)

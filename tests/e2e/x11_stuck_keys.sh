@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# No key stays pressed on the display, whatever ends the program: an XInput2 logger on the
+# root window sees every key transition, and once the program has ended each key it pressed
+# has been released. Shift, Ctrl and Alt are latched each time, and the program is ended by
+# "Exit", by the close box, and by SIGTERM, SIGINT and SIGHUP during an auto-repeat; when
+# the X server goes away the program ends within a second and names on stderr the keys it
+# could not release.
+source "$(dirname "$0")/x11_common.bash"
+
+[ -x "$E2E_BUILD/xi2_logger" ] || skip "xi2_logger was not built (libxi-dev missing)"
+command -v wmctrl >/dev/null || skip "wmctrl is not installed"
+start_display
+start_terminal stuck 40 120
+
+KEYLOG=$E2E_TMP/keys.log
+"$E2E_BUILD/xi2_logger" >"$KEYLOG" 2>&1 &
+E2E_PIDS+=($!)
+wait_for 5 grep -q ready "$KEYLOG" || skip "the XInput2 logger did not start"
+
+mark() { wc -l <"$KEYLOG"; }
+# Keycodes whose last transition since the mark was a press.
+keys_down_since() {
+  awk -v from="$1" 'NR > from && NF == 2 { d[$2] = ($1 == "press") }
+    END { for (k in d) if (d[k]) printf "%s ", k }' "$KEYLOG"
+}
+presses_since() { awk -v from="$1" 'NR > from && $1 == "press"' "$KEYLOG" | wc -l; }
+
+# start_latched APP LAYOUT: the program with its Key Pad showing and Shift, Ctrl, Alt latched.
+start_latched() {
+  start_app "$1" "autohidetime=-1" "symmode=False"
+  expand_strip FrmkeyPad || fail "Min did not show the Key Pad"
+  sleep 0.3
+  tap FrmkeyPad "$2" Shift
+  tap FrmkeyPad "$2" Ctrl
+  tap FrmkeyPad "$2" Alt
+}
+
+# hold_key LAYOUT CAPTION: the pointer goes down on a key and stays down.
+hold_key() {
+  local o r
+  o=$(origin FrmkeyPad) && r=$(key_rect "$1" "$2") || return 1
+  set -- $o $r
+  xdotool mousemove $(($1 + ($3 + $5 / 2) / TWIPS)) $(($2 + ($4 + $6 / 2) / TWIPS)) mousedown 1
+}
+
+# ends_within SECONDS: the program has ended by then, to a twentieth of a second.
+ends_within() {
+  local end=$(($(date +%s%N) + ${1%.*} * 1000000000))
+  while kill -0 "$APP_PID" 2>/dev/null; do
+    [ "$(date +%s%N)" -ge "$end" ] && return 1
+    sleep 0.05
+  done
+}
+
+# case NAME APP LAYOUT ENDING: ENDING is "exit", "close" or a signal name.
+run_case() {
+  local name=$1 app=$2 layout=$3 ending=$4 from before
+  from=$(mark)
+  start_latched "$app" "$layout"
+  check "$name: the three latched modifiers are down on the display" \
+    [ "$(keys_down_since "$from" | wc -w)" -ge 3 ]
+  if [ "$ending" = exit ]; then
+    click_twips frmTastra $STRIP_EXIT
+  else
+    hold_key "$layout" Q
+    before=$(presses_since "$from")
+    sleep 1
+    check "$name: the held key repeats" [ "$(presses_since "$from")" -gt $((before + 5)) ]
+    if [ "$ending" = close ]; then
+      wmctrl -i -c "$(window_of frmTastra)"
+    else
+      kill -s "$ending" "$APP_PID"
+    fi
+  fi
+  check "$name: the program ends" ends_within 3
+  xdotool mouseup 1
+  sleep 0.3
+  local left
+  left=$(keys_down_since "$from")
+  check "$name: every key it pressed is released (left down: ${left:-none})" [ -z "$left" ]
+}
+
+KEYPAD=pads/FrmkeyPad/FrmkeyPad_layout.cpp
+COMPACT=pads/compact/FrmkeyPad_layout.cpp
+run_case "Exit" tastra3 $KEYPAD exit
+run_case "the close box during a repeat" tastra3 $KEYPAD close
+run_case "SIGTERM during a repeat" tastra3 $KEYPAD TERM
+run_case "SIGINT during a repeat" tastra3 $KEYPAD INT
+run_case "SIGHUP during a repeat" tastra3 $KEYPAD HUP
+run_case "SIGTERM during a repeat, compact Key Pad" tastra $COMPACT TERM
+
+# The X server goes away during a repeat: nothing can be released any more, so the program
+# must say which keys it leaves pressed, and end at once instead of waiting for a display.
+start_latched tastra3 $KEYPAD
+hold_key $KEYPAD Q
+sleep 0.5
+kill "${E2E_PIDS[0]}"  # the Xvfb
+check "the display gone: the program ends within a second" ends_within 1
+check "and names the keys it could not release: $(cat "$E2E_TMP/tastra3.out")" \
+  grep -qE 'cannot be released: .*(Shift|Control|Alt)' "$E2E_TMP/tastra3.out"
+e2e_finish
