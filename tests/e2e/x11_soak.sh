@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Random clicks, holds, double clicks and strokes on the real pads of both deliverables,
+# with the resident memory sampled: no crash, no key left pressed at the end, and no growth
+# of the memory after the first third of the run. TASTRA_X11_SOAK_SECONDS sets the length
+# of each deliverable's run (the long run, tests/tools/soak-long, gives 120).
+source "$(dirname "$0")/x11_common.bash"
+
+seconds=${TASTRA_X11_SOAK_SECONDS:-15}
+[ -x "$E2E_BUILD/xi2_logger" ] || skip "xi2_logger was not built (libxi-dev missing)"
+start_display
+start_terminal soak 40 300
+KEYLOG=$E2E_TMP/keys.log
+"$E2E_BUILD/xi2_logger" >"$KEYLOG" 2>&1 &
+E2E_PIDS+=($!)
+wait_for 5 grep -q ready "$KEYLOG" || skip "the XInput2 logger did not start"
+
+keys_down() {
+  awk 'NF == 2 { d[$2] = ($1 == "press") } END { for (k in d) if (d[k]) printf "%s ", k }' \
+    "$KEYLOG"
+}
+rss_kib() { awk '/^VmRSS:/ {print $2}' "/proc/$APP_PID/status" 2>/dev/null; }
+
+# The pads that show, as "x y width height" of each window; found again every few actions.
+PADS=()
+find_pads() {
+  local c id
+  PADS=()
+  for c in frmTastra FrmkeyPad frmSymPad frmGhostButton; do
+    id=$(visible_window_of $c)
+    [ -n "$id" ] || continue
+    PADS+=("$c $(xwininfo -id "$id" | awk '/Absolute upper-left X/ {x = $NF}
+      /Absolute upper-left Y/ {y = $NF} /Width:/ {w = $NF} /Height:/ {h = $NF}
+      END {print x, y, w, h}')")
+  done
+}
+
+# A random point in a random pad, never on the strip's "Exit".
+random_point() {
+  [ ${#PADS[@]} -gt 0 ] || return 1
+  local c x y w h px py
+  read -r c x y w h <<<"${PADS[RANDOM % ${#PADS[@]}]}"
+  [ "${w:-0}" -gt 0 ] && [ "${h:-0}" -gt 0 ] || return 1
+  px=$((RANDOM % w))
+  py=$((RANDOM % h))
+  if [ "$c" = frmTastra ] && [ $px -ge 20 ] && [ $px -le 55 ] && [ $py -le 45 ]; then
+    px=$((px + 40))
+  fi
+  echo $((x + px)) $((y + py))
+}
+
+soak() {
+  local app=$1 clicks=0 holds=0 doubles=0 strokes=0 end first=0 t0 i p
+  local -a samples=()
+  start_app "$app" "autohidetime=3" "symmode=False"
+  expand_strip FrmkeyPad || fail "$app: Min did not show the Key Pad"
+  t0=$SECONDS
+  end=$((SECONDS + seconds))
+  local n=0
+  while [ $SECONDS -lt $end ] && app_running; do
+    [ $((n++ % 8)) -eq 0 ] && find_pads
+    p=$(random_point) || {
+      sleep 0.1
+      continue
+    }
+    case $((RANDOM % 10)) in
+      0)
+        xdotool mousemove $p mousedown 1 sleep "0.$((3 + RANDOM % 7))" mouseup 1
+        holds=$((holds + 1))
+        ;;
+      1)
+        xdotool mousemove $p click --repeat 2 --delay 120 1
+        doubles=$((doubles + 1))
+        ;;
+      2)
+        for i in 1 2 3 4 5; do xdotool mousemove_relative -- $((RANDOM % 21 - 10)) 3; done
+        strokes=$((strokes + 1))
+        ;;
+      *)
+        xdotool mousemove $p click 1
+        clicks=$((clicks + 1))
+        ;;
+    esac
+    # One sample a second; the first third of the run is the warm-up.
+    if [ $((SECONDS - t0)) -ge ${#samples[@]} ]; then samples+=("$(rss_kib)"); fi
+  done
+  check "$app: still running after ${seconds} s ($clicks clicks, $holds holds, $doubles \
+double clicks, $strokes strokes)" app_running
+  local warm=$((${#samples[@]} / 3)) base peak=0 s
+  base=${samples[warm]:-0}
+  for s in "${samples[@]:warm}"; do [ "${s:-0}" -gt "$peak" ] && peak=$s; done
+  echo "$app: resident memory ${samples[0]:-?} KiB at the start, $base KiB after the" \
+    "warm-up, at most $peak KiB after it"
+  # Allocator and font caches settle in the warm-up; a leak per click would keep growing.
+  check "$app: no growth after the warm-up ($base -> $peak KiB)" [ $((peak - base)) -le 1024 ]
+  kill -TERM "$APP_PID"
+  check "$app: SIGTERM ends it" wait_for 5 sh -c "! kill -0 $APP_PID"
+  xdotool mouseup 1 2>/dev/null
+  sleep 0.3
+  local left
+  left=$(keys_down)
+  check "$app: no key left pressed (${left:-none})" [ -z "$left" ]
+}
+
+soak tastra3
+soak tastra
+e2e_finish
