@@ -37,6 +37,8 @@ struct Win32Window {
   POINT placedAt{};     // the outer corner we last put it at
   int pointerDown = 0;  // the button held, 0 for none
   POINT lastPointer{};
+  bool dragging = false;  // by the caption bar
+  POINT grab{};           // where the cursor holds the window, from its outer corner
   // The client area as last drawn; WM_PAINT copies it back to the screen.
   HBITMAP buffer = nullptr;
   bool bufferDrawn = false;
@@ -103,6 +105,8 @@ class Win32Backend final : public Backend {
   void Place(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags);
   void Push(EventType type, HWND h, int x = 0, int y = 0, int button = 0);
   void PumpMessages();
+  void StartDrag(Win32Window& win);
+  void DragTo(Win32Window& win);
   void ResizeBuffer(Win32Window& win);
   void PaintFromBuffer(Win32Window& win);
   HFONT FontFor(const FontSpec& f);

@@ -163,6 +163,25 @@ void Win32Backend::HideFromTaskList(NativeWindow w) {
   if (wanted != current) ::SetWindowLongPtrW(win->hwnd, GWL_EXSTYLE, static_cast<LONG_PTR>(wanted));
 }
 
+// ---------------------------------------------------------------- moved by the user
+
+void Win32Backend::StartDrag(Win32Window& win) {
+  POINT cursor;
+  RECT outer;
+  if (!::GetCursorPos(&cursor) || !::GetWindowRect(win.hwnd, &outer)) return;
+  win.dragging = true;
+  win.grab = {cursor.x - outer.left, cursor.y - outer.top};
+  ::SetCapture(win.hwnd);
+}
+
+// Not through Place: WM_WINDOWPOSCHANGED tells the runtime where the window went.
+void Win32Backend::DragTo(Win32Window& win) {
+  POINT cursor;
+  if (!::GetCursorPos(&cursor)) return;
+  ::SetWindowPos(win.hwnd, nullptr, cursor.x - win.grab.x, cursor.y - win.grab.y, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 // ---------------------------------------------------------------- messages
 
 LRESULT Win32Backend::HandleMessage(Win32Window& win, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -177,6 +196,11 @@ LRESULT Win32Backend::HandleMessage(Win32Window& win, UINT msg, WPARAM wParam, L
       return 0;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
+      if (win.dragging) {
+        win.dragging = false;  // first: releasing the capture reports WM_CAPTURECHANGED
+        ::ReleaseCapture();
+        return 0;
+      }
       win.lastPointer = {LowSigned(lParam), HighSigned(lParam)};
       if (win.pointerDown != 0) {
         win.pointerDown = 0;  // first: releasing the capture reports WM_CAPTURECHANGED
@@ -186,6 +210,10 @@ LRESULT Win32Backend::HandleMessage(Win32Window& win, UINT msg, WPARAM wParam, L
            msg == WM_LBUTTONUP ? 1 : 2);
       return 0;
     case WM_MOUSEMOVE:
+      if (win.dragging) {
+        DragTo(win);
+        return 0;
+      }
       win.lastPointer = {LowSigned(lParam), HighSigned(lParam)};
       Push(EventType::PointerMove, h, win.lastPointer.x, win.lastPointer.y,
            (wParam & MK_LBUTTON) != 0   ? 1
@@ -193,6 +221,7 @@ LRESULT Win32Backend::HandleMessage(Win32Window& win, UINT msg, WPARAM wParam, L
                                         : 0);
       return 0;
     case WM_CAPTURECHANGED:
+      win.dragging = false;
       // Another window took the pointer while a key was held: the release would never come
       // and the key would repeat for ever.
       if (win.pointerDown != 0) {
@@ -200,6 +229,14 @@ LRESULT Win32Backend::HandleMessage(Win32Window& win, UINT msg, WPARAM wParam, L
         win.pointerDown = 0;
       }
       return 0;
+    case WM_NCLBUTTONDOWN:
+      // HACK: Wine's DefWindowProc activates a window whose caption is pressed, no-activate
+      // or not, and so does its move loop; the pad moves itself instead.
+      if (wParam == HTCAPTION) {
+        StartDrag(win);
+        return 0;
+      }
+      break;
     case WM_CLOSE:
       Push(EventType::CloseRequest, h);
       return 0;

@@ -8,6 +8,7 @@
 KEY_Q=(1080 0 795 795)
 KEY_SHIFT=(240 1680 1215 795)
 KEY_A=(1200 840 795 795)
+KEY_GH=(0 840 255 795)  # cmdEx(1)
 
 session_start "$1"
 run_scenario tastra.exe $((11295 + 2 * FRAME_TWIPS)) $((3315 + CAPTION_TWIPS + FRAME_TWIPS)) 100

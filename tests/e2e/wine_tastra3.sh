@@ -8,6 +8,7 @@
 KEY_Q=(960 0 780 795)
 KEY_SHIFT=(0 1680 1335 795)
 KEY_A=(840 840 900 795)
+KEY_GH=(2640 2520 375 795)  # cmdEx(1)
 
 session_start "$1"
 run_scenario tastra3.exe $((11550 + 2 * FRAME_TWIPS)) $((3330 + CAPTION_TWIPS + FRAME_TWIPS)) 200

@@ -115,6 +115,37 @@ tap() {  # title framed(1|0) left top width height
   sleep 0.7
 }
 
+# Drags a pad by its caption bar.
+drag_caption() {  # title dx dy
+  local ox oy x y i
+  read -r ox oy < <(window_origin "$1")
+  x=$((ox + 60))
+  y=$((oy + 8))
+  xdotool mousemove "$x" "$y"
+  sleep 0.2
+  xdotool mousedown 1
+  for i in 1 2 3 4 5; do
+    xdotool mousemove $((x + $2 * i / 5)) $((y + $3 * i / 5))
+    sleep 0.1
+  done
+  xdotool mouseup 1
+  sleep 0.5
+}
+
+# The ghost button: the program's one window without a title. Prints "x y width height".
+ghost_geometry() {  # exe
+  xwininfo -root -tree | awk -v exe="(\"$1\"" '
+    index($0, "(has no name): " exe) { split($(NF - 1), a, /[x+]/); print a[3], a[4], a[1], a[2] }' |
+    tail -n1
+}
+
+ghost_id() {  # exe
+  local x y w h
+  read -r x y w h < <(ghost_geometry "$1")
+  xwininfo -root -tree | awk -v g="${w}x${h}+${x}+${y}" -v exe="(\"$1\"" '
+    index($0, "(has no name): " exe) && index($0, g) { print $1 }' | tail -n1
+}
+
 # The lines of the target's log of one kind: "C" characters, "K" key presses.
 target_lines() {  # kind
   grep "^$1 " "$session_dir/target.log" || true
@@ -157,11 +188,14 @@ assert_origin() {  # title left_twips top_twips
 }
 
 # Wine hands a layered window's alpha to X as _NET_WM_WINDOW_OPACITY, alpha × 0x01010101.
-assert_opacity() {  # title alpha
+assert_opacity() {  # title (or an X window id) alpha [what]
   local id value
-  id=$(window_id "$1") || fail "no window \"$1\""
+  case $1 in
+    0x*) id=$1 ;;
+    *) id=$(window_id "$1") || fail "no window \"$1\"" ;;
+  esac
   value=$(xprop -id "$id" _NET_WM_WINDOW_OPACITY | awk -F' = ' '{print $2}')
-  assert_eq "$1 opacity" $(($2 * 16843009)) "$value"
+  assert_eq "${3:-$1} opacity" $(($2 * 16843009)) "$value"
 }
 
 # A second copy of the program ends at once and leaves the running one alone.
@@ -203,7 +237,7 @@ readonly SYMPAD_HOME=(2880 0 495 615)
 # The scenario both programs pass; the Key Pad's rectangles differ between them.
 #   keypad_width keypad_height: the Key Pad's designed outer size
 #   keypad_shift: how far left of the centre its load puts it
-#   KEY_Q KEY_SHIFT KEY_A: arrays of the Key Pad's keys
+#   KEY_Q KEY_SHIFT KEY_A KEY_GH: arrays of the Key Pad's keys
 run_scenario() {  # exe keypad_width keypad_height keypad_shift (outer twips)
   local exe=$1 work_w=$((SCREEN_W * TWIPS_PER_PIXEL)) work_h=$((SCREEN_H * TWIPS_PER_PIXEL))
   start_target
@@ -228,6 +262,29 @@ run_scenario() {  # exe keypad_width keypad_height keypad_shift (outer twips)
   tap Tastra 1 $(strip_key 15)
   wait_chars 4
   assert_eq "typed text" "qA=*" "$(typed_text)"
+
+  # Moved by its caption bar, the Key Pad keeps the focus where it was, and the runtime learns
+  # where it went: ghost mode puts the ghost button over the moved "Gh" key.
+  local kx ky gx gy gw gh ghost
+  read -r kx ky < <(window_origin "Key Pad")
+  drag_caption "Key Pad" -50 -100
+  assert_eq "Key Pad moved by its caption" "$((kx - 50)) $((ky - 100))" "$(window_origin "Key Pad")"
+  tap "Key Pad" 1 "${KEY_GH[@]}"
+  assert_opacity "Key Pad" 30
+  assert_opacity Tastra 30
+  read -r gx gy gw gh < <(ghost_geometry "$exe")
+  assert_eq "ghost button over the moved Gh key" \
+    "$(awk -v p=$TWIPS_PER_PIXEL -v kx=$((kx - 50)) -v ky=$((ky - 100)) -v l="${KEY_GH[0]}" \
+       -v t="${KEY_GH[1]}" -v w="${KEY_GH[2]}" -v h="${KEY_GH[3]}" 'function px(v) { return int(v / p + 0.5) }
+       BEGIN { print px(kx * p + l + 40), px(ky * p + t + 300), px(w), px(h) }')" "$gx $gy $gw $gh"
+  ghost=$(ghost_id "$exe")
+  assert_opacity "$ghost" 1 "ghost button"00 "ghost button"
+  xdotool mousemove $((gx + gw / 2)) $((gy + gh / 2))
+  sleep 0.2
+  xdotool click 1
+  sleep 0.7
+  assert_opacity "Key Pad" 100
+  assert_opacity "$ghost" 1 "ghost button"
 
   # A named key of the key-sequence sender, from the Symbol Pad; then back to the Key Pad.
   tap Tastra 1 "${STRIP_SYM[@]}"
