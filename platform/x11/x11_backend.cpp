@@ -135,6 +135,8 @@ X11Backend::X11Backend(Display* dpy, std::string appName)
   gv.graphics_exposures = False;
   copyGc_ = XCreateGC(dpy_, root_, GCGraphicsExposures, &gv);
 
+  // The active window is read once, then followed through the root's change notices.
+  XSelectInput(dpy_, root_, PropertyChangeMask);
   CheckExtensions();
   ReadDpi();
   InstallSignalPipe();
@@ -271,8 +273,12 @@ double X11Backend::SecondsSinceMidnight() {
 
 NativeWindow X11Backend::ForegroundWindow() {
   if (lost_) return 0;
-  Window active = WindowProperty(dpy_, root_, atoms_.netActiveWindow);
-  if (active != 0) return active;
+  Drain();  // a change notice already received makes the last read stale
+  if (!activeValid_) {
+    active_ = WindowProperty(dpy_, root_, atoms_.netActiveWindow);
+    activeValid_ = true;
+  }
+  if (active_ != 0) return active_;
   Window focus = 0;
   int revert = 0;
   XGetInputFocus(dpy_, &focus, &revert);

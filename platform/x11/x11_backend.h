@@ -161,7 +161,7 @@ class X11Backend : public Backend {
   void FakeKey(KeyCode kc, bool down);
   bool KeysymDown(KeySym ks);
   void ReleaseInjectedKeys();
-  void NoteRawKey(int keycode);
+  void NoteRawKey(int keycode, bool press);
   // x11_msgbox.cpp
   void PaintMessageBox(NativeWindow box, const std::vector<std::string>& lines,
                        const PixelRect& button, bool pressed);
@@ -195,6 +195,9 @@ class X11Backend : public Backend {
   std::vector<KeySym> keymap_;
   std::map<KeyCode, bool> injectedDown_;
   std::set<int> pressedSinceQuery_;  // keycodes
+  // The key state of the last XQueryKeymap, good until a key event arrives or is sent.
+  char keys_[32] = {};
+  bool keysValid_ = false;
   struct Spare {
     KeyCode keycode;
     KeySym mapped;
@@ -203,6 +206,10 @@ class X11Backend : public Backend {
   std::vector<Spare> borrowed_;
   std::size_t nextSpare_ = 0;
   double restoreSparesAt_ = -1;
+
+  // _NET_ACTIVE_WINDOW as last read, good until a PropertyNotify says it changed.
+  Window active_ = 0;
+  bool activeValid_ = false;
 
   // The program
   Window instanceOwner_ = 0;

@@ -48,10 +48,15 @@ void X11Backend::Blit(XWin& w, int x, int y, int width, int height) {
 void X11Backend::Translate(XEvent& ev) {
   if (ev.type == GenericEvent) {
     if (ev.xcookie.extension == xiOpcode_ && XGetEventData(dpy_, &ev.xcookie)) {
-      if (ev.xcookie.evtype == XI_RawKeyPress)
-        NoteRawKey(static_cast<const XIRawEvent*>(ev.xcookie.data)->detail);
+      if (ev.xcookie.evtype == XI_RawKeyPress || ev.xcookie.evtype == XI_RawKeyRelease)
+        NoteRawKey(static_cast<const XIRawEvent*>(ev.xcookie.data)->detail,
+                   ev.xcookie.evtype == XI_RawKeyPress);
       XFreeEventData(dpy_, &ev.xcookie);
     }
+    return;
+  }
+  if (ev.type == PropertyNotify && ev.xproperty.window == root_) {
+    if (ev.xproperty.atom == atoms_.netActiveWindow) activeValid_ = false;
     return;
   }
   if (ev.type == MappingNotify) {

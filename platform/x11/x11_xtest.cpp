@@ -199,6 +199,7 @@ int XInput2Opcode(Display* dpy, Window root) {
   // Raw presses reach the root window whoever has the focus or a grab, injected ones too.
   unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
   XISetMask(bits, XI_RawKeyPress);
+  XISetMask(bits, XI_RawKeyRelease);
   XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
   XISelectEvents(dpy, root, &mask, 1);
   return opcode;
@@ -285,6 +286,7 @@ void X11Backend::RestoreSpares(bool force) {
 void X11Backend::FakeKey(KeyCode kc, bool down) {
   XTestFakeKeyEvent(dpy_, kc, down ? True : False, CurrentTime);
   injectedDown_[kc] = down;
+  keysValid_ = false;
   if (down) pressedSinceQuery_.insert(kc);
 }
 
@@ -365,14 +367,23 @@ bool X11Backend::SendKeySequence(const std::vector<KeyStroke>& keys) {
   return ok;
 }
 
-void X11Backend::NoteRawKey(int keycode) { pressedSinceQuery_.insert(keycode); }
+void X11Backend::NoteRawKey(int keycode, bool press) {
+  if (press) pressedSinceQuery_.insert(keycode);
+  keysValid_ = false;
+}
 
 std::int16_t X11Backend::AsyncKeyState(int vk) {
   if (lost_) return 0;
   const std::vector<KeySym> syms = VkKeysyms(vk);
-  char keys[32] = {};
-  XQueryKeymap(dpy_, keys);
-  Drain();  // the raw presses that arrived before the reply
+  // NOTE: every change of the key state, by a device or through XTest, comes with a raw
+  // event; without one the last answer still holds, and the idle tick needs no round trip.
+  Drain();
+  if (!keysValid_) {
+    XQueryKeymap(dpy_, keys_);
+    keysValid_ = true;
+    Drain();  // the raw presses that arrived before the reply
+  }
+  const char* keys = keys_;
   bool down = false, pressed = false;
   for (int kc = minKeycode_; kc <= maxKeycode_ && symsPerKeycode_ > 0; ++kc) {
     const KeySym s = keymap_[static_cast<std::size_t>((kc - minKeycode_) * symsPerKeycode_)];
