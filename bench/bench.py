@@ -51,6 +51,8 @@ KEYBOARDS = [
      "h": (0.528, 0.506), "package": "matchbox-keyboard"},
     {"name": "onboard", "cmd": ["onboard"], "window": "Onboard", "h": (0.447, 0.498),
      "package": "onboard"},
+    # Not a keyboard: what this machine allows at best (xbench echo).
+    {"name": "floor", "floor": True, "window": "floor", "h": (0.5, 0.5)},
 ]
 
 
@@ -187,6 +189,8 @@ class Bench:
     def command(self, kb):
         if kb.get("ours"):
             return [os.path.join(self.bindir, kb["name"])]
+        if kb.get("floor"):
+            return [self.xbench, "echo"]
         return kb["cmd"]
 
     @staticmethod
@@ -338,21 +342,36 @@ def tree(pid):
     return out
 
 
-def memory_of(pid):
-    rss = pss = 0
+def memory_once(pid):
+    total = {"Rss": 0, "Pss": 0, "Pss_Anon": 0, "Pss_File": 0}
     procs = tree(pid)
     for p in procs:
         try:
             with open("/proc/%d/smaps_rollup" % p) as f:
                 for line in f:
                     k, _, v = line.partition(":")
-                    if k == "Rss":
-                        rss += int(v.split()[0])
-                    elif k == "Pss":
-                        pss += int(v.split()[0])
+                    if k in total:
+                        total[k] += int(v.split()[0])
         except OSError:
             pass
-    return {"rss_kb": rss, "pss_kb": pss, "processes": len(procs)}
+    return total, len(procs)
+
+
+def memory_of(pid, samples=5):
+    """The median of a few readings 0.1 s apart: the file-backed share moves with whatever
+    else maps the same files."""
+    reads = []
+    for i in range(samples):
+        if i:
+            time.sleep(0.1)
+        reads.append(memory_once(pid))
+    out = {"processes": reads[0][1]}
+    for key, name in (("Rss", "rss_kb"), ("Pss", "pss_kb"), ("Pss_Anon", "pss_anon_kb"),
+                      ("Pss_File", "pss_file_kb")):
+        values = [r[0][key] for r in reads]
+        out[name] = median(values)
+        out[name + "_range"] = [min(values), max(values)]
+    return out
 
 
 def cost_of(pid):
@@ -400,7 +419,7 @@ def latency_of(res):
             sends_on_release += 1
             release.append(first - c["release"])
     n = len(res["clicks"])
-    return {"clicks": n, "typed": len(press),
+    return {"clicks": n, "typed": len(press), "press_all": [round(p, 3) for p in press],
             "press_median": median(press), "press_p95": percentile(press, 95),
             "on_release": sends_on_release > len(press) / 2,
             "release_median": median(release), "release_p95": percentile(release, 95)}
@@ -494,7 +513,7 @@ def main():
         wanted = ["tastra3", "tastra", "xvkbd"]
     kbs = [kb for kb in KEYBOARDS if not wanted or kb["name"] in wanted]
     for kb in list(kbs):
-        if not kb.get("ours") and shutil.which(kb["cmd"][0]) is None:
+        if "cmd" in kb and shutil.which(kb["cmd"][0]) is None:
             log("skipping", kb["name"], "(not installed)")
             kbs.remove(kb)
 

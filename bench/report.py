@@ -41,6 +41,8 @@ def figures():
          else None, "", None, 2),
         ("Pss 3 s after start (MB)", lambda r: mb(r["memory"]["pss_kb"]) if "memory" in r
          else None, "≤ 2.5", lambda v: v is not None and v <= 2.5, 2),
+        ("… of it anonymous, the program's own (MB)",
+         lambda r: mb(r["memory"]["pss_anon_kb"]) if "memory" in r else None, "", None, 2),
         ("idle CPU (ms per s)", get("idle", "cpu_ms_per_s"), "< 0.1",
          lambda v: v is not None and v < 0.1, 3),
         ("idle wake-ups (voluntary switches per s)", get("idle", "wakeups_per_s"), "≤ 4",
@@ -155,6 +157,8 @@ def write_docs(results, path):
         text = f.read()
     text = (text.replace("@TABLE@", table(results)).replace("@MACHINE@", machine_text(results))
             .replace("@DETAILS@", details_text(results)))
+    findings = os.path.join(HERE, "findings.md")
+    text = text.replace("@FINDINGS@", open(findings).read() if os.path.exists(findings) else "")
     with open(path, "w") as f:
         f.write(text)
 
@@ -169,7 +173,7 @@ def panel(title, names, series, target, x0, y0, width, height, unit, log_scale):
     """Horizontal bars, one group per keyboard; series = [(label, colour-role, values)]."""
     parts = ['<text x="%d" y="%d" font-size="15" font-weight="bold">%s</text>'
              % (x0, y0 + 16, esc(title))]
-    label_w, top = 150, y0 + 30
+    label_w, top = 150, y0 + 42
     bar_area = width - label_w - 70
     values = [v for _, _, vs in series for v in vs if v is not None]
     vmax = max(values + ([target] if target else []) + [1e-9])
@@ -197,7 +201,7 @@ def panel(title, names, series, target, x0, y0, width, height, unit, log_scale):
         if hi / step < 3:
             step /= 2
         ticks = [i * step for i in range(int(hi / step) + 1)]
-    group_h = (height - 50) / max(1, len(names))
+    group_h = (height - 62) / max(1, len(names))
     bar_h = min(14, (group_h - 6) / max(1, len(series)))
     for t in ticks:
         x = x0 + label_w + scale(t)
@@ -214,8 +218,9 @@ def panel(title, names, series, target, x0, y0, width, height, unit, log_scale):
         for j, (label, role, vs) in enumerate(series):
             v = vs[i]
             y = gy + 3 + j * bar_h
-            colour = {"ours": ("#1f6fd1", "#8fb8ea"), "peer": ("#777", "#bbb")}[
-                "ours" if ours else "peer"][role]
+            colour = {"ours": ("#1f6fd1", "#8fb8ea"), "peer": ("#777", "#bbb"),
+                      "floor": ("#3a9a4a", "#9fd4a6")}[
+                "ours" if ours else "floor" if n == "floor" else "peer"][role]
             if v is None:
                 parts.append('<text x="%d" y="%.1f" font-size="10" fill="#999">n/a</text>'
                              % (x0 + label_w + 4, y + bar_h - 3))
@@ -232,7 +237,7 @@ def panel(title, names, series, target, x0, y0, width, height, unit, log_scale):
                      'stroke-dasharray="4,3" stroke-width="1.5"/>'
                      % (x, top - 4, x, y0 + height - 18))
         parts.append('<text x="%.1f" y="%d" font-size="10" fill="#d33">target %g %s</text>'
-                     % (x + 3, top - 6, target, esc(unit)))
+                     % (x + 3, top - 5, target, esc(unit)))
     return parts
 
 
@@ -272,7 +277,8 @@ def chart(results, svg_path, png_path):
              'font-family="DejaVu Sans, sans-serif">' % (W, H),
              '<rect width="100%" height="100%" fill="white"/>',
              '<text x="20" y="32" font-size="20" font-weight="bold">On-screen keyboards on one '
-             'virtual display: ours (blue) against the peers (grey)%s</text>'
+             'virtual display: ours (blue), the peers (grey), the machine\'s floor (green)%s'
+             '</text>'
              % (" — quick mode, figures not meaningful" if results.get("quick") else "")]
     for i, (title, series, target, unit, log_scale) in enumerate(panels):
         x0 = 20 + (i % 2) * (W // 2)

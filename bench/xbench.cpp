@@ -3,8 +3,9 @@
 // root window. Every keyboard is measured by this one program, the same way.
 //
 //   xbench start [--keep] [--log FILE] [--quiet MS] [--timeout MS] -- COMMAND ARGS...
-//   xbench press X Y [--count N] [--hold MS] [--period MS] [--settle MS] [--lead MS]
+//   xbench press X Y [--count N] [--hold MS] [--period MS] [--settle MS] [--lead MS] [--dump]
 //   xbench windows
+//   xbench echo     the floor: a bare window that types "h" on a press
 //
 // Output is one "key value..." fact per line, for the driver to read.
 #include <X11/Xatom.h>
@@ -241,12 +242,14 @@ int Press(int argc, char** argv) {
   const int x = std::atoi(argv[0]), y = std::atoi(argv[1]);
   int count = 1;
   double holdMs = 60, periodMs = 600, settleMs = 400, leadMs = 150;
+  bool dump = false;
   for (int i = 2; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--count") && i + 1 < argc) count = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--hold") && i + 1 < argc) holdMs = std::atof(argv[++i]);
     else if (!std::strcmp(argv[i], "--period") && i + 1 < argc) periodMs = std::atof(argv[++i]);
     else if (!std::strcmp(argv[i], "--settle") && i + 1 < argc) settleMs = std::atof(argv[++i]);
     else if (!std::strcmp(argv[i], "--lead") && i + 1 < argc) leadMs = std::atof(argv[++i]);
+    else if (!std::strcmp(argv[i], "--dump")) dump = true;  // every raw event, clock in ms
     else Die("press: unknown option");
   }
 
@@ -335,6 +338,8 @@ int Press(int argc, char** argv) {
     std::printf("\n");
   }
   std::printf("focus 0x%lx 0x%lx %d\n", focus, focusAfter, focusOuts);
+  if (dump)
+    for (const RawEvent& e : raw) std::printf("raw %.3f %d %d\n", e.at, e.type, e.detail);
   XCloseDisplay(dpy);
   return 0;
 }
@@ -365,16 +370,53 @@ int Windows() {
   return 0;
 }
 
+// ------------------------------------------------------------------------------------- echo
+
+// The floor every keyboard stands on: a bare Xlib window that never takes the focus, types
+// "h" on each button press and wakes every 250 ms for nothing, as a ticking keyboard would.
+int Echo() {
+  Display* dpy = Open();
+  const Window root = DefaultRootWindow(dpy);
+  XSetWindowAttributes a{};
+  a.background_pixel = 0x3060c0;
+  a.event_mask = ButtonPressMask | ExposureMask;
+  const Window w = XCreateWindow(dpy, root, 100, 100, 240, 120, 0, CopyFromParent, InputOutput,
+                                 CopyFromParent, CWBackPixel | CWEventMask, &a);
+  XWMHints hints{};
+  hints.flags = InputHint;
+  hints.input = False;
+  XSetWMHints(dpy, w, &hints);
+  XStoreName(dpy, w, "floor");
+  XMapWindow(dpy, w);
+  XFlush(dpy);
+  const KeyCode h = XKeysymToKeycode(dpy, XK_h);
+  for (;;) {
+    pollfd fd{ConnectionNumber(dpy), POLLIN, 0};
+    if (XPending(dpy) == 0) poll(&fd, 1, 250);
+    while (XPending(dpy) > 0) {
+      XEvent ev;
+      XNextEvent(dpy, &ev);
+      if (ev.type == ButtonPress && ev.xbutton.button == 1) {
+        XTestFakeKeyEvent(dpy, h, True, 0);
+        XTestFakeKeyEvent(dpy, h, False, 0);
+        XFlush(dpy);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc >= 2 && !std::strcmp(argv[1], "start")) return Start(argc - 2, argv + 2);
   if (argc >= 2 && !std::strcmp(argv[1], "press")) return Press(argc - 2, argv + 2);
   if (argc >= 2 && !std::strcmp(argv[1], "windows")) return Windows();
+  if (argc >= 2 && !std::strcmp(argv[1], "echo")) return Echo();
   std::fprintf(stderr,
                "usage: xbench start [--keep] [--log FILE] [--quiet MS] [--timeout MS] -- CMD...\n"
                "       xbench press X Y [--count N] [--hold MS] [--period MS] [--settle MS]"
                " [--lead MS]\n"
-               "       xbench windows\n");
+               "       xbench windows\n"
+               "       xbench echo\n");
   return 2;
 }
