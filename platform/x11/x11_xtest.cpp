@@ -309,7 +309,10 @@ void X11Backend::InjectKey(std::uint8_t vk, std::uint8_t, std::uint32_t flags, s
   if (kc == 0) kc = SpareKeycodeFor(ks);
   if (kc == 0) return;
   FakeKey(kc, (flags & KEYEVENTF_KEYUP) == 0);
-  XFlush(dpy_);
+  // NOTE: the server sends the events a key makes for other clients when it has handled all
+  // we sent it in one go; a repaint right behind the key held it back by up to 2 ms. Waiting
+  // for the round trip lets the key reach the application first.
+  XSync(dpy_, False);
 }
 
 bool X11Backend::TypeKeysym(KeySym ks, bool mayUseShift) {
@@ -363,7 +366,7 @@ bool X11Backend::SendKeySequence(const std::vector<KeyStroke>& keys) {
     if (!TypeKeysym(ks, true)) ok = false;
     for (auto it = held.rbegin(); it != held.rend(); ++it) FakeKey(*it, false);
   }
-  XFlush(dpy_);
+  XSync(dpy_, False);  // as in InjectKey: the keys go out before any repaint
   return ok;
 }
 
