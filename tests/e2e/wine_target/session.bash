@@ -58,6 +58,10 @@ session_start() {  # build dir
   export WINEPREFIX="$session_dir/prefix" WINEARCH=win64 WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml="
   timeout 120 "$WINE" wineboot -i >"$session_dir/wineboot.log" 2>&1 || fail "wineboot failed"
+  # NOTE: with no window manager to answer, Wine leaves a window it lets the manager handle
+  # (any with a caption bar) mapped after SW_HIDE; unmanaged, it maps and unmaps as asked.
+  "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f \
+    >>"$session_dir/wineboot.log" 2>&1 || fail "could not set the prefix's X11 driver"
 }
 
 wait_for() {  # what, seconds, command...
@@ -144,6 +148,29 @@ ghost_id() {  # exe
   read -r x y w h < <(ghost_geometry "$1")
   xwininfo -root -tree | awk -v g="${w}x${h}+${x}+${y}" -v exe="(\"$1\"" '
     index($0, "(has no name): " exe) && index($0, g) { print $1 }' | tail -n1
+}
+
+# The close box at the right end of the caption bar, as Wine draws it.
+click_close_box() {  # title
+  local id ox oy width
+  id=$(window_id "$1") || fail "no window \"$1\""
+  read -r ox oy < <(window_origin "$1")
+  width=$(xwininfo -id "$id" | awk '/ Width:/ {print $2}')
+  xdotool mousemove $((ox + width - 10)) $((oy + 10))
+  sleep 0.2
+  xdotool click 1
+  sleep 0.7
+}
+
+assert_hidden() {  # title
+  if window_id "$1" >/dev/null; then fail "\"$1\" is still shown"; fi
+  echo "ok: \"$1\" hidden"
+}
+
+ghost_shown() {  # exe
+  local id
+  id=$(ghost_id "$1")
+  [ -n "$id" ] && xwininfo -id "$id" | grep -q 'Map State: IsViewable'
 }
 
 # The lines of the target's log of one kind: "C" characters, "K" key presses.
@@ -278,7 +305,7 @@ run_scenario() {  # exe keypad_width keypad_height keypad_shift (outer twips)
        -v t="${KEY_GH[1]}" -v w="${KEY_GH[2]}" -v h="${KEY_GH[3]}" 'function px(v) { return int(v / p + 0.5) }
        BEGIN { print px(kx * p + l + 40), px(ky * p + t + 300), px(w), px(h) }')" "$gx $gy $gw $gh"
   ghost=$(ghost_id "$exe")
-  assert_opacity "$ghost" 1 "ghost button"00 "ghost button"
+  assert_opacity "$ghost" 100 "ghost button"
   xdotool mousemove $((gx + gw / 2)) $((gy + gh / 2))
   sleep 0.2
   xdotool click 1
@@ -286,14 +313,29 @@ run_scenario() {  # exe keypad_width keypad_height keypad_shift (outer twips)
   assert_opacity "Key Pad" 100
   assert_opacity "$ghost" 1 "ghost button"
 
+  # The close box unloads the Key Pad and the ghost button; the next tick makes the Key Pad
+  # again, hidden, and "Min" twice shows it, typing, where its load puts it.
+  click_close_box "Key Pad"
+  assert_hidden "Key Pad"
+  if ghost_shown "$exe"; then fail "the ghost button outlived the Key Pad"; fi
+  tap Tastra 1 0 0 375 615  # "Min", full height while expanded
+  tap Tastra 1 "${STRIP_MIN_COLLAPSED[@]}"
+  wait_for "the Key Pad made again" 10 window_id "Key Pad"
+  assert_origin "Key Pad" "($work_w - $2) / 2 - $4" "$work_h - $3"
+  tap "Key Pad" 1 "${KEY_Q[@]}"
+  wait_chars 5
+  assert_eq "typed text" "qA=*q" "$(typed_text)"
+
   # A named key of the key-sequence sender, from the Symbol Pad; then back to the Key Pad.
   tap Tastra 1 "${STRIP_SYM[@]}"
   wait_for "the Symbol Pad" 10 window_id "Symbol Pad"
+  assert_hidden "Key Pad"
   tap "Symbol Pad" 1 "${SYMPAD_HOME[@]}"
   wait_for "Home in the target" 10 grep -q '^K 36 ' "$session_dir/target.log"
   echo "ok: {Home} arrived as the Home key"
   tap Tastra 1 "${STRIP_SYM[@]}"
   wait_for "the Key Pad again" 10 window_id "Key Pad"
+  assert_hidden "Symbol Pad"
 
   assert_second_instance_ends "$exe"
   tap Tastra 1 "${STRIP_EXIT[@]}"
