@@ -51,8 +51,10 @@ KEYBOARDS = [
      "h": (0.528, 0.506), "package": "matchbox-keyboard"},
     {"name": "onboard", "cmd": ["onboard"], "window": "Onboard", "h": (0.447, 0.498),
      "package": "onboard"},
-    # Not a keyboard: what this machine allows at best (xbench echo).
-    {"name": "floor", "floor": True, "window": "floor", "h": (0.5, 0.5)},
+    # Not keyboards: what this machine allows at best (xbench echo), with the window manager
+    # in the way of the clicks as for every keyboard above, and without it.
+    {"name": "floor", "floor": [], "window": "floor", "h": (0.5, 0.5)},
+    {"name": "floor-no-wm", "floor": ["--unmanaged"], "window": "floor", "h": (0.5, 0.5)},
 ]
 
 
@@ -189,8 +191,8 @@ class Bench:
     def command(self, kb):
         if kb.get("ours"):
             return [os.path.join(self.bindir, kb["name"])]
-        if kb.get("floor"):
-            return [self.xbench, "echo"]
+        if "floor" in kb:
+            return [self.xbench, "echo"] + kb["floor"]
         return kb["cmd"]
 
     @staticmethod
@@ -510,7 +512,7 @@ def main():
            {"runs": 5, "memory_after": 3.0, "clicks": 30, "idle": 20.0})
     wanted = [n for n in a.only.split(",") if n]
     if not wanted and a.quick:
-        wanted = ["tastra3", "tastra", "xvkbd"]
+        wanted = ["tastra3", "tastra", "xvkbd", "floor"]
     kbs = [kb for kb in KEYBOARDS if not wanted or kb["name"] in wanted]
     for kb in list(kbs):
         if "cmd" in kb and shutil.which(kb["cmd"][0]) is None:

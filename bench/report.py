@@ -220,7 +220,7 @@ def panel(title, names, series, target, x0, y0, width, height, unit, log_scale):
             y = gy + 3 + j * bar_h
             colour = {"ours": ("#1f6fd1", "#8fb8ea"), "peer": ("#777", "#bbb"),
                       "floor": ("#3a9a4a", "#9fd4a6")}[
-                "ours" if ours else "floor" if n == "floor" else "peer"][role]
+                "ours" if ours else "floor" if n.startswith("floor") else "peer"][role]
             if v is None:
                 parts.append('<text x="%d" y="%.1f" font-size="10" fill="#999">n/a</text>'
                              % (x0 + label_w + 4, y + bar_h - 3))

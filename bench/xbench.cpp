@@ -5,7 +5,7 @@
 //   xbench start [--keep] [--log FILE] [--quiet MS] [--timeout MS] -- COMMAND ARGS...
 //   xbench press X Y [--count N] [--hold MS] [--period MS] [--settle MS] [--lead MS] [--dump]
 //   xbench windows
-//   xbench echo     the floor: a bare window that types "h" on a press
+//   xbench echo [--unmanaged]   the floor: a bare window that types "h" on a press
 //
 // Output is one "key value..." fact per line, for the driver to read.
 #include <X11/Xatom.h>
@@ -374,14 +374,17 @@ int Windows() {
 
 // The floor every keyboard stands on: a bare Xlib window that never takes the focus, types
 // "h" on each button press and wakes every 250 ms for nothing, as a ticking keyboard would.
-int Echo() {
+// Unmanaged (override-redirect), the window manager never sees its clicks first.
+int Echo(bool unmanaged) {
   Display* dpy = Open();
   const Window root = DefaultRootWindow(dpy);
   XSetWindowAttributes a{};
   a.background_pixel = 0x3060c0;
   a.event_mask = ButtonPressMask | ExposureMask;
-  const Window w = XCreateWindow(dpy, root, 100, 100, 240, 120, 0, CopyFromParent, InputOutput,
-                                 CopyFromParent, CWBackPixel | CWEventMask, &a);
+  a.override_redirect = unmanaged ? True : False;
+  const Window w =
+      XCreateWindow(dpy, root, 100, 100, 240, 120, 0, CopyFromParent, InputOutput, CopyFromParent,
+                    CWBackPixel | CWEventMask | CWOverrideRedirect, &a);
   XWMHints hints{};
   hints.flags = InputHint;
   hints.input = False;
@@ -411,12 +414,13 @@ int main(int argc, char** argv) {
   if (argc >= 2 && !std::strcmp(argv[1], "start")) return Start(argc - 2, argv + 2);
   if (argc >= 2 && !std::strcmp(argv[1], "press")) return Press(argc - 2, argv + 2);
   if (argc >= 2 && !std::strcmp(argv[1], "windows")) return Windows();
-  if (argc >= 2 && !std::strcmp(argv[1], "echo")) return Echo();
+  if (argc >= 2 && !std::strcmp(argv[1], "echo"))
+    return Echo(argc >= 3 && !std::strcmp(argv[2], "--unmanaged"));
   std::fprintf(stderr,
                "usage: xbench start [--keep] [--log FILE] [--quiet MS] [--timeout MS] -- CMD...\n"
                "       xbench press X Y [--count N] [--hold MS] [--period MS] [--settle MS]"
                " [--lead MS]\n"
                "       xbench windows\n"
-               "       xbench echo\n");
+               "       xbench echo [--unmanaged]\n");
   return 2;
 }
