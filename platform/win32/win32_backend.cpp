@@ -50,11 +50,17 @@ void Win32Backend::Push(EventType type, HWND h, int x, int y, int button) {
   events_.push_back(e);
 }
 
+void Win32Backend::QueueQuit() {
+  if (quitQueued_) return;
+  quitQueued_ = true;
+  Push(EventType::Quit, nullptr);
+}
+
 void Win32Backend::PumpMessages() {
   MSG msg;
   while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {
-      Push(EventType::Quit, nullptr);
+      QueueQuit();
       continue;
     }
     ::TranslateMessage(&msg);

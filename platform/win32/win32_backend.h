@@ -105,6 +105,7 @@ class Win32Backend final : public Backend {
   void Place(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags);
   void Push(EventType type, HWND h, int x = 0, int y = 0, int button = 0);
   void PumpMessages();
+  void QueueQuit();
   void StartDrag(Win32Window& win);
   void DragTo(Win32Window& win);
   void ResizeBuffer(Win32Window& win);
@@ -119,6 +120,7 @@ class Win32Backend final : public Backend {
   double countsPerSecond_ = 1;
   LARGE_INTEGER startCount_{};
   HANDLE instanceMutex_ = nullptr;
+  bool quitQueued_ = false;  // every top-level window hears of the session's end
   // Our own SetWindowPos calls are not the user moving a window.
   int placing_ = 0;
 

@@ -254,8 +254,13 @@ LRESULT Win32Backend::HandleMessage(Win32Window& win, UINT msg, WPARAM wParam, L
       }
       break;
     }
+    case WM_QUERYENDSESSION:
+      // The shutdown runs now, settings saved: once WM_ENDSESSION has been answered the
+      // process may end at any moment. A log-off that is cancelled later still ends us.
+      QueueQuit();
+      return TRUE;
     case WM_ENDSESSION:
-      if (wParam != 0) Push(EventType::Quit, nullptr);
+      if (wParam != 0) QueueQuit();
       return 0;
     default:
       break;

@@ -342,4 +342,12 @@ run_scenario() {  # exe keypad_width keypad_height keypad_shift (outer twips)
   wait_program_exit
   assert_default_settings
   assert_target_kept_foreground
+
+  # The end of the session is a shutdown too: the settings are written before Windows
+  # may end the process.
+  rm "$session_dir/app/settings.ini"
+  start_program "$exe"
+  timeout 30 "$WINE" wineboot -e >>"$session_dir/wineboot.log" 2>&1 || fail "wineboot -e failed"
+  wait_program_exit
+  assert_default_settings
 }
