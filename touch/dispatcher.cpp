@@ -7,6 +7,7 @@
 #include "core/key_sender.h"
 #include "core/pad_state.h"
 #include "pads/graphics.h"
+#include "pads/idle.h"
 #include "pads/pads.h"
 #include "pads/switching.h"
 #include "platform/runtime.h"
@@ -68,26 +69,25 @@ void PressKey(CommandButton& key, std::int16_t padId, int index) {
   }
 }
 
-bool KeyPadControlStrip(float px, float py) {
-  Keys& controls = cmdEx(FrmkeyPad());
+// A control button acts, cancels the latches and becomes the highlighted key; it is never
+// drawn pressed.
+template <class Action>
+bool ControlButton(Keys& controls, float px, float py, Action act) {
   std::optional<int> hit = FirstHit(controls, px, py);
   if (!hit) return false;
   ButtonRef ref(controls(*hit));
-  KeyPadControl(*hit);
+  act(*hit);
   ClearLatches();
   padState.highlightedKey = ref;
   return true;
 }
 
+bool KeyPadControlStrip(float px, float py) {
+  return ControlButton(cmdEx(FrmkeyPad()), px, py, [](int i) { KeyPadControl(i); });
+}
+
 bool GhostButtonKey(float px, float py) {
-  Keys& controls = cmdEx(frmGhostButton());
-  std::optional<int> hit = FirstHit(controls, px, py);
-  if (!hit) return false;
-  ButtonRef ref(controls(*hit));
-  ToggleGhostMode();
-  ClearLatches();
-  padState.highlightedKey = ref;
-  return true;
+  return ControlButton(cmdEx(frmGhostButton()), px, py, [](int) { ToggleGhostMode(); });
 }
 
 bool StripKey(float px, float py) {
@@ -162,5 +162,13 @@ void TouchDown(std::int16_t padId, float x, float y, float offsetX, float offset
 }
 
 void TouchUp() { padState.keyHeld = 0; }
+
+void InstallPadTouch(platform::Form& form, std::int16_t padId) {
+  platform::ArrayEvents& pad = form.Events("lblPad");
+  pad.MouseDown = [padId](int, int, int, float x, float y) { TouchDown(padId, x, y, 0, 0, 0); };
+  pad.MouseUp = [](int, int, int, float, float) { TouchUp(); };
+  pad.MouseMove = [](int, int, int, float, float) { WakeFromFade(); };
+  pad.DblClick = [](int) { ResendLastKey(); };
+}
 
 }  // namespace tastra

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/forms.h"
+
 namespace tastra {
 
 enum PadId : std::int16_t { kStrip = 1, kKeyPad = 2, kSymPad = 3, kGhostButton = 4 };
@@ -15,5 +17,7 @@ std::int16_t TouchCoordinate(float twips);
 void TouchDown(std::int16_t padId, float x, float y, float offsetX, float offsetY,
                std::int16_t zoneIndex);
 void TouchUp();
+// The touch label handlers of a pad whose one label covers the whole window.
+void InstallPadTouch(platform::Form& form, std::int16_t padId);
 
 }  // namespace tastra

@@ -254,20 +254,7 @@ TEST(SettingsFileProgram, NoFileGivesTheDefaultsWrittenAtExit) {
   SimProgram p;
   EXPECT_FALSE(p.SettingsExist());
   frmTastra().Unload();
-  EXPECT_EQ(p.ReadSettings(),
-            "\r\n"
-            "keybgdcolor=0\r\n"
-            "keyfgdcolor=16777215\r\n"
-            "keyfgdpressedcolor=255\r\n"
-            "normaltrans=100\r\n"
-            "ghosttrans=30\r\n"
-            "autotrans=1\r\n"
-            "symmode=False\r\n"
-            "autohidetime=5\r\n"
-            "autohidemode=0\r\n"
-            "keypadrownum=4\r\n"
-            "keypadcolnum=2\r\n"
-            "\r\n");
+  EXPECT_EQ(p.ReadSettings(), kDefaultSettingsFile);
 }
 
 TEST(SettingsFileProgram, CommentsGoToTheTopAndASecondRoundTripChangesNoByte) {

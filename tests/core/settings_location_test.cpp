@@ -81,22 +81,11 @@ class ScratchConfig {
 
 // The bytes the program writes with every default but normaltrans, after the comment.
 std::string Saved(const std::string& comment, int normalTrans) {
-  return (comment.empty() ? "" : comment + "\r\n") +
-         "\r\n"
-         "keybgdcolor=0\r\n"
-         "keyfgdcolor=16777215\r\n"
-         "keyfgdpressedcolor=255\r\n"
-         "normaltrans=" +
-         std::to_string(normalTrans) +
-         "\r\n"
-         "ghosttrans=30\r\n"
-         "autotrans=1\r\n"
-         "symmode=False\r\n"
-         "autohidetime=5\r\n"
-         "autohidemode=0\r\n"
-         "keypadrownum=4\r\n"
-         "keypadcolnum=2\r\n"
-         "\r\n";
+  std::string text = kDefaultSettingsFile;
+  const std::string defaultLine = "normaltrans=100\r\n";
+  text.replace(text.find(defaultLine), defaultLine.size(),
+               "normaltrans=" + std::to_string(normalTrans) + "\r\n");
+  return (comment.empty() ? "" : comment + "\r\n") + text;
 }
 
 SimOptions NotStarted(const char* app) {

@@ -163,20 +163,7 @@ TEST(Shutdown, WritesTheDefaultsThenReleasesTheModifiers) {
   SimProgram p;
   EXPECT_FALSE(p.SettingsExist());
   ClickStrip(p, kExit);
-  EXPECT_EQ(p.ReadSettings(),
-            "\r\n"
-            "keybgdcolor=0\r\n"
-            "keyfgdcolor=16777215\r\n"
-            "keyfgdpressedcolor=255\r\n"
-            "normaltrans=100\r\n"
-            "ghosttrans=30\r\n"
-            "autotrans=1\r\n"
-            "symmode=False\r\n"
-            "autohidetime=5\r\n"
-            "autohidemode=0\r\n"
-            "keypadrownum=4\r\n"
-            "keypadcolnum=2\r\n"
-            "\r\n");
+  EXPECT_EQ(p.ReadSettings(), kDefaultSettingsFile);
   const std::vector<platform::sim::KeyEventRecord>& keys = p.sim.keyEvents;
   ASSERT_EQ(keys.size(), 4u);
   const int order[] = {18, 17, 16, 20};

@@ -93,6 +93,21 @@ const platform::sim::SimWindow& SimProgram::Window(platform::Form& f) {
   return it->second;
 }
 
+const char* const kDefaultSettingsFile =
+    "\r\n"
+    "keybgdcolor=0\r\n"
+    "keyfgdcolor=16777215\r\n"
+    "keyfgdpressedcolor=255\r\n"
+    "normaltrans=100\r\n"
+    "ghosttrans=30\r\n"
+    "autotrans=1\r\n"
+    "symmode=False\r\n"
+    "autohidetime=5\r\n"
+    "autohidemode=0\r\n"
+    "keypadrownum=4\r\n"
+    "keypadcolnum=2\r\n"
+    "\r\n";
+
 std::string ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return {};

@@ -49,6 +49,9 @@ class SimProgram {
   const platform::sim::SimWindow& Window(platform::Form& f);
 };
 
+// The settings file a run with every default writes at exit.
+extern const char* const kDefaultSettingsFile;
+
 // Reads a whole file as bytes; empty when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
