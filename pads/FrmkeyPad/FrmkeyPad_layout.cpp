@@ -1,6 +1,7 @@
 // The full Key Pad as designed. The load gives every key its lower-cased caption as tag
 // and lays the touch-zone grid over the keys from lblPad(0).
 #include "pads/FrmkeyPad/FrmkeyPad.h"
+#include "pads/layout.h"
 #include "pads/pads.h"
 
 namespace tastra {
@@ -12,14 +13,7 @@ using platform::LabelDesign;
 
 namespace {
 
-constexpr platform::Colour kWhite = 0xFFFFFF;
 const FontSpec kArrowFont{"Times New Roman", 8.25f, 400};
-
-struct KeyRow {
-  int index;
-  const char* caption;
-  float left, top, width, height;
-};
 
 // clang-format off
 constexpr KeyRow kKeys[] = {
@@ -86,9 +80,7 @@ platform::FormDesign KeyPadDesign() {
   d.frame = platform::FrameStyle::FixedToolWindow;
   d.clientWidth = 11550;
   d.clientHeight = 3330;
-  for (const KeyRow& k : kKeys)
-    d.buttons.push_back(
-        {"cmdKey", k.index, k.caption, "", k.left, k.top, k.width, k.height, kWhite, true});
+  AddKeyPadKeys(d, kKeys);
   // clang-format off
   const std::vector<ButtonDesign> controlStrip = {
       // array  index caption        tag left  top   width height back      enabled font
@@ -108,10 +100,7 @@ platform::FormDesign KeyPadDesign() {
 }
 
 platform::Form& FrmkeyPad() {
-  static platform::Form form(KeyPadDesign());
-  static const bool wired = (InstallKeyPadTouch(form), InstallKeyPadLife(form), true);
-  (void)wired;
-  return form;
+  return WiredForm<KeyPadDesign, InstallKeyPadTouch, InstallKeyPadLife>();
 }
 
 bool CompactKeyPad() { return false; }

@@ -1,6 +1,7 @@
 // The compact Key Pad of the tastra build: no Del key, the control strip down the left
 // edge, and one touch label over the whole window. Key indices are those of the full pad.
 #include "pads/FrmkeyPad/FrmkeyPad.h"
+#include "pads/layout.h"
 #include "pads/pads.h"
 
 namespace tastra {
@@ -12,18 +13,11 @@ using platform::LabelDesign;
 
 namespace {
 
-constexpr platform::Colour kWhite = 0xFFFFFF;
 constexpr platform::Colour kBlack = 0x000000;
 const FontSpec kArrowFont{"Times New Roman", 8.25f, 400};
 
-struct CompactKey {
-  int index;
-  const char* caption;
-  float left, top, width, height;
-};
-
 // clang-format off
-constexpr CompactKey kCompactKeys[] = {
+constexpr KeyRow kKeys[] = {
     // index caption  left   top   width height
     {0,  "Q",        1080,  0,    795,  795},
     {1,  "W",        1800,  0,    795,  795},
@@ -86,9 +80,7 @@ platform::FormDesign KeyPadDesign() {
   d.frame = platform::FrameStyle::FixedToolWindow;
   d.clientWidth = 11295;
   d.clientHeight = 3315;
-  for (const CompactKey& k : kCompactKeys)
-    d.buttons.push_back(
-        {"cmdKey", k.index, k.caption, "", k.left, k.top, k.width, k.height, kWhite, true});
+  AddKeyPadKeys(d, kKeys);
   // clang-format off
   d.buttons.insert(d.buttons.end(), {
       // array  index caption tag left top   width height back    enabled font
@@ -106,10 +98,7 @@ platform::FormDesign KeyPadDesign() {
 }
 
 platform::Form& FrmkeyPad() {
-  static platform::Form form(KeyPadDesign());
-  static const bool wired = (InstallKeyPadTouch(form), InstallKeyPadLife(form), true);
-  (void)wired;
-  return form;
+  return WiredForm<KeyPadDesign, InstallKeyPadTouch, InstallKeyPadLife>();
 }
 
 bool CompactKeyPad() { return true; }

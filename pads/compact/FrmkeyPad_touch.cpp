@@ -1,6 +1,6 @@
 // One touch label at the window's origin: every touch is zone 0, offsets 0.
-#include "touch/dispatcher.h"
 #include "pads/FrmkeyPad/FrmkeyPad.h"
+#include "touch/dispatcher.h"
 
 namespace tastra {
 

@@ -1,5 +1,6 @@
 // The ghost button: a frameless window that ghost mode sizes over the Key Pad's "Gh" key.
 #include "pads/frmGhostButton/frmGhostButton.h"
+#include "pads/layout.h"
 #include "pads/pads.h"
 
 namespace tastra {
@@ -27,10 +28,7 @@ platform::FormDesign GhostButtonDesign() {
 }
 
 platform::Form& frmGhostButton() {
-  static platform::Form form(GhostButtonDesign());
-  static const bool wired = (InstallGhostButtonTouch(form), InstallGhostButtonLife(form), true);
-  (void)wired;
-  return form;
+  return WiredForm<GhostButtonDesign, InstallGhostButtonTouch, InstallGhostButtonLife>();
 }
 
 }  // namespace tastra

@@ -1,6 +1,7 @@
 // The Symbol Pad as designed. Its tags are the key texts; the modifier keys are
 // recognised by index, so their tags are never sent.
 #include "pads/frmSymPad/frmSymPad.h"
+#include "pads/layout.h"
 #include "pads/pads.h"
 
 namespace tastra {
@@ -51,10 +52,7 @@ platform::FormDesign SymPadDesign() {
 }
 
 platform::Form& frmSymPad() {
-  static platform::Form form(SymPadDesign());
-  static const bool wired = (InstallSymPadTouch(form), InstallSymPadLife(form), true);
-  (void)wired;
-  return form;
+  return WiredForm<SymPadDesign, InstallSymPadTouch, InstallSymPadLife>();
 }
 
 }  // namespace tastra

@@ -1,6 +1,6 @@
 // The Symbol Pad's one touch label lies over the whole window.
-#include "touch/dispatcher.h"
 #include "pads/frmSymPad/frmSymPad.h"
+#include "touch/dispatcher.h"
 
 namespace tastra {
 

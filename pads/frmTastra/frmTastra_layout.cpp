@@ -1,5 +1,6 @@
 // The number strip as designed. Keys 2 to 16 are built from key 1 when the strip loads.
 #include "pads/frmTastra/frmTastra.h"
+#include "pads/layout.h"
 #include "pads/pads.h"
 
 namespace tastra {
@@ -38,10 +39,7 @@ platform::FormDesign TastraDesign() {
 }
 
 platform::Form& frmTastra() {
-  static platform::Form form(TastraDesign());
-  static const bool wired = (InstallTastraTouch(form), InstallTastraLife(form), true);
-  (void)wired;
-  return form;
+  return WiredForm<TastraDesign, InstallTastraTouch, InstallTastraLife>();
 }
 
 }  // namespace tastra

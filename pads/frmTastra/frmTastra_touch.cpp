@@ -1,6 +1,6 @@
 // The strip's one touch label lies over the whole window.
-#include "touch/dispatcher.h"
 #include "pads/frmTastra/frmTastra.h"
+#include "touch/dispatcher.h"
 
 namespace tastra {
 
