@@ -56,6 +56,21 @@ if(TARGET keypad_compact AND COMPACT_TESTS)
               $<TARGET_OBJECTS:tastra_program> $<TARGET_OBJECTS:keypad_compact>)
 endif()
 
+# The Win32 backend against the real window system. Under Wine it needs a display, so the
+# cross build runs it from tests/e2e/wine_backend.sh.
+if(TASTRA_BACKEND STREQUAL "win32")
+  file(GLOB WIN32_TESTS CONFIGURE_DEPENDS tests/platform/win32/*.cpp)
+  add_executable(tests_win32 ${WIN32_TESTS} ${TEST_MAIN})
+  target_include_directories(tests_win32 PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(tests_win32 PRIVATE platform_system ${GTEST_LIBS})
+  if(MINGW)
+    target_link_options(tests_win32 PRIVATE -static -static-libgcc -static-libstdc++)
+  endif()
+  if(NOT CMAKE_CROSSCOMPILING)
+    gtest_discover_tests(tests_win32 DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
+  endif()
+endif()
+
 # End-to-end tests on a real X display (Xvfb); they skip themselves without one.
 # wine_*.sh drive the Windows programs and belong to the cross build, the others to the native.
 file(GLOB E2E_SCRIPTS CONFIGURE_DEPENDS tests/e2e/*.sh)

@@ -1,4 +1,7 @@
 // The one way the Win32 backend includes <windows.h>.
+// NOTE: never together with platform/winapi.h (and so forms.h or runtime.h): that header
+// gives the program's own HWND, RECT, WS_EX_* ... in namespace platform, which <windows.h>
+// turns into macros or which hide the real types from code inside platform::win32.
 #pragma once
 
 #ifndef WIN32_LEAN_AND_MEAN
