@@ -484,12 +484,17 @@ def machine():
             if line.startswith("model name"):
                 cpu = line.split(":", 1)[1].strip()
                 break
-    xvfb = next((l for l in run("Xvfb", "-version").splitlines() if "X.Org" in l), "")
     versions = {}
     for pkg in ("xvkbd", "matchbox-keyboard", "onboard", "openbox", "xvfb"):
         versions[pkg] = run("dpkg-query", "-W", "-f=${Version}", pkg)
+    mem_kb = 0
+    with open("/proc/meminfo") as f:
+        for line in f:
+            if line.startswith("MemTotal:"):
+                mem_kb = int(line.split()[1])
     return {"nproc": os.cpu_count(), "cpu": cpu, "kernel": platform.release(),
-            "xvfb": xvfb.strip(), "versions": versions,
+            "memory_gib": round(mem_kb / 1024 / 1024, 1),
+            "xvfb": "Xvfb from xorg-server %s" % versions.get("xvfb", "?"), "versions": versions,
             "load": open("/proc/loadavg").read().split()[:3],
             "date": datetime.date.today().isoformat()}
 

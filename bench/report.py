@@ -129,7 +129,8 @@ def machine_text(results):
     m = results["machine"]
     v = m["versions"]
     lines = [
-        "- %s logical CPUs, %s" % (m["nproc"], m["cpu"] or "CPU model not reported"),
+        "- %s logical CPUs, %s; %s GiB of memory" % (
+            m["nproc"], m["cpu"] or "CPU model not reported", m.get("memory_gib", "?")),
         "- Linux %s; load average at the start %s" % (m["kernel"], " ".join(m["load"])),
         "- %s, screen %s at 96 dpi, openbox %s" % (m["xvfb"] or "Xvfb", "1280x800x24",
                                                   v.get("openbox", "?")),
@@ -228,9 +229,10 @@ def panel(title, names, series, target, x0, y0, width, height, unit, log_scale):
             w = max(1.0, scale(v))
             parts.append('<rect x="%d" y="%.1f" width="%.1f" height="%.1f" fill="%s"/>'
                          % (x0 + label_w, y, w, bar_h - 2, colour))
+            text = label[i] if isinstance(label, list) else label
             parts.append('<text x="%.1f" y="%.1f" font-size="10">%s%s</text>'
                          % (x0 + label_w + w + 4, y + bar_h - 4, ("%.3g" % v),
-                            (" " + label) if label else ""))
+                            (" " + esc(text)) if text else ""))
     if target:
         x = x0 + label_w + scale(target)
         parts.append('<line x1="%.1f" y1="%d" x2="%.1f" y2="%d" stroke="#d33" '
@@ -239,6 +241,10 @@ def panel(title, names, series, target, x0, y0, width, height, unit, log_scale):
         parts.append('<text x="%.1f" y="%d" font-size="10" fill="#d33">target %g %s</text>'
                      % (x + 3, top - 5, target, esc(unit)))
     return parts
+
+
+def on_release(r):
+    return bool(r.get("latency", {}).get("on_release"))
 
 
 def chart(results, svg_path, png_path):
@@ -263,11 +269,14 @@ def chart(results, svg_path, png_path):
          [("", 0, col(lambda r: mb(r["memory"]["pss_kb"])))], 2.5, "MB", True),
         ("Idle wake-ups per second (pointer away)",
          [("", 0, col(lambda r: r["idle"]["wakeups_per_s"]))], 4, "/s", False),
-        ("Idle CPU (ms per second, log scale)",
-         [("", 0, col(lambda r: r["idle"]["cpu_ms_per_s"]))], 0.1, "ms/s", True),
-        ("Button press to injected key: median / p95 (ms, log scale)",
-         [("median", 0, col(lambda r: r["latency"]["press_median"])),
-          ("p95", 1, col(lambda r: r["latency"]["press_p95"]))], 0.3, "ms", True),
+        ("Idle CPU (ms per second)",
+         [("", 0, col(lambda r: r["idle"]["cpu_ms_per_s"]))], 0.1, "ms/s", False),
+        ("Button to injected key, from the press or the release that sends it (ms, log)",
+         [([("median" + (" from release" if on_release(r) else "")) for r in ks], 0,
+           col(lambda r: r["latency"]["release_median" if on_release(r) else "press_median"])),
+          ("p95", 1,
+           col(lambda r: r["latency"]["release_p95" if on_release(r) else "press_p95"]))],
+         0.3, "ms", True),
         ("1 s hold: injected key presses",
          [("", 0, col(lambda r: r["hold"]["presses"]))], None, "", False),
     ]
@@ -288,3 +297,18 @@ def chart(results, svg_path, png_path):
     with open(svg_path, "w") as f:
         f.write("\n".join(parts))
     subprocess.run(["convert", "-density", "96", svg_path, png_path], check=True)
+
+
+if __name__ == "__main__":
+    # Writes docs/benchmarks.md and its chart again from a results.json, without measuring:
+    #   python3 bench/report.py build/bench-results/results.json
+    import json
+    import sys
+
+    source = sys.argv[1]
+    with open(source) as f:
+        res = json.load(f)
+    docs = os.path.join(os.path.dirname(HERE), "docs")
+    out = os.path.dirname(os.path.abspath(source))
+    chart(res, os.path.join(out, "benchmarks.svg"), os.path.join(docs, "benchmarks.png"))
+    write_docs(res, os.path.join(docs, "benchmarks.md"))

@@ -200,6 +200,7 @@ int Start(int argc, char** argv) {
   }
 
   std::printf("pid %d\n", static_cast<int>(pid));
+  std::printf("t0 %.3f\n", t0);  // CLOCK_MONOTONIC in ms, to line up other clocks
   std::printf("map_ms %.3f\n", mapAt < 0 ? -1.0 : mapAt - t0);
   std::printf("drawn_ms %.3f\n", drawnAt < 0 ? -1.0 : drawnAt - t0);
   for (const auto& [frame, r] : mapped) {
