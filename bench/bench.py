@@ -533,6 +533,8 @@ def main():
         if kb.get("ours"):
             shutil.copy2(os.path.join(a.bindir, kb["name"]), bindir)
 
+    # A stopped run still ends what it started (the finally clauses below).
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     # The keyboards outlive xbench, which starts them: make them ours to reap.
     try:
         import ctypes

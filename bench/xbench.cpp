@@ -8,9 +8,9 @@
 //   xbench echo [--unmanaged]   the floor: a bare window that types "h" on a press
 //
 // Output is one "key value..." fact per line, for the driver to read.
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
@@ -114,11 +114,16 @@ int Start(int argc, char** argv) {
   double quietMs = 600, timeoutMs = 20000;
   int i = 0;
   for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
-    if (!std::strcmp(argv[i], "--keep")) keep = true;
-    else if (!std::strcmp(argv[i], "--log") && i + 1 < argc) log = argv[++i];
-    else if (!std::strcmp(argv[i], "--quiet") && i + 1 < argc) quietMs = std::atof(argv[++i]);
-    else if (!std::strcmp(argv[i], "--timeout") && i + 1 < argc) timeoutMs = std::atof(argv[++i]);
-    else Die("start: unknown option");
+    if (!std::strcmp(argv[i], "--keep"))
+      keep = true;
+    else if (!std::strcmp(argv[i], "--log") && i + 1 < argc)
+      log = argv[++i];
+    else if (!std::strcmp(argv[i], "--quiet") && i + 1 < argc)
+      quietMs = std::atof(argv[++i]);
+    else if (!std::strcmp(argv[i], "--timeout") && i + 1 < argc)
+      timeoutMs = std::atof(argv[++i]);
+    else
+      Die("start: unknown option");
   }
   if (i + 1 >= argc) Die("start: no command");
   char** command = argv + i + 1;
@@ -245,13 +250,20 @@ int Press(int argc, char** argv) {
   double holdMs = 60, periodMs = 600, settleMs = 400, leadMs = 150;
   bool dump = false;
   for (int i = 2; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--count") && i + 1 < argc) count = std::atoi(argv[++i]);
-    else if (!std::strcmp(argv[i], "--hold") && i + 1 < argc) holdMs = std::atof(argv[++i]);
-    else if (!std::strcmp(argv[i], "--period") && i + 1 < argc) periodMs = std::atof(argv[++i]);
-    else if (!std::strcmp(argv[i], "--settle") && i + 1 < argc) settleMs = std::atof(argv[++i]);
-    else if (!std::strcmp(argv[i], "--lead") && i + 1 < argc) leadMs = std::atof(argv[++i]);
-    else if (!std::strcmp(argv[i], "--dump")) dump = true;  // every raw event, clock in ms
-    else Die("press: unknown option");
+    if (!std::strcmp(argv[i], "--count") && i + 1 < argc)
+      count = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--hold") && i + 1 < argc)
+      holdMs = std::atof(argv[++i]);
+    else if (!std::strcmp(argv[i], "--period") && i + 1 < argc)
+      periodMs = std::atof(argv[++i]);
+    else if (!std::strcmp(argv[i], "--settle") && i + 1 < argc)
+      settleMs = std::atof(argv[++i]);
+    else if (!std::strcmp(argv[i], "--lead") && i + 1 < argc)
+      leadMs = std::atof(argv[++i]);
+    else if (!std::strcmp(argv[i], "--dump"))
+      dump = true;  // every raw event, clock in ms
+    else
+      Die("press: unknown option");
   }
 
   Display* dpy = Open();
