@@ -228,6 +228,7 @@ void X11Backend::Drain() {
 }
 
 void X11Backend::WaitForEvent(double timeoutSeconds) {
+  ApplyPending();
   if (!queue_.empty()) return;
   if (!lost_ && XPending(dpy_) > 0) return;  // XPending flushes our requests too
   if (lost_) {
@@ -246,6 +247,7 @@ void X11Backend::WaitForEvent(double timeoutSeconds) {
 }
 
 bool X11Backend::PollEvent(BackendEvent& out) {
+  ApplyPending();
   if (queue_.empty()) {
     if (TakeSignal()) queue_.push_back(BackendEvent{EventType::Quit, 0, 0, 0, 1, Now()});
     Drain();

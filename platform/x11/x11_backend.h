@@ -55,7 +55,7 @@ struct XWin {
   Pixmap buffer = 0;
   int bufferWidth = 0, bufferHeight = 0;
   XftDraw* draw = nullptr;
-  bool visible = false;
+  bool visible = false;  // mapped
   bool painted = false;  // the runtime has drawn into this buffer since it was made
   bool above = false;
   bool skipTaskbar = false;
@@ -206,6 +206,12 @@ class X11Backend : public Backend {
   std::vector<Spare> borrowed_;
   std::size_t nextSpare_ = 0;
   double restoreSparesAt_ = -1;
+  // Shows, hides and raises wait for the next pump, so that a window shown and hidden again
+  // within one handler (the ghost button during start-up) never flashes on the screen.
+  std::vector<std::pair<NativeWindow, bool>> pendingVisible_;
+  std::vector<NativeWindow> pendingRaise_;
+  void MapNow(XWin& w, bool visible);
+  void ApplyPending();
 
   // _NET_ACTIVE_WINDOW as last read, good until a PropertyNotify says it changed.
   Window active_ = 0;

@@ -99,7 +99,7 @@ void X11Backend::MessageBox(const std::string& text, const std::string& title) {
   SetTopmost(box);
   HideFromTaskList(box);
   PaintMessageBox(box, lines, button, false);
-  SetVisible(box, true);
+  if (XWin* w = Find(box)) MapNow(*w, true);  // the modal loop below never pumps the runtime
   modalBox_ = static_cast<Window>(box);
 
   bool done = false, pressed = false;

@@ -156,8 +156,31 @@ void X11Backend::SetGeometry(NativeWindow nw, const PixelRect& outer, int client
 }
 
 void X11Backend::SetVisible(NativeWindow nw, bool visible) {
-  XWin* w = Find(nw);
-  if (w == nullptr || lost_ || w->visible == visible) return;
+  if (Find(nw) == nullptr || lost_) return;
+  std::erase_if(pendingVisible_, [&](const auto& p) { return p.first == nw; });
+  pendingVisible_.emplace_back(nw, visible);
+}
+
+void X11Backend::ApplyPending() {
+  if (lost_) {
+    pendingVisible_.clear();
+    pendingRaise_.clear();
+    return;
+  }
+  auto visible = std::move(pendingVisible_);
+  auto raise = std::move(pendingRaise_);
+  pendingVisible_.clear();
+  pendingRaise_.clear();
+  for (auto [nw, on] : visible)
+    if (XWin* w = Find(nw)) MapNow(*w, on);
+  for (NativeWindow nw : raise)
+    if (XWin* w = Find(nw)) XRaiseWindow(dpy_, w->id);
+  if (!visible.empty() || !raise.empty()) XFlush(dpy_);
+}
+
+void X11Backend::MapNow(XWin& win, bool visible) {
+  XWin* w = &win;
+  if (w->visible == visible) return;
   w->visible = visible;
   if (visible) {
     WriteWmState(*w);
@@ -178,6 +201,10 @@ void X11Backend::SetVisible(NativeWindow nw, bool visible) {
 void X11Backend::Raise(NativeWindow nw) {
   XWin* w = Find(nw);
   if (w == nullptr || lost_) return;
+  if (!pendingVisible_.empty()) {  // after the maps it waits for
+    pendingRaise_.push_back(nw);
+    return;
+  }
   XRaiseWindow(dpy_, w->id);
   XFlush(dpy_);
 }
