@@ -251,6 +251,7 @@ void Form::Create() {
   spec.clientWidth = internal::ToPixelsX(ClientWidth());
   spec.clientHeight = internal::ToPixelsY(ClientHeight());
   native_ = backend.CreateNativeWindow(spec);
+  if (State().hiddenFromTaskList) backend.HideFromTaskList(native_);
   dirty_ = true;
 }
 

@@ -71,6 +71,7 @@ void ShutdownRuntime() {
   st.dispatchDepth = 0;
   st.paintDepth = 0;
   st.startupForm = nullptr;
+  st.hiddenFromTaskList = false;
   st.nextHwnd = 0x10000;
   st.nextForeign = 0x40000000;
   st.backend.reset();
@@ -268,6 +269,11 @@ bool PrevInstance() {
   return st.prevInstance;
 }
 std::string Title() { return State().appName; }
+void HideFromTaskList() {
+  State().hiddenFromTaskList = true;
+  for (Form* f : AllForms())
+    if (f->IsLoaded()) CurrentBackend().HideFromTaskList(f->Native());
+}
 char PathSeparator() {
 #ifdef _WIN32
   return '\\';

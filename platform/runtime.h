@@ -80,6 +80,8 @@ std::string Path();  // the program's directory, no trailing separator
 bool PrevInstance();
 std::string Title();
 char PathSeparator();
+// Keeps every window of the program, present and future, out of task bars and switchers.
+void HideFromTaskList();
 }  // namespace App
 
 namespace Screen {

@@ -39,6 +39,7 @@ struct RuntimeState {
   int dispatchDepth = 0;
   int paintDepth = 0;
   Form* startupForm = nullptr;
+  bool hiddenFromTaskList = false;
   // Controls of unloaded forms live on until no handler can still hold them.
   std::vector<std::unique_ptr<Control>> graveyard;
 };

@@ -55,8 +55,7 @@ void StartUp(Form& strip) {
     strip.Unload();
     return;
   }
-  // NOTE: the runtime has no App-level service for this yet; the backend has one.
-  CurrentBackend().HideFromTaskList(strip.Native());
+  App::HideFromTaskList();
   LoadSettings(SettingsLoadPath());
   ValidateSettings();
   ControlArray<CommandButton>& keys = cmdKey(strip);
