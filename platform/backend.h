@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -144,6 +145,10 @@ class Backend {
   virtual bool ProgramDirectoryWritable();
   // Modal; returns when the user has closed it.
   virtual void MessageBox(const std::string& text, const std::string& title) = 0;
+
+  // Set by the runtime: ends the program at once, as "Exit" does. For a backend that learns
+  // of the end of the session from a message after which the process may be killed.
+  std::function<void()> quitNow;
 };
 
 // The backend the executables use on this system (x11 on Linux, win32 on Windows).

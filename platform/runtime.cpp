@@ -57,6 +57,14 @@ int ToPixelsY(float twips) { return static_cast<int>(std::nearbyint(twips / Twip
 
 using internal::State;
 
+void QuitNow() {
+  // As "Exit" does: the start-up form first, its unload closes the rest.
+  auto& st = State();
+  if (st.startupForm != nullptr) st.startupForm->Unload();
+  std::vector<Form*> all = AllForms();
+  for (Form* f : all) f->Unload();
+}
+
 void ShutdownRuntime() {
   for (Form* f : AllForms()) f->Discard();
   auto& st = State();
@@ -79,6 +87,7 @@ void ShutdownRuntime() {
 
 void InstallBackend(std::unique_ptr<Backend> backend, const std::string& appName) {
   ShutdownRuntime();
+  backend->quitNow = [] { QuitNow(); };
   State().backend = std::move(backend);
   State().appName = appName;
 }
@@ -104,12 +113,8 @@ void Raise(int number, const std::string& description) {
 namespace {
 
 void Dispatch(const BackendEvent& e) {
-  auto& st = State();
   if (e.type == EventType::Quit) {
-    // As "Exit" does: the start-up form first, its unload closes the rest.
-    if (st.startupForm != nullptr) st.startupForm->Unload();
-    std::vector<Form*> all = AllForms();
-    for (Form* f : all) f->Unload();
+    QuitNow();
     return;
   }
   Form* f = internal::FormOfNative(e.window);

@@ -30,6 +30,8 @@ void DoEvents();
 int DispatchDepth();
 // Whether a touch-down waits in the queue for the waits nested at the bound to end.
 bool TouchHeldBack();
+// Unloads the start-up form, then every other one: the end of the program.
+void QuitNow();
 // Pumps and sleeps until no form is loaded.
 void RunMessageLoop();
 // Pumps and sleeps until the backend's clock has passed the given time (tests).

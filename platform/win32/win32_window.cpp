@@ -260,7 +260,8 @@ LRESULT Win32Backend::HandleMessage(Win32Window& win, UINT msg, WPARAM wParam, L
       QueueQuit();
       return TRUE;
     case WM_ENDSESSION:
-      if (wParam != 0) QueueQuit();
+      // The process may be ended as soon as this returns: the shutdown runs here and now.
+      if (wParam != 0 && quitNow) quitNow();
       return 0;
     default:
       break;
