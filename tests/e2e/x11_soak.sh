@@ -91,7 +91,13 @@ double clicks, $strokes strokes)" app_running
   echo "$app: resident memory ${samples[0]:-?} KiB at the start, $base KiB after the" \
     "warm-up, at most $peak KiB after it"
   # Allocator and font caches settle in the warm-up; a leak per click would keep growing.
-  check "$app: no growth after the warm-up ($base -> $peak KiB)" [ $((peak - base)) -le 1024 ]
+  # Under AddressSanitizer the freed memory sits in its quarantine, so the resident size says
+  # nothing there; its leak check at exit does that job.
+  if grep -q '^TASTRA_SANITIZE:BOOL=ON' "$E2E_BUILD/CMakeCache.txt" 2>/dev/null; then
+    echo "$app: growth not judged in a sanitizer build"
+  else
+    check "$app: no growth after the warm-up ($base -> $peak KiB)" [ $((peak - base)) -le 1024 ]
+  fi
   kill -TERM "$APP_PID"
   check "$app: SIGTERM ends it" wait_for 5 sh -c "! kill -0 $APP_PID"
   xdotool mouseup 1 2>/dev/null
