@@ -157,6 +157,16 @@ X11Backend::~X11Backend() {
   FreeDrawing();
   if (instanceOwner_ != 0 && !lost_) XDestroyWindow(dpy_, instanceOwner_);
   XFreeGC(dpy_, copyGc_);
+  // Events still queued keep the data libXi gave them; closing the display does not free it.
+  if (!lost_) {
+    XSync(dpy_, False);
+    for (int n = 0; n < 10000 && XPending(dpy_) > 0; ++n) {
+      XEvent ev;
+      XNextEvent(dpy_, &ev);
+      if (ev.type == GenericEvent && XGetEventData(dpy_, &ev.xcookie))
+        XFreeEventData(dpy_, &ev.xcookie);
+    }
+  }
   XCloseDisplay(dpy_);  // also closes Xft's cached fonts
   FcFini();             // fontconfig's configuration, which nothing else holds
 }
