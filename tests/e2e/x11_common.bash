@@ -133,8 +133,12 @@ start_app() {
   (cd "$APP_DIR" && exec "./$app") >"$E2E_TMP/$app.out" 2>&1 </dev/null &
   APP_PID=$!
   E2E_PIDS+=($APP_PID)
-  wait_for 10 xdotool search --onlyvisible --classname frmTastra || {
-    fail "$app showed no number strip"
+  # A sanitizer build on a busy machine can take seconds to map its first window.
+  wait_for 20 xdotool search --onlyvisible --classname frmTastra || {
+    fail "$app showed no number strip ($(kill -0 $APP_PID 2>/dev/null && echo running ||
+      echo ended)); its output:"
+    sed 's/^/  | /' "$E2E_TMP/$app.out"
+    xdotool search --classname frmTastra | sed 's/^/  frmTastra window (not visible): /'
     e2e_finish
   }
 }
