@@ -2,6 +2,7 @@
 
 import math
 import os
+import shutil
 import subprocess
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -296,7 +297,11 @@ def chart(results, svg_path, png_path):
     parts.append("</svg>")
     with open(svg_path, "w") as f:
         f.write("\n".join(parts))
-    subprocess.run(["convert", "-density", "96", svg_path, png_path], check=True)
+    # ImageMagick hands SVG to rsvg-convert anyway, where it has no SVG coder of its own.
+    if shutil.which("rsvg-convert"):
+        subprocess.run(["rsvg-convert", svg_path, "-o", png_path], check=True)
+    else:
+        subprocess.run(["convert", "-density", "96", svg_path, png_path], check=True)
 
 
 if __name__ == "__main__":
