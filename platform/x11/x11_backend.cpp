@@ -139,6 +139,7 @@ X11Backend::X11Backend(Display* dpy, std::string appName)
   XSelectInput(dpy_, root_, PropertyChangeMask);
   CheckExtensions();
   ReadDpi();
+  UseKeyFontConfig();
   InstallSignalPipe();
   InitKeyboard();
 }

@@ -245,6 +245,9 @@ bool PrimaryMonitor(Display* dpy, Window root, PixelRect& out);
 bool XTestAvailable(Display* dpy);
 int XInput2Opcode(Display* dpy, Window root);  // -1 when absent
 
+// Before the first font opens: the fontconfig configuration the keys need.
+void UseKeyFontConfig();
+
 // Signals to the self-pipe.
 void InstallSignalPipe();
 int SignalFd();
