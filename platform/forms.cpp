@@ -565,7 +565,7 @@ void Form::PaintLabels() {
 
 void Form::PaintButton(CommandButton& b) {
   if (!loaded_ || !HasBackend() || !b.Visible()) return;
-  if (State().paintDepth > 0) {
+  if (State().paintDepth > 0 || !visible_) {
     Invalidate();
     return;
   }

@@ -147,8 +147,9 @@ void FireDueTimers() {
 void PaintDirty() {
   if (State().paintDepth > 0) return;
   std::vector<Form*> all = AllForms();
+  // A hidden form stays dirty and is painted when it is shown: no one sees it before.
   for (Form* f : all)
-    if (f->IsLoaded() && f->Dirty()) f->Paint();
+    if (f->IsLoaded() && f->Dirty() && f->Visible()) f->Paint();
 }
 
 double NextDeadline() {

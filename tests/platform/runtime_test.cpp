@@ -226,6 +226,37 @@ TEST_F(RuntimeTest, PaintingSendsDrawItemThroughTheReplacedProcedure) {
   EXPECT_EQ(drawItems, 3);
 }
 
+TEST_F(RuntimeTest, AHiddenFormIsPaintedWhenShownWithWhatChangedMeanwhile) {
+  const platform::NativeWindow w = Loaded();
+  platform::DoEvents();
+  form->Buttons("cmdKey")(1).SetCaption("B");
+  form->Buttons("cmdKey")(1).Refresh();
+  platform::DoEvents();
+  EXPECT_EQ(sim->windows.at(w).paints, 0);
+  form->Show();
+  platform::DoEvents();
+  const auto& win = sim->windows.at(w);
+  EXPECT_GE(win.paints, 1);
+  int shownB = 0, staleA = 0;
+  for (const auto& t : win.texts) {
+    shownB += t.text == "B";
+    staleA += t.text == "A";
+  }
+  EXPECT_EQ(shownB, 1);
+  EXPECT_EQ(staleA, 0);
+  // Hidden again, a change waits for the next show.
+  form->Hide();
+  form->Buttons("cmdKey")(1).SetCaption("C");
+  platform::DoEvents();
+  const int paints = win.paints;
+  form->Show();
+  platform::DoEvents();
+  EXPECT_GT(win.paints, paints);
+  int shownC = 0;
+  for (const auto& t : win.texts) shownC += t.text == "C";
+  EXPECT_EQ(shownC, 1);
+}
+
 TEST_F(RuntimeTest, WindowPropertiesAndStylesLiveOnTheWindowTable) {
   const platform::HWND k = form->Buttons("cmdKey")(1).hWnd();
   EXPECT_EQ(platform::GetPropA(k, "VorlColor"), 0);
