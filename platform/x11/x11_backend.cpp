@@ -175,7 +175,7 @@ X11Backend::~X11Backend() {
 void X11Backend::CheckExtensions() {
   haveXTest_ = XTestAvailable(dpy_);
   haveXFixes_ = XFixesAvailable(dpy_);
-  haveXRandR_ = XRandRAvailable(dpy_);
+  haveXRandR_ = XRandRAvailable(dpy_, root_, &randrEvents_);
   xiOpcode_ = XInput2Opcode(dpy_, root_);
   std::string missing;
   auto note = [&](bool have, const char* what) {
@@ -334,6 +334,11 @@ bool X11Backend::SetActive(NativeWindow w) {
 
 bool X11Backend::WorkArea(PixelRect& out) {
   if (lost_) return false;
+  // Each pad's load asks; working it out takes six round trips to the server.
+  if (workAreaValid_) {
+    out = workArea_;
+    return true;
+  }
   PixelRect monitor{0, 0, DisplayWidth(dpy_, screen_), DisplayHeight(dpy_, screen_)};
   if (haveXRandR_) PrimaryMonitor(dpy_, root_, monitor);
   out = monitor;
@@ -347,6 +352,8 @@ bool X11Backend::WorkArea(PixelRect& out) {
                 std::min<int>(monitor.bottom, a[1] + a[3])};
     if (r.right > r.left && r.bottom > r.top) out = r;
   }
+  workArea_ = out;
+  workAreaValid_ = true;
   return true;
 }
 

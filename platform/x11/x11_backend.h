@@ -179,6 +179,7 @@ class X11Backend : public Backend {
   bool lossNoticed_ = false;
   double dpi_ = 96;
   bool haveXTest_ = false, haveXFixes_ = false, haveXRandR_ = false;
+  int randrEvents_ = 0;
   int xiOpcode_ = -1;
 
   std::map<Window, std::unique_ptr<XWin>> windows_;
@@ -216,6 +217,10 @@ class X11Backend : public Backend {
   // _NET_ACTIVE_WINDOW as last read, good until a PropertyNotify says it changed.
   Window active_ = 0;
   bool activeValid_ = false;
+  // The work area as last worked out, good until the monitors or the root's work-area
+  // properties change.
+  PixelRect workArea_{};
+  bool workAreaValid_ = false;
 
   // The program
   Window instanceOwner_ = 0;
@@ -240,7 +245,8 @@ void InstallQuietErrorHandler();
 // Extension helpers, one file each.
 bool XFixesAvailable(Display* dpy);
 void SetClickThrough(Display* dpy, Window w, bool through);
-bool XRandRAvailable(Display* dpy);
+// Also selects the root's screen, output and CRTC change notices; their event base to *events.
+bool XRandRAvailable(Display* dpy, Window root, int* events);
 bool PrimaryMonitor(Display* dpy, Window root, PixelRect& out);
 bool XTestAvailable(Display* dpy);
 int XInput2Opcode(Display* dpy, Window root);  // -1 when absent

@@ -14,14 +14,17 @@ namespace {
 constexpr const char* kDefaultFace = "DejaVu Sans";
 constexpr float kDefaultSizePt = 9;
 
-// The system's fonts and caches, the faces the designs name (with the usual metric clones),
-// and the usual hinting.
+// The system's fonts and caches without the bitmap ones (as distributions configure it), the
+// faces the designs name (with the usual metric clones), and the usual hinting.
 constexpr const char* kKeyFontConfig = R"(<?xml version="1.0"?>
 <fontconfig>
   <dir>/usr/share/fonts</dir>
   <dir>/usr/local/share/fonts</dir>
   <cachedir>/var/cache/fontconfig</cachedir>
   <cachedir prefix="xdg">fontconfig</cachedir>
+  <selectfont>
+    <rejectfont><pattern><patelt name="scalable"><bool>false</bool></patelt></pattern></rejectfont>
+  </selectfont>
   <alias>
     <family>Times New Roman</family>
     <prefer><family>Liberation Serif</family><family>Tinos</family><family>Nimbus Roman</family>

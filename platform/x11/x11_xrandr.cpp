@@ -4,10 +4,14 @@
 
 namespace platform::x11 {
 
-bool XRandRAvailable(Display* dpy) {
-  int event = 0, error = 0, major = 0, minor = 0;
-  return XRRQueryExtension(dpy, &event, &error) && XRRQueryVersion(dpy, &major, &minor) &&
-         (major > 1 || (major == 1 && minor >= 3));
+bool XRandRAvailable(Display* dpy, Window root, int* events) {
+  int error = 0, major = 0, minor = 0;
+  if (!XRRQueryExtension(dpy, events, &error) || !XRRQueryVersion(dpy, &major, &minor) ||
+      !(major > 1 || (major == 1 && minor >= 3)))
+    return false;
+  XRRSelectInput(dpy, root,
+                 RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+  return true;
 }
 
 // The primary output's rectangle, else the first active one; false when there is none.
