@@ -38,14 +38,14 @@ int QuietIoError(Display*) { return 0; }
 // at once instead of ending the process (libX11 1.7 and later).
 void OnDisplayLost(Display*, void* self) { static_cast<X11Backend*>(self)->DisplayLost(); }
 
-std::vector<long> CardinalProperty(Display* dpy, Window w, Atom property) {
+std::vector<long> ListProperty(Display* dpy, Window w, Atom property, Atom want = XA_CARDINAL) {
   std::vector<long> values;
   Atom type = 0;
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  if (XGetWindowProperty(dpy, w, property, 0, 1024, False, XA_CARDINAL, &type, &format, &count,
-                         &after, &data) == Success &&
+  if (XGetWindowProperty(dpy, w, property, 0, 1024, False, want, &type, &format, &count, &after,
+                         &data) == Success &&
       data != nullptr) {
     if (format == 32) {
       const long* p = reinterpret_cast<const long*>(data);
@@ -125,11 +125,12 @@ X11Backend::X11Backend(Display* dpy, std::string appName)
                          "_NET_ACTIVE_WINDOW",
                          "_NET_WORKAREA",
                          "_NET_CURRENT_DESKTOP",
-                         "_MOTIF_WM_HINTS"};
+                         "_MOTIF_WM_HINTS",
+                         "_NET_SUPPORTED"};
   Atom a[std::size(names)];
   XInternAtoms(dpy_, const_cast<char**>(names), static_cast<int>(std::size(names)), False, a);
-  atoms_ = {a[0], a[1],  a[2],  a[3],  a[4],  a[5],  a[6],  a[7],  a[8],
-            a[9], a[10], a[11], a[12], a[13], a[14], a[15], a[16], a[17]};
+  atoms_ = {a[0],  a[1],  a[2],  a[3],  a[4],  a[5],  a[6],  a[7],  a[8], a[9],
+            a[10], a[11], a[12], a[13], a[14], a[15], a[16], a[17], a[18]};
 
   XGCValues gv{};
   gv.graphics_exposures = False;
@@ -289,9 +290,14 @@ NativeWindow X11Backend::ForegroundWindow() {
   Drain();  // a change notice already received makes the last read stale
   if (!activeValid_) {
     active_ = WindowProperty(dpy_, root_, atoms_.netActiveWindow);
+    const std::vector<long> supported = ListProperty(dpy_, root_, atoms_.netSupported, XA_ATOM);
+    activeKnown_ = std::find(supported.begin(), supported.end(),
+                             static_cast<long>(atoms_.netActiveWindow)) != supported.end();
     activeValid_ = true;
   }
-  if (active_ != 0) return active_;
+  // A window manager that keeps the property says "none" with 0 or by leaving it out; the
+  // focus would then only lead to its own windows, at five round trips a tick.
+  if (active_ != 0 || activeKnown_) return active_;
   Window focus = 0;
   int revert = 0;
   XGetInputFocus(dpy_, &focus, &revert);
@@ -342,8 +348,8 @@ bool X11Backend::WorkArea(PixelRect& out) {
   PixelRect monitor{0, 0, DisplayWidth(dpy_, screen_), DisplayHeight(dpy_, screen_)};
   if (haveXRandR_) PrimaryMonitor(dpy_, root_, monitor);
   out = monitor;
-  const std::vector<long> desktop = CardinalProperty(dpy_, root_, atoms_.netCurrentDesktop);
-  const std::vector<long> areas = CardinalProperty(dpy_, root_, atoms_.netWorkarea);
+  const std::vector<long> desktop = ListProperty(dpy_, root_, atoms_.netCurrentDesktop);
+  const std::vector<long> areas = ListProperty(dpy_, root_, atoms_.netWorkarea);
   const std::size_t d = desktop.empty() ? 0 : static_cast<std::size_t>(desktop[0]);
   if (areas.size() >= 4 * (d + 1)) {
     const long* a = &areas[4 * d];

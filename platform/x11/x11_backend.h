@@ -44,7 +44,7 @@ struct Atoms {
   Atom wmProtocols, wmDeleteWindow, wmState, utf8String;
   Atom netWmName, netWmPid, netWmState, netWmStateAbove, netWmStateSkipTaskbar, netWmStateSkipPager,
       netWmWindowType, netWmWindowTypeUtility, netWmWindowTypeDialog, netWmWindowOpacity,
-      netActiveWindow, netWorkarea, netCurrentDesktop, motifWmHints;
+      netActiveWindow, netWorkarea, netCurrentDesktop, motifWmHints, netSupported;
 };
 
 struct XWin {
@@ -217,6 +217,7 @@ class X11Backend : public Backend {
   // _NET_ACTIVE_WINDOW as last read, good until a PropertyNotify says it changed.
   Window active_ = 0;
   bool activeValid_ = false;
+  bool activeKnown_ = false;  // the window manager says it keeps _NET_ACTIVE_WINDOW
   // The work area as last worked out, good until the monitors or the root's work-area
   // properties change.
   PixelRect workArea_{};

@@ -56,13 +56,14 @@ void X11Backend::Translate(XEvent& ev) {
     return;
   }
   if (ev.type == PropertyNotify && ev.xproperty.window == root_) {
-    if (ev.xproperty.atom == atoms_.netActiveWindow) activeValid_ = false;
+    if (ev.xproperty.atom == atoms_.netActiveWindow || ev.xproperty.atom == atoms_.netSupported)
+      activeValid_ = false;
     if (ev.xproperty.atom == atoms_.netWorkarea || ev.xproperty.atom == atoms_.netCurrentDesktop)
       workAreaValid_ = false;
     return;
   }
-  if (haveXRandR_ && (ev.type == randrEvents_ + RRScreenChangeNotify ||
-                      ev.type == randrEvents_ + RRNotify)) {
+  if (haveXRandR_ &&
+      (ev.type == randrEvents_ + RRScreenChangeNotify || ev.type == randrEvents_ + RRNotify)) {
     XRRUpdateConfiguration(&ev);  // the screen's size as Xlib reports it
     workAreaValid_ = false;
     return;
