@@ -121,6 +121,20 @@ start_terminal() {
 
 typed() { cat "$E2E_TMP/$1.txt"; }
 
+# start_key_logger: every key transition on the display, injected ones included, to KEYLOG.
+start_key_logger() {
+  [ -x "$E2E_BUILD/xi2_logger" ] || skip "xi2_logger was not built (libxi-dev missing)"
+  KEYLOG=$E2E_TMP/keys.log
+  "$E2E_BUILD/xi2_logger" >"$KEYLOG" 2>&1 &
+  E2E_PIDS+=($!)
+  wait_for 5 grep -q ready "$KEYLOG" || skip "the XInput2 logger did not start"
+}
+# keys_down_since LINE: keycodes whose last transition after that line of KEYLOG was a press.
+keys_down_since() {
+  awk -v from="$1" 'NR > from && NF == 2 { d[$2] = ($1 == "press") }
+    END { for (k in d) if (d[k]) printf "%s ", k }' "$KEYLOG"
+}
+
 # start_app APP [settings lines...]: runs a copy of the program from its own directory.
 start_app() {
   local app=$1

@@ -6,18 +6,10 @@
 source "$(dirname "$0")/x11_common.bash"
 
 seconds=${TASTRA_X11_SOAK_SECONDS:-15}
-[ -x "$E2E_BUILD/xi2_logger" ] || skip "xi2_logger was not built (libxi-dev missing)"
 start_display
 start_terminal soak 40 300
-KEYLOG=$E2E_TMP/keys.log
-"$E2E_BUILD/xi2_logger" >"$KEYLOG" 2>&1 &
-E2E_PIDS+=($!)
-wait_for 5 grep -q ready "$KEYLOG" || skip "the XInput2 logger did not start"
+start_key_logger
 
-keys_down() {
-  awk 'NF == 2 { d[$2] = ($1 == "press") } END { for (k in d) if (d[k]) printf "%s ", k }' \
-    "$KEYLOG"
-}
 rss_kib() { awk '/^VmRSS:/ {print $2}' "/proc/$APP_PID/status" 2>/dev/null; }
 
 # The pads that show, as "x y width height" of each window; found again every few actions.
@@ -103,7 +95,7 @@ double clicks, $strokes strokes)" app_running
   xdotool mouseup 1 2>/dev/null
   sleep 0.3
   local left
-  left=$(keys_down)
+  left=$(keys_down_since 0)
   check "$app: no key left pressed (${left:-none})" [ -z "$left" ]
 }
 

@@ -7,22 +7,12 @@
 # could not release.
 source "$(dirname "$0")/x11_common.bash"
 
-[ -x "$E2E_BUILD/xi2_logger" ] || skip "xi2_logger was not built (libxi-dev missing)"
 command -v wmctrl >/dev/null || skip "wmctrl is not installed"
 start_display
 start_terminal stuck 40 120
-
-KEYLOG=$E2E_TMP/keys.log
-"$E2E_BUILD/xi2_logger" >"$KEYLOG" 2>&1 &
-E2E_PIDS+=($!)
-wait_for 5 grep -q ready "$KEYLOG" || skip "the XInput2 logger did not start"
+start_key_logger
 
 mark() { wc -l <"$KEYLOG"; }
-# Keycodes whose last transition since the mark was a press.
-keys_down_since() {
-  awk -v from="$1" 'NR > from && NF == 2 { d[$2] = ($1 == "press") }
-    END { for (k in d) if (d[k]) printf "%s ", k }' "$KEYLOG"
-}
 presses_since() { awk -v from="$1" 'NR > from && $1 == "press"' "$KEYLOG" | wc -l; }
 
 # start_latched APP LAYOUT: the program with its Key Pad showing and Shift, Ctrl, Alt latched.

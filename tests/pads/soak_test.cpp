@@ -6,13 +6,7 @@
 namespace tastra::testing {
 namespace {
 
-TEST(Soak, FullKeyPadKeepsEveryInvariant) {
-  const SoakReport r = RunSoak(SoakOptionsFromEnvironment("tastra3", 5000));
-  RecordProperty("summary", r.Summary());
-  std::printf("soak tastra3: %s\n", r.Summary().c_str());
-  for (const std::string& f : r.failures) ADD_FAILURE() << f;
-  EXPECT_GT(r.keyEvents, 0);
-}
+TEST(Soak, FullKeyPadKeepsEveryInvariant) { ExpectSoakKeepsEveryInvariant("tastra3", 5000); }
 
 }  // namespace
 }  // namespace tastra::testing

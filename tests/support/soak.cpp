@@ -8,6 +8,8 @@
 #include <random>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
 #include "core/pad_state.h"
 #include "pads/pads.h"
 #include "platform/runtime.h"
@@ -356,6 +358,14 @@ SoakOptions SoakOptionsFromEnvironment(const char* appName, long defaultSteps) {
   if (const char* seed = std::getenv("TASTRA_SOAK_SEED")) o.seed = std::strtoull(seed, nullptr, 10);
   if (const char* step = std::getenv("TASTRA_SOAK_TRACE")) o.traceStep = std::atol(step);
   return o;
+}
+
+void ExpectSoakKeepsEveryInvariant(const char* appName, long defaultSteps) {
+  const SoakReport r = RunSoak(SoakOptionsFromEnvironment(appName, defaultSteps));
+  ::testing::Test::RecordProperty("summary", r.Summary());
+  std::printf("soak %s: %s\n", appName, r.Summary().c_str());
+  for (const std::string& f : r.failures) ADD_FAILURE() << f;
+  EXPECT_GT(r.keyEvents, 0);
 }
 
 }  // namespace tastra::testing

@@ -41,4 +41,7 @@ SoakReport RunSoak(const SoakOptions& options);
 // TASTRA_SOAK_TRACE=step prints that step's input.
 SoakOptions SoakOptionsFromEnvironment(const char* appName, long defaultSteps);
 
+// Runs the soak of one deliverable inside a test and fails it on every broken invariant.
+void ExpectSoakKeepsEveryInvariant(const char* appName, long defaultSteps);
+
 }  // namespace tastra::testing

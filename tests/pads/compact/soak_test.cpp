@@ -6,13 +6,7 @@
 namespace tastra::testing {
 namespace {
 
-TEST(Soak, CompactKeyPadKeepsEveryInvariant) {
-  const SoakReport r = RunSoak(SoakOptionsFromEnvironment("tastra", 5000));
-  RecordProperty("summary", r.Summary());
-  std::printf("soak tastra: %s\n", r.Summary().c_str());
-  for (const std::string& f : r.failures) ADD_FAILURE() << f;
-  EXPECT_GT(r.keyEvents, 0);
-}
+TEST(Soak, CompactKeyPadKeepsEveryInvariant) { ExpectSoakKeepsEveryInvariant("tastra", 5000); }
 
 }  // namespace
 }  // namespace tastra::testing
