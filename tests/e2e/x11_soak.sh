@@ -6,9 +6,14 @@
 source "$(dirname "$0")/x11_common.bash"
 
 seconds=${TASTRA_X11_SOAK_SECONDS:-15}
+command -v wmctrl >/dev/null || skip "wmctrl is not installed"
 start_display
 start_terminal soak 40 300
 start_key_logger
+
+# The Key Pad's desktop key has the window manager show the desktop, which hides every
+# window, the pads and those of a program started later included, until it is turned off.
+leave_desktop() { xprop -root _NET_SHOWING_DESKTOP | grep -q '= 1$' && wmctrl -k off; }
 
 rss_kib() { awk '/^VmRSS:/ {print $2}' "/proc/$APP_PID/status" 2>/dev/null; }
 
@@ -72,11 +77,14 @@ soak() {
         clicks=$((clicks + 1))
         ;;
     esac
+    leave_desktop
     # One sample a second; the first third of the run is the warm-up.
     if [ $((SECONDS - t0)) -ge ${#samples[@]} ]; then samples+=("$(rss_kib)"); fi
   done
   check "$app: still running after ${seconds} s ($clicks clicks, $holds holds, $doubles \
 double clicks, $strokes strokes)" app_running
+  # Pads that vanish (hidden by the program or the window manager) would leave nothing to do.
+  check "$app: the pads stayed there to be touched" [ $((clicks + holds + doubles + strokes)) -ge 15 ]
   local warm=$((${#samples[@]} / 3)) base peak=0 s
   base=${samples[warm]:-0}
   for s in "${samples[@]:warm}"; do [ "${s:-0}" -gt "$peak" ] && peak=$s; done
@@ -93,6 +101,7 @@ double clicks, $strokes strokes)" app_running
   kill -TERM "$APP_PID"
   check "$app: SIGTERM ends it" wait_for 5 sh -c "! kill -0 $APP_PID"
   xdotool mouseup 1 2>/dev/null
+  leave_desktop
   sleep 0.3
   local left
   left=$(keys_down_since 0)
