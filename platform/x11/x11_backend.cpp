@@ -290,14 +290,18 @@ NativeWindow X11Backend::ForegroundWindow() {
   Drain();  // a change notice already received makes the last read stale
   if (!activeValid_) {
     active_ = WindowProperty(dpy_, root_, atoms_.netActiveWindow);
+    activeValid_ = true;
+  }
+  if (active_ != 0) return active_;
+  if (!supportedValid_) {
     const std::vector<long> supported = ListProperty(dpy_, root_, atoms_.netSupported, XA_ATOM);
     activeKnown_ = std::find(supported.begin(), supported.end(),
                              static_cast<long>(atoms_.netActiveWindow)) != supported.end();
-    activeValid_ = true;
+    supportedValid_ = true;
   }
   // A window manager that keeps the property says "none" with 0 or by leaving it out; the
   // focus would then only lead to its own windows, at five round trips a tick.
-  if (active_ != 0 || activeKnown_) return active_;
+  if (activeKnown_) return 0;
   Window focus = 0;
   int revert = 0;
   XGetInputFocus(dpy_, &focus, &revert);

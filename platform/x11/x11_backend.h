@@ -217,7 +217,10 @@ class X11Backend : public Backend {
   // _NET_ACTIVE_WINDOW as last read, good until a PropertyNotify says it changed.
   Window active_ = 0;
   bool activeValid_ = false;
-  bool activeKnown_ = false;  // the window manager says it keeps _NET_ACTIVE_WINDOW
+  // Whether the window manager says it keeps _NET_ACTIVE_WINDOW, from _NET_SUPPORTED as last
+  // read; asked only when no window is active.
+  bool activeKnown_ = false;
+  bool supportedValid_ = false;
   // The work area as last worked out, good until the monitors or the root's work-area
   // properties change.
   PixelRect workArea_{};

@@ -56,8 +56,8 @@ void X11Backend::Translate(XEvent& ev) {
     return;
   }
   if (ev.type == PropertyNotify && ev.xproperty.window == root_) {
-    if (ev.xproperty.atom == atoms_.netActiveWindow || ev.xproperty.atom == atoms_.netSupported)
-      activeValid_ = false;
+    if (ev.xproperty.atom == atoms_.netActiveWindow) activeValid_ = false;
+    if (ev.xproperty.atom == atoms_.netSupported) supportedValid_ = false;
     if (ev.xproperty.atom == atoms_.netWorkarea || ev.xproperty.atom == atoms_.netCurrentDesktop)
       workAreaValid_ = false;
     return;

@@ -178,22 +178,21 @@ void X11Backend::ApplyPending() {
   if (!visible.empty() || !raise.empty()) XFlush(dpy_);
 }
 
-void X11Backend::MapNow(XWin& win, bool visible) {
-  XWin* w = &win;
-  if (w->visible == visible) return;
-  w->visible = visible;
+void X11Backend::MapNow(XWin& w, bool visible) {
+  if (w.visible == visible) return;
+  w.visible = visible;
   if (visible) {
-    WriteWmState(*w);
-    SetSizeHints(*w);
-    XMapWindow(dpy_, w->id);
+    WriteWmState(w);
+    SetSizeHints(w);
+    XMapWindow(dpy_, w.id);
     // Some window managers place a window on mapping; the move says where it belongs.
-    XMoveWindow(dpy_, w->id, w->outer.left, w->outer.top);
-    if (w->exStyle & WS_EX_TRANSPARENT) SetClickThrough(dpy_, w->id, true);
+    XMoveWindow(dpy_, w.id, w.outer.left, w.outer.top);
+    if (w.exStyle & WS_EX_TRANSPARENT) SetClickThrough(dpy_, w.id, true);
   } else {
-    XWithdrawWindow(dpy_, w->id, screen_);
-    w->clientButtons = 0;
-    w->dragging = false;
-    w->closePressed = false;
+    XWithdrawWindow(dpy_, w.id, screen_);
+    w.clientButtons = 0;
+    w.dragging = false;
+    w.closePressed = false;
   }
   XFlush(dpy_);
 }

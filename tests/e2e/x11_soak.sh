@@ -46,7 +46,7 @@ random_point() {
 }
 
 soak() {
-  local app=$1 clicks=0 holds=0 doubles=0 strokes=0 end first=0 t0 i p
+  local app=$1 clicks=0 holds=0 doubles=0 strokes=0 end t0 i p
   local -a samples=()
   start_app "$app" "autohidetime=3" "symmode=False"
   expand_strip FrmkeyPad || fail "$app: Min did not show the Key Pad"

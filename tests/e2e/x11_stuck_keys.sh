@@ -42,7 +42,7 @@ ends_within() {
   done
 }
 
-# case NAME APP LAYOUT ENDING: ENDING is "exit", "close" or a signal name.
+# run_case NAME APP LAYOUT ENDING: ENDING is "exit", "close" or a signal name.
 run_case() {
   local name=$1 app=$2 layout=$3 ending=$4 from before
   from=$(mark)
