@@ -72,10 +72,15 @@ std::string ConfigDirectory() { return Join(UserConfigBase(), Title()); }
 #ifdef _WIN32
 
 // NOTE: the ACLs of a folder such as Program Files are not in its attributes, so only
-// making a file there tells whether it accepts one.
+// making a file there tells whether it accepts one. GetTempFileNameW may answer with a
+// name it could not create (Wine does where the file system refuses the file), so only
+// the file itself counts.
 bool DirectoryWritable(const std::string& dir) {
   wchar_t probe[MAX_PATH];
   if (::GetTempFileNameW(win32::Widen(dir).c_str(), L"tas", 0, probe) == 0) return false;
+  const DWORD attributes = ::GetFileAttributesW(probe);
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    return false;
   ::DeleteFileW(probe);
   return true;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/app_paths.h"
 #include "platform/win32/win32_backend.h"
 
 namespace platform::win32 {
@@ -256,6 +257,58 @@ TEST(Win32Program, OneCopyPerProgramAndTheFolderOfTheExe) {
   dir.resize(dir.find_last_of(L'\\'));
   EXPECT_EQ(after.ProgramDirectory(), Narrow(dir));
   EXPECT_NE(after.ProgramDirectory().back(), '\\');
+}
+
+// Files left in a folder, "." and ".." not counted.
+int FilesIn(const std::wstring& dir) {
+  WIN32_FIND_DATAW found;
+  const HANDLE search = ::FindFirstFileW((dir + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return -1;
+  int n = 0;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name != L"." && name != L"..") ++n;
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  return n;
+}
+
+// The settings go beside the .exe only where a file can really be made; a probe that only
+// got a name back would lose them.
+TEST(Win32Program, AFolderIsWritableOnlyWhereAFileCanBeMadeAndNoProbeIsLeft) {
+  wchar_t temp[MAX_PATH];
+  ASSERT_GT(::GetTempPathW(MAX_PATH, temp), 0u);
+  const std::wstring dir =
+      std::wstring(temp) + L"tastra-probe-" + std::to_wstring(::GetCurrentProcessId());
+  ASSERT_TRUE(::CreateDirectoryW(dir.c_str(), nullptr));
+  const std::wstring file = dir + L"\\settings.ini";
+  const HANDLE h = ::CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  ::CloseHandle(h);
+
+  struct Case {
+    std::wstring dir;
+    bool writable;
+  };
+  std::vector<Case> cases = {
+      {dir, true},
+      {dir + L"\\missing", false},          // no such folder
+      {dir + L"\\missing\\deeper", false},  // nor its parent
+      {file, false},                        // a file where the folder should be
+  };
+  // Under Wine, Z: is the Unix root; even root may make no file in /proc, and there Wine
+  // names a temporary file it did not make.
+  const DWORD proc = ::GetFileAttributesW(L"Z:\\proc");
+  if (proc != INVALID_FILE_ATTRIBUTES && (proc & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    cases.push_back({L"Z:\\proc", false});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.dir));
+    EXPECT_EQ(DirectoryWritable(Narrow(c.dir)), c.writable);
+    EXPECT_EQ(FilesIn(dir), 1);  // settings.ini alone: the probe went again
+  }
+  ::DeleteFileW(file.c_str());
+  ::RemoveDirectoryW(dir.c_str());
 }
 
 }  // namespace
