@@ -24,6 +24,9 @@ void LoadKeyPad(Form& keyPad) {
   SetWindowAlpha(keyPad.hWnd(), padState.normalTrans);
   KeepOnTop(keyPad);
   PlaceAtBottom(keyPad, kKeyPadLeftShift);
+  // Over "Gh" from the start: left where new windows open, it would take the touches meant
+  // for whatever lies there.
+  PlaceGhostButton();
   frmGhostButton().Show();
 }
 

@@ -1,5 +1,5 @@
 // The compact Key Pad's life: one touch zone, its keys, its place. Unlike the full Key
-// Pad it does not show the ghost button when it loads.
+// Pad it places the ghost button when it loads but does not show it.
 #include "core/pad_state.h"
 #include "pads/FrmkeyPad/FrmkeyPad.h"
 #include "pads/graphics.h"
@@ -26,6 +26,9 @@ void LoadCompactKeyPad(Form& keyPad) {
   SetWindowAlpha(keyPad.hWnd(), padState.normalTrans);
   KeepOnTop(keyPad);
   PlaceAtBottom(keyPad, kCompactLeftShift);
+  // Over "Gh" from the start: left where new windows open, it would take the touches meant
+  // for whatever lies there.
+  PlaceGhostButton();
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The ghost button's life. Ghost mode places it; until then it stands where new windows
-// open.
+// The ghost button's life. The Key Pad's load places it over its "Gh" key, ghost mode
+// and the Key Pad's own pointer move place it again.
 #include "core/pad_state.h"
 #include "pads/frmGhostButton/frmGhostButton.h"
 #include "pads/graphics.h"

@@ -65,9 +65,12 @@ TEST(StartUp, PlacesEveryPadWhereItsFormulaSays) {
     EXPECT_EQ(frmSymPad().Left(), c.symPadLeft);
     EXPECT_EQ(frmSymPad().Top(), c.symPadTop);
     EXPECT_EQ(padState.workArea.top, c.workArea.top);
-    // Before ghost mode first places it, the ghost button stands where new windows open.
-    EXPECT_EQ(frmGhostButton().Left(), c.workArea.left);
-    EXPECT_EQ(frmGhostButton().Top(), c.workArea.top);
+    // Over the Key Pad's "Gh" key (2640, 2520) from the start, before any ghost mode.
+    EXPECT_EQ(frmGhostButton().Left(), c.keyPadLeft + 2640 + 40);
+    EXPECT_EQ(frmGhostButton().Top(), c.keyPadTop + 2520 + 300);
+    EXPECT_EQ(frmGhostButton().Width(), 375);
+    EXPECT_EQ(frmGhostButton().Height(), 795);
+    EXPECT_NEAR(p.Window(frmGhostButton()).outer.left, c.keyPadLeft + 2640 + 40, 0.5);
   }
 }
 

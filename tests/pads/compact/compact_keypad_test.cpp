@@ -98,10 +98,16 @@ TEST(CompactKeyPad, TheUncoveredBandOfAnUnfoldedPadPlacesTheGhostButton) {
   EXPECT_EQ(frmGhostButton().Left(), 2000 + 40);
 }
 
-TEST(CompactKeyPad, LoadsWithoutShowingTheGhostButton) {
+TEST(CompactKeyPad, LoadPlacesTheGhostButtonOverGhWithoutShowingIt) {
   SimProgram p(Build("tastra", false));
   FrmkeyPad().Load();
-  EXPECT_EQ(p.sim.Find("frmGhostButton"), nullptr);
+  EXPECT_FALSE(Shown(p, "frmGhostButton"));
+  // "Gh" at 0, 840 of the Key Pad at 8607.5, 11925.
+  EXPECT_EQ(frmGhostButton().Left(), 8607.5f + 40);
+  EXPECT_EQ(frmGhostButton().Top(), 11925 + 840 + 300);
+  EXPECT_EQ(frmGhostButton().Width(), 255);
+  EXPECT_EQ(frmGhostButton().Height(), 795);
+  EXPECT_EQ(p.Window(frmGhostButton()).outer.top, 13065);
 }
 
 TEST(CompactKeyPad, StartsCollapsedAndReloadsWithItsColours) {
