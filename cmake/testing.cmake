@@ -11,23 +11,23 @@ else()
 endif()
 include(GoogleTest)
 
-file(GLOB TEST_SUPPORT CONFIGURE_DEPENDS tests/support/*.cpp)
-# Program-free tests must not pull in the program's fixture.
-file(GLOB TEST_SUPPORT_PLATFORM CONFIGURE_DEPENDS tests/support/platform_*.cpp)
-file(GLOB TEST_MAIN CONFIGURE_DEPENDS tests/main.cpp)
+# The fixture that drives a whole program on the headless backend.
+set(TEST_SUPPORT_SOURCES
+  tests/support/sim_fixture.cpp
+  tests/support/soak.cpp
+)
 
+# A test program: its sources, the GoogleTest main and the headless backend; with KEYPAD, the
+# program with that Key Pad and the fixture as well.
 function(tastra_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
-  if(name STREQUAL "tests_platform")
-    add_executable(${name} ${T_SOURCES} ${TEST_SUPPORT_PLATFORM} ${TEST_MAIN})
-  else()
-    add_executable(${name} ${T_SOURCES} ${TEST_SUPPORT} ${TEST_MAIN})
+  cmake_parse_arguments(T "" "KEYPAD" "SOURCES" ${ARGN})
+  add_executable(${name} ${T_SOURCES} tests/main.cpp)
+  if(T_KEYPAD)
+    target_sources(${name} PRIVATE ${TEST_SUPPORT_SOURCES})
+    target_link_libraries(${name} PRIVATE tastra_program ${T_KEYPAD})
   endif()
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} platform_sim ${GTEST_LIBS})
-  if(MINGW)
-    target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++)
-  endif()
+  target_link_libraries(${name} PRIVATE platform_sim ${GTEST_LIBS})
   if(CMAKE_CROSSCOMPILING)
     # One emulator start per test program, not one per test case.
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
@@ -39,51 +39,80 @@ function(tastra_test name)
 endfunction()
 
 # The runtime and the headless backend alone.
-file(GLOB PLATFORM_TESTS CONFIGURE_DEPENDS tests/platform/*.cpp)
-tastra_test(tests_platform SOURCES ${PLATFORM_TESTS})
+tastra_test(tests_platform SOURCES
+  tests/platform/convert_test.cpp
+  tests/platform/runtime_test.cpp
+  tests/platform/textfile_test.cpp
+)
 # The keystroke core.
-file(GLOB CORE_TESTS CONFIGURE_DEPENDS tests/core/*.cpp)
-tastra_test(tests_core SOURCES ${CORE_TESTS}
-            $<TARGET_OBJECTS:tastra_program> $<TARGET_OBJECTS:keypad_full>)
+tastra_test(tests_core KEYPAD keypad_full SOURCES
+  tests/core/key_sender_test.cpp
+  tests/core/settings_file_test.cpp
+  tests/core/settings_location_test.cpp
+)
 # The whole tastra3 program on the headless backend.
-file(GLOB FULL_TESTS CONFIGURE_DEPENDS tests/touch/*.cpp tests/pads/*.cpp)
-tastra_test(tests_tastra3 SOURCES ${FULL_TESTS}
-            $<TARGET_OBJECTS:tastra_program> $<TARGET_OBJECTS:keypad_full>)
+tastra_test(tests_tastra3 KEYPAD keypad_full SOURCES
+  tests/pads/ghost_test.cpp
+  tests/pads/hardening_test.cpp
+  tests/pads/idle_test.cpp
+  tests/pads/layout_test.cpp
+  tests/pads/legend_colour_test.cpp
+  tests/pads/soak_test.cpp
+  tests/pads/startup_test.cpp
+  tests/pads/switching_test.cpp
+  tests/pads/zones_test.cpp
+  tests/touch/dispatcher_test.cpp
+  tests/touch/latches_test.cpp
+  tests/touch/shifted_legends_test.cpp
+)
 # The whole tastra program (compact Key Pad) on the headless backend.
-file(GLOB COMPACT_TESTS CONFIGURE_DEPENDS tests/pads/compact/*.cpp)
-if(TARGET keypad_compact AND COMPACT_TESTS)
-  tastra_test(tests_tastra SOURCES ${COMPACT_TESTS}
-              $<TARGET_OBJECTS:tastra_program> $<TARGET_OBJECTS:keypad_compact>)
-endif()
+tastra_test(tests_tastra KEYPAD keypad_compact SOURCES
+  tests/pads/compact/compact_keypad_test.cpp
+  tests/pads/compact/soak_test.cpp
+)
 
 # The Win32 backend against the real window system. Under Wine it needs a display, so the
 # cross build runs it from tests/e2e/wine_backend.sh.
 if(TASTRA_BACKEND STREQUAL "win32")
-  file(GLOB WIN32_TESTS CONFIGURE_DEPENDS tests/platform/win32/*.cpp)
-  add_executable(tests_win32 ${WIN32_TESTS} ${TEST_MAIN})
+  add_executable(tests_win32 tests/platform/win32/win32_backend_test.cpp tests/main.cpp)
   target_include_directories(tests_win32 PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(tests_win32 PRIVATE platform_system ${GTEST_LIBS})
-  if(MINGW)
-    target_link_options(tests_win32 PRIVATE -static -static-libgcc -static-libstdc++)
-  endif()
   if(NOT CMAKE_CROSSCOMPILING)
     gtest_discover_tests(tests_win32 DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
   endif()
 endif()
 
-# End-to-end tests on a real X display (Xvfb); they skip themselves without one.
-# wine_*.sh drive the Windows programs and belong to the cross build, the others to the native.
-file(GLOB E2E_SCRIPTS CONFIGURE_DEPENDS tests/e2e/*.sh)
-if(CMAKE_CROSSCOMPILING)
-  # The application they type into.
+# The tools the end-to-end tests drive, found by them in the build directory.
+if(NOT WIN32)
+  # Saves settings in a loop, to be killed at random moments (tests/e2e/x11_faults_*.sh).
+  add_executable(settings_saver tests/tools/settings_saver.cpp)
+  target_link_libraries(settings_saver PRIVATE tastra_settings)
+  # Logs every key transition on the X display (tests/e2e/x11_stuck_keys.sh); needs libXi.
+  if(X11_FOUND AND X11_Xi_FOUND)
+    add_executable(xi2_logger tests/tools/xi2_logger.cpp)
+    target_include_directories(xi2_logger PRIVATE ${X11_INCLUDE_DIR})
+    target_link_libraries(xi2_logger PRIVATE ${X11_Xi_LIB} ${X11_LIBRARIES})
+  endif()
+else()
+  # The application the Windows programs type into under Wine.
   add_executable(wine_target WIN32 tests/e2e/wine_target/wine_target.cpp)
   target_link_libraries(wine_target PRIVATE user32)
-  list(FILTER E2E_SCRIPTS INCLUDE REGEX "/wine_[^/]*\\.sh$")
-else()
-  list(FILTER E2E_SCRIPTS EXCLUDE REGEX "/wine_[^/]*\\.sh$")
 endif()
-foreach(script ${E2E_SCRIPTS})
-  get_filename_component(stem ${script} NAME_WE)
-  add_test(NAME e2e_${stem} COMMAND bash ${script} ${CMAKE_BINARY_DIR})
-  set_tests_properties(e2e_${stem} PROPERTIES TIMEOUT 300 LABELS e2e SKIP_RETURN_CODE 77)
-endforeach()
+
+# End-to-end tests on a real display; they skip themselves without one. Each window system
+# has its own scripts: wine_*.sh drive the Windows programs, the others the native ones.
+function(tastra_e2e_tests)
+  foreach(pattern ${ARGN})
+    file(GLOB scripts CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${pattern})
+    foreach(script ${scripts})
+      get_filename_component(stem ${script} NAME_WE)
+      add_test(NAME e2e_${stem} COMMAND bash ${script} ${CMAKE_BINARY_DIR})
+      set_tests_properties(e2e_${stem} PROPERTIES TIMEOUT 300 LABELS e2e SKIP_RETURN_CODE 77)
+    endforeach()
+  endforeach()
+endfunction()
+if(CMAKE_CROSSCOMPILING)
+  tastra_e2e_tests(tests/e2e/wine_*.sh)
+else()
+  tastra_e2e_tests(tests/e2e/x11_*.sh tests/e2e/wayland_*.sh)
+endif()
