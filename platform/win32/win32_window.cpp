@@ -4,6 +4,8 @@
 
 #include "platform/win32/win32_backend.h"
 
+#include <tpcshrd.h>
+
 namespace platform::win32 {
 
 namespace {
@@ -15,6 +17,41 @@ constexpr DWORD kPopupStyle = WS_POPUP;
 constexpr DWORD kBaseExStyle = WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE;
 // The bits the runtime decides; every other bit belongs to the backend.
 constexpr DWORD kRuntimeExBits = WS_EX_LAYERED | WS_EX_TRANSPARENT;
+
+// A finger held on a key is the key repeating: no wait to tell a press-and-hold (a right
+// click) from a tap, no flicks, no rings drawn under the finger or the pen.
+constexpr DWORD kTabletGesturesOff = TABLET_DISABLE_PRESSANDHOLD | TABLET_DISABLE_PENTAPFEEDBACK |
+                                     TABLET_DISABLE_PENBARRELFEEDBACK | TABLET_DISABLE_FLICKS;
+// Read by the pen and touch service of the system, which knows it by this atom's name.
+constexpr wchar_t kTabletPenProperty[] = L"MicrosoftTabletPenServiceProperty";
+
+using SetWindowFeedbackSettingFn = BOOL(WINAPI*)(HWND, FEEDBACK_TYPE, DWORD, UINT32, const void*);
+
+// Windows 8 and later: looked up, so that the .exe still starts on a system without it.
+SetWindowFeedbackSettingFn FeedbackSetter() {
+  static const SetWindowFeedbackSettingFn setter = [] {
+    const HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
+    const FARPROC proc =
+        user32 != nullptr ? ::GetProcAddress(user32, "SetWindowFeedbackSetting") : nullptr;
+    // Through void (*)(): the one function type every other one may be cast from unwarned.
+    return reinterpret_cast<SetWindowFeedbackSettingFn>(reinterpret_cast<void (*)()>(proc));
+  }();
+  return setter;
+}
+
+void TurnOffTouchGestures(HWND h) {
+  ::SetPropW(h, kTabletPenProperty,
+             reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(kTabletGesturesOff)));
+  const SetWindowFeedbackSettingFn setFeedback = FeedbackSetter();
+  if (setFeedback == nullptr) return;
+  const BOOL off = FALSE;
+  for (const FEEDBACK_TYPE feedback :
+       {FEEDBACK_TOUCH_CONTACTVISUALIZATION, FEEDBACK_PEN_BARRELVISUALIZATION, FEEDBACK_PEN_TAP,
+        FEEDBACK_PEN_DOUBLETAP, FEEDBACK_PEN_PRESSANDHOLD, FEEDBACK_PEN_RIGHTTAP,
+        FEEDBACK_TOUCH_TAP, FEEDBACK_TOUCH_DOUBLETAP, FEEDBACK_TOUCH_PRESSANDHOLD,
+        FEEDBACK_TOUCH_RIGHTTAP, FEEDBACK_GESTURE_PRESSANDTAP})
+    setFeedback(h, feedback, 0, sizeof off, &off);
+}
 
 int LowSigned(LPARAM lp) { return static_cast<short>(LOWORD(static_cast<DWORD_PTR>(lp))); }
 int HighSigned(LPARAM lp) { return static_cast<short>(HIWORD(static_cast<DWORD_PTR>(lp))); }
@@ -29,6 +66,8 @@ LRESULT CALLBACK WindowProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_MOUSEACTIVATE:
       return MA_NOACTIVATE;
+    case WM_TABLET_QUERYSYSTEMGESTURESTATUS:
+      return kTabletGesturesOff;
     case WM_NCCREATE: {
       const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
       ::SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
@@ -80,6 +119,7 @@ NativeWindow Win32Backend::CreateNativeWindow(const WindowSpec& spec) {
                              spec.outer.Height(), nullptr, nullptr, instance_, this);
   --placing_;
   if (h == nullptr) return 0;
+  TurnOffTouchGestures(h);
   Win32Window& win = windows_[h];
   win.hwnd = h;
   win.framed = spec.framed;
@@ -109,6 +149,7 @@ void Win32Backend::DestroyNativeWindow(NativeWindow w) {
   const HBITMAP buffer = win->buffer;
   if (painting_ == win) EndPaint();
   windows_.erase(h);  // first: the messages of the destruction go to DefWindowProc
+  ::RemovePropW(h, kTabletPenProperty);
   ::DestroyWindow(h);
   if (buffer != nullptr) ::DeleteObject(buffer);
 }

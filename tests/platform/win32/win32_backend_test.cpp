@@ -8,6 +8,8 @@
 #include "platform/app_paths.h"
 #include "platform/win32/win32_backend.h"
 
+#include <tpcshrd.h>
+
 namespace platform::win32 {
 namespace {
 
@@ -58,6 +60,26 @@ TEST(Win32Windows, PadsAreFixedToolWindowsOrPopupsThatNeverTakeTheActivation) {
   EXPECT_TRUE(::IsWindowVisible(ToHwnd(pad)));
   EXPECT_NE(ExStyle(pad) & WS_EX_TOPMOST, 0);
   EXPECT_NE(::GetForegroundWindow(), ToHwnd(pad));
+}
+
+// A held finger must reach the pad at once and as a press, not later as a right click.
+TEST(Win32Windows, EveryPadTurnsOffPressAndHoldFlicksAndTouchFeedback) {
+  constexpr auto kOff = static_cast<LONG_PTR>(
+      TABLET_DISABLE_PRESSANDHOLD | TABLET_DISABLE_PENTAPFEEDBACK |
+      TABLET_DISABLE_PENBARRELFEEDBACK | TABLET_DISABLE_FLICKS);
+  constexpr wchar_t kProperty[] = L"MicrosoftTabletPenServiceProperty";
+  Win32Backend b("tastra3");
+  for (const bool framed : {true, false}) {
+    SCOPED_TRACE(framed ? "pad" : "ghost button");
+    const HWND h = ToHwnd(b.CreateNativeWindow(Spec(framed)));
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(reinterpret_cast<LONG_PTR>(::GetPropW(h, kProperty)), kOff);
+    // The system's touch service looks the property up by its global atom.
+    const ATOM atom = ::GlobalFindAtomW(kProperty);
+    ASSERT_NE(atom, 0);
+    EXPECT_EQ(reinterpret_cast<LONG_PTR>(::GetPropW(h, MAKEINTATOM(atom))), kOff);
+    EXPECT_EQ(::SendMessageW(h, WM_TABLET_QUERYSYSTEMGESTURESTATUS, 0, MAKELPARAM(10, 10)), kOff);
+  }
 }
 
 TEST(Win32Windows, ExtendedStyleAndAlphaFollowTheRuntime) {
