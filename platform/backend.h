@@ -69,6 +69,67 @@ struct BackendEvent {
   double time = 0;  // seconds on the backend's monotonic clock
 };
 
+// A key, numbered as the pads number keys (the VK_* of winapi.h, so Win32 passes it on as it
+// stands): a letter or digit by its upper-case character, F1 to F16 from 112 on, the rest as
+// named here. A backend maps the number to one of its own keys.
+enum class Key : std::uint8_t {
+  None = 0,
+  Backspace = 8,
+  Tab = 9,
+  Clear = 12,
+  Enter = 13,
+  Shift = 16,
+  Ctrl = 17,
+  Alt = 18,
+  CapsLock = 20,
+  Escape = 27,
+  Space = 32,
+  PageUp = 33,
+  PageDown = 34,
+  End = 35,
+  Home = 36,
+  Left = 37,
+  Up = 38,
+  Right = 39,
+  Down = 40,
+  PrintScreen = 44,
+  Insert = 45,
+  Delete = 46,
+  Digit0 = '0',
+  Digit9 = '9',
+  A = 'A',
+  Z = 'Z',
+  SuperLeft = 91,
+  SuperRight = 92,
+  F1 = 112,
+  F16 = 127,
+};
+
+// One key going down or up, as if typed on the keyboard.
+struct KeyEvent {
+  Key key = Key::None;
+  bool down = true;
+  // Carried on by a system whose key events have room for them (Win32); others ignore them.
+  std::uint8_t scanHint = 0;  // a hardware scan code; 0: the system's own
+  std::uintptr_t tag = 0;     // tells the program's own keys from the user's to input hooks
+  bool operator==(const KeyEvent&) const = default;
+};
+
+// A key's state when asked.
+struct KeyState {
+  bool down = false;
+  bool pressedSinceLastAsked = false;  // went down (and maybe up) since the last question
+  bool operator==(const KeyState&) const = default;
+};
+
+// How a window takes part in the desktop beyond its place and size.
+struct WindowFlags {
+  bool noActivate = false;    // a click does not take the focus from the application
+  bool layered = false;       // has an opacity of its own (SetOpacity)
+  bool clickThrough = false;  // the pointer reaches the window below
+  bool operator==(const WindowFlags&) const = default;
+};
+
 // One element of a key sequence: a character (UTF-8, one code point) or a named key.
 // Names arrive in one canonical spelling: BACKSPACE, BREAK, CAPSLOCK, DELETE, DOWN, END,
 // ENTER, ESC, HELP, HOME, INSERT, LEFT, NUMLOCK, PGDN, PGUP, PRTSC, RIGHT, SCROLLLOCK, TAB,
@@ -96,8 +157,7 @@ class Backend {
   virtual void SetTopmost(NativeWindow w) = 0;
   // 0..255. Called only for layered windows.
   virtual void SetOpacity(NativeWindow w, std::uint8_t alpha) = 0;
-  // WS_EX_* bits: NOACTIVATE, LAYERED, TRANSPARENT (click-through).
-  virtual void SetExStyle(NativeWindow w, std::uint32_t exStyle) = 0;
+  virtual void SetWindowFlags(NativeWindow w, const WindowFlags& flags) = 0;
   // Keep the program out of task bars and pagers.
   virtual void HideFromTaskList(NativeWindow w) = 0;
 
@@ -118,11 +178,11 @@ class Backend {
   virtual double SecondsSinceMidnight() = 0;
 
   // Keyboard
-  virtual void InjectKey(std::uint8_t vk, std::uint8_t scan, std::uint32_t flags,
-                         std::uintptr_t extra) = 0;
+  virtual void InjectKey(const KeyEvent& e) = 0;
   // Returns false when the sequence could not be typed.
   virtual bool SendKeySequence(const std::vector<KeyStroke>& keys) = 0;
-  virtual std::int16_t AsyncKeyState(int vk) = 0;
+  // The keyboard's state, whoever pressed the key; Shift, Ctrl and Alt count either side.
+  virtual KeyState QueryKeyState(Key k) = 0;
 
   // Focus
   virtual NativeWindow ForegroundWindow() = 0;

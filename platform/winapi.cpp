@@ -36,6 +36,14 @@ HWND HandleOf(NativeWindow w) {
   return h;
 }
 
+WindowFlags FlagsOf(LONG_PTR exStyle) {
+  WindowFlags f;
+  f.noActivate = (exStyle & WS_EX_NOACTIVATE) != 0;
+  f.layered = (exStyle & WS_EX_LAYERED) != 0;
+  f.clickThrough = (exStyle & WS_EX_TRANSPARENT) != 0;
+  return f;
+}
+
 Colour Shade(Colour c, int delta) {
   auto clamp = [](int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); };
   const int r = clamp((c & 0xFF) + delta);
@@ -48,11 +56,15 @@ Colour Shade(Colour c, int delta) {
 
 void keybd_event(std::uint8_t bVk, std::uint8_t bScan, std::uint32_t dwFlags,
                  std::uintptr_t dwExtraInfo) {
-  if (HasBackend()) CurrentBackend().InjectKey(bVk, bScan, dwFlags, dwExtraInfo);
+  if (!HasBackend()) return;
+  CurrentBackend().InjectKey({static_cast<Key>(bVk), (dwFlags & KEYEVENTF_KEYUP) == 0, bScan,
+                              dwExtraInfo});
 }
 
 std::int16_t GetAsyncKeyState(int vKey) {
-  return HasBackend() ? CurrentBackend().AsyncKeyState(vKey) : 0;
+  if (!HasBackend() || vKey < 0 || vKey > 0xFF) return 0;
+  const KeyState k = CurrentBackend().QueryKeyState(static_cast<Key>(vKey));
+  return static_cast<std::int16_t>((k.down ? 0x8000 : 0) | (k.pressedSinceLastAsked ? 1 : 0));
 }
 
 HWND GetForegroundWindow() {
@@ -94,7 +106,7 @@ LONG_PTR SetWindowLongA(HWND h, int index, LONG_PTR value) {
     const LONG_PTR old = rec->exStyle;
     rec->exStyle = value;
     if (rec->button == nullptr && rec->form != nullptr && HasBackend())
-      CurrentBackend().SetExStyle(rec->form->Native(), static_cast<std::uint32_t>(value));
+      CurrentBackend().SetWindowFlags(rec->form->Native(), FlagsOf(value));
     return old;
   }
   if (index == GWL_WNDPROC) {

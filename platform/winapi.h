@@ -43,18 +43,19 @@ constexpr UINT SWP_NOMOVE = 0x02;
 constexpr UINT SWP_NOACTIVATE = 0x10;
 constexpr UINT SPI_GETWORKAREA = 48;
 
-constexpr int VK_BACK = 8;
-constexpr int VK_TAB = 9;
-constexpr int VK_CLEAR = 12;
-constexpr int VK_RETURN = 13;
-constexpr int VK_SHIFT = 16;
-constexpr int VK_CONTROL = 17;
-constexpr int VK_MENU = 18;
-constexpr int VK_CAPITAL = 20;
-constexpr int VK_SPACE = 32;
-constexpr int VK_SNAPSHOT = 44;
-constexpr int VK_DELETE = 46;
-constexpr int VK_LWIN = 91;
+// The virtual keys are the backend's key numbers.
+constexpr int VK_BACK = static_cast<int>(Key::Backspace);
+constexpr int VK_TAB = static_cast<int>(Key::Tab);
+constexpr int VK_CLEAR = static_cast<int>(Key::Clear);
+constexpr int VK_RETURN = static_cast<int>(Key::Enter);
+constexpr int VK_SHIFT = static_cast<int>(Key::Shift);
+constexpr int VK_CONTROL = static_cast<int>(Key::Ctrl);
+constexpr int VK_MENU = static_cast<int>(Key::Alt);
+constexpr int VK_CAPITAL = static_cast<int>(Key::CapsLock);
+constexpr int VK_SPACE = static_cast<int>(Key::Space);
+constexpr int VK_SNAPSHOT = static_cast<int>(Key::PrintScreen);
+constexpr int VK_DELETE = static_cast<int>(Key::Delete);
+constexpr int VK_LWIN = static_cast<int>(Key::SuperLeft);
 
 struct RECT {
   LONG left = 0;

@@ -134,9 +134,9 @@ void SimBackend::SetOpacity(NativeWindow w, std::uint8_t alpha) {
   it->second.layeredAlphaSet = true;
 }
 
-void SimBackend::SetExStyle(NativeWindow w, std::uint32_t exStyle) {
+void SimBackend::SetWindowFlags(NativeWindow w, const WindowFlags& flags) {
   auto it = windows.find(w);
-  if (it != windows.end()) it->second.exStyle = exStyle;
+  if (it != windows.end()) it->second.flags = flags;
 }
 
 void SimBackend::HideFromTaskList(NativeWindow w) {
@@ -228,12 +228,11 @@ double SimBackend::SecondsSinceMidnight() {
 
 // ---------------------------------------------------------------- keyboard and focus
 
-void SimBackend::InjectKey(std::uint8_t vk, std::uint8_t scan, std::uint32_t flags,
-                           std::uintptr_t extra) {
-  keyEvents.push_back({Now(), vk, scan, flags, extra});
-  const bool up = (flags & 2) != 0;
-  injectedDown_[vk] = !up;
-  if (vk == 16 && !up) shiftPressedSinceQuery_ = true;
+void SimBackend::InjectKey(const KeyEvent& e) {
+  const auto key = static_cast<std::uint8_t>(e.key);
+  keyEvents.push_back({Now(), key, e.scanHint, e.down, e.tag});
+  injectedDown_[key] = e.down;
+  if (e.key == Key::Shift && e.down) shiftPressedSinceQuery_ = true;
 }
 
 bool SimBackend::SendKeySequence(const std::vector<KeyStroke>& keys) {
@@ -242,16 +241,14 @@ bool SimBackend::SendKeySequence(const std::vector<KeyStroke>& keys) {
   return true;
 }
 
-std::int16_t SimBackend::AsyncKeyState(int vk) {
-  if (vk != 16) {
-    auto it = injectedDown_.find(vk);
-    return it != injectedDown_.end() && it->second ? static_cast<std::int16_t>(0x8000) : 0;
-  }
-  const bool down = physicalShift_ || (injectedDown_.count(16) && injectedDown_[16]);
-  int state = down ? 0x8000 : 0;
-  if (shiftPressedSinceQuery_) state |= 1;
+KeyState SimBackend::QueryKeyState(Key k) {
+  const auto key = static_cast<std::uint8_t>(k);
+  auto it = injectedDown_.find(key);
+  const bool injected = it != injectedDown_.end() && it->second;
+  if (k != Key::Shift) return {injected, false};
+  const KeyState state{physicalShift_ || injected, shiftPressedSinceQuery_};
   shiftPressedSinceQuery_ = false;
-  return static_cast<std::int16_t>(state);
+  return state;
 }
 
 NativeWindow SimBackend::ForegroundWindow() { return foreground; }

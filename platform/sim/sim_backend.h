@@ -14,10 +14,10 @@ namespace platform::sim {
 
 struct KeyEventRecord {
   double time;
-  std::uint8_t vk;
+  std::uint8_t key;  // the Key's number
   std::uint8_t scan;
-  std::uint32_t flags;
-  std::uintptr_t extra;
+  bool down;
+  std::uintptr_t tag;
   bool operator==(const KeyEventRecord&) const = default;
 };
 
@@ -48,7 +48,7 @@ struct SimWindow {
   bool visible = false;
   bool topmost = false;
   bool hiddenFromTaskList = false;
-  std::uint32_t exStyle = 0;
+  WindowFlags flags;
   int alpha = 255;
   bool layeredAlphaSet = false;
   std::uint64_t raisedSeq = 0;  // larger: nearer the front
@@ -104,7 +104,7 @@ class SimBackend : public Backend {
   std::vector<std::pair<double, NativeWindow>> foregroundRequests;
   int waits = 0;
   const SimWindow* Find(const std::string& formName) const;  // the live window of a form
-  // Keys currently held down by injection (vk codes).
+  // Keys currently held down by injection (Key numbers).
   std::vector<int> InjectedDown() const;
 
   // ---- Backend ----
@@ -116,7 +116,7 @@ class SimBackend : public Backend {
   void Raise(NativeWindow w) override;
   void SetTopmost(NativeWindow w) override;
   void SetOpacity(NativeWindow w, std::uint8_t alpha) override;
-  void SetExStyle(NativeWindow w, std::uint32_t exStyle) override;
+  void SetWindowFlags(NativeWindow w, const WindowFlags& flags) override;
   void HideFromTaskList(NativeWindow w) override;
   void BeginPaint(NativeWindow w) override;
   void FillRect(const PixelRect& r, Colour c) override;
@@ -129,10 +129,9 @@ class SimBackend : public Backend {
   bool PollEvent(BackendEvent& out) override;
   double Now() override;
   double SecondsSinceMidnight() override;
-  void InjectKey(std::uint8_t vk, std::uint8_t scan, std::uint32_t flags,
-                 std::uintptr_t extra) override;
+  void InjectKey(const KeyEvent& e) override;
   bool SendKeySequence(const std::vector<KeyStroke>& keys) override;
-  std::int16_t AsyncKeyState(int vk) override;
+  KeyState QueryKeyState(Key k) override;
   NativeWindow ForegroundWindow() override;
   bool SetForeground(NativeWindow w) override;
   bool SetActive(NativeWindow w) override;

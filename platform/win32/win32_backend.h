@@ -59,7 +59,7 @@ class Win32Backend final : public Backend {
   void Raise(NativeWindow w) override;
   void SetTopmost(NativeWindow w) override;
   void SetOpacity(NativeWindow w, std::uint8_t alpha) override;
-  void SetExStyle(NativeWindow w, std::uint32_t exStyle) override;
+  void SetWindowFlags(NativeWindow w, const WindowFlags& flags) override;
   void HideFromTaskList(NativeWindow w) override;
 
   void BeginPaint(NativeWindow w) override;
@@ -75,10 +75,9 @@ class Win32Backend final : public Backend {
   double Now() override;
   double SecondsSinceMidnight() override;
 
-  void InjectKey(std::uint8_t vk, std::uint8_t scan, std::uint32_t flags,
-                 std::uintptr_t extra) override;
+  void InjectKey(const KeyEvent& e) override;
   bool SendKeySequence(const std::vector<KeyStroke>& keys) override;
-  std::int16_t AsyncKeyState(int vk) override;
+  KeyState QueryKeyState(Key k) override;
 
   NativeWindow ForegroundWindow() override;
   bool SetForeground(NativeWindow w) override;

@@ -107,9 +107,9 @@ int ToShiftState(int modifiers) {
 
 }  // namespace
 
-void Win32Backend::InjectKey(std::uint8_t vk, std::uint8_t scan, std::uint32_t flags,
-                             std::uintptr_t extra) {
-  ::keybd_event(vk, scan, static_cast<DWORD>(flags), static_cast<ULONG_PTR>(extra));
+void Win32Backend::InjectKey(const KeyEvent& e) {
+  ::keybd_event(static_cast<BYTE>(e.key), e.scanHint, e.down ? 0 : KEYEVENTF_KEYUP,
+                static_cast<ULONG_PTR>(e.tag));
 }
 
 bool Win32Backend::SendKeySequence(const std::vector<KeyStroke>& keys) {
@@ -153,8 +153,9 @@ bool Win32Backend::SendKeySequence(const std::vector<KeyStroke>& keys) {
   return batch.Send();
 }
 
-std::int16_t Win32Backend::AsyncKeyState(int vk) {
-  return static_cast<std::int16_t>(::GetAsyncKeyState(vk));
+KeyState Win32Backend::QueryKeyState(Key k) {
+  const SHORT s = ::GetAsyncKeyState(static_cast<int>(k));
+  return {(s & 0x8000) != 0, (s & 1) != 0};
 }
 
 NativeWindow Win32Backend::ForegroundWindow() { return ToNative(::GetForegroundWindow()); }

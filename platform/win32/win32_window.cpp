@@ -188,11 +188,13 @@ void Win32Backend::SetOpacity(NativeWindow w, std::uint8_t alpha) {
   if (Win32Window* win = Find(w)) ::SetLayeredWindowAttributes(win->hwnd, 0, alpha, LWA_ALPHA);
 }
 
-void Win32Backend::SetExStyle(NativeWindow w, std::uint32_t exStyle) {
+void Win32Backend::SetWindowFlags(NativeWindow w, const WindowFlags& flags) {
   Win32Window* win = Find(w);
   if (win == nullptr) return;
+  const DWORD asked = (flags.layered ? WS_EX_LAYERED : 0) |
+                      (flags.clickThrough ? WS_EX_TRANSPARENT : 0);
   const auto current = static_cast<DWORD>(::GetWindowLongPtrW(win->hwnd, GWL_EXSTYLE));
-  const DWORD wanted = (current & ~kRuntimeExBits) | (exStyle & kRuntimeExBits) | kBaseExStyle;
+  const DWORD wanted = (current & ~kRuntimeExBits) | asked | kBaseExStyle;
   if (wanted != current) ::SetWindowLongPtrW(win->hwnd, GWL_EXSTYLE, static_cast<LONG_PTR>(wanted));
 }
 

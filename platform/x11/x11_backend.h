@@ -12,7 +12,6 @@
 // clang-format off
 // The program's headers first: Xlib's macros (Expose) would break them.
 #include "platform/backend.h"
-#include "platform/winapi.h"
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/Xatom.h>
@@ -59,7 +58,7 @@ struct XWin {
   bool painted = false;  // the runtime has drawn into this buffer since it was made
   bool above = false;
   bool skipTaskbar = false;
-  std::uint32_t exStyle = 0;
+  WindowFlags flags;
   // Pointer
   unsigned clientButtons = 0;  // X buttons pressed inside the client area
   bool dragging = false;
@@ -80,7 +79,7 @@ class X11Backend : public Backend {
   void Raise(NativeWindow w) override;
   void SetTopmost(NativeWindow w) override;
   void SetOpacity(NativeWindow w, std::uint8_t alpha) override;
-  void SetExStyle(NativeWindow w, std::uint32_t exStyle) override;
+  void SetWindowFlags(NativeWindow w, const WindowFlags& flags) override;
   void HideFromTaskList(NativeWindow w) override;
 
   void BeginPaint(NativeWindow w) override;
@@ -96,10 +95,9 @@ class X11Backend : public Backend {
   double Now() override;
   double SecondsSinceMidnight() override;
 
-  void InjectKey(std::uint8_t vk, std::uint8_t scan, std::uint32_t flags,
-                 std::uintptr_t extra) override;
+  void InjectKey(const KeyEvent& e) override;
   bool SendKeySequence(const std::vector<KeyStroke>& keys) override;
-  std::int16_t AsyncKeyState(int vk) override;
+  KeyState QueryKeyState(Key key) override;
 
   NativeWindow ForegroundWindow() override;
   bool SetForeground(NativeWindow w) override;

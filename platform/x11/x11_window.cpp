@@ -187,7 +187,7 @@ void X11Backend::MapNow(XWin& w, bool visible) {
     XMapWindow(dpy_, w.id);
     // Some window managers place a window on mapping; the move says where it belongs.
     XMoveWindow(dpy_, w.id, w.outer.left, w.outer.top);
-    if (w.exStyle & WS_EX_TRANSPARENT) SetClickThrough(dpy_, w.id, true);
+    if (w.flags.clickThrough) SetClickThrough(dpy_, w.id, true);
   } else {
     XWithdrawWindow(dpy_, w.id, screen_);
     w.clientButtons = 0;
@@ -265,12 +265,12 @@ void X11Backend::SetOpacity(NativeWindow nw, std::uint8_t alpha) {
   XFlush(dpy_);
 }
 
-void X11Backend::SetExStyle(NativeWindow nw, std::uint32_t exStyle) {
+void X11Backend::SetWindowFlags(NativeWindow nw, const WindowFlags& flags) {
   XWin* w = Find(nw);
   if (w == nullptr || lost_) return;
-  const bool wasThrough = (w->exStyle & WS_EX_TRANSPARENT) != 0;
-  const bool through = (exStyle & WS_EX_TRANSPARENT) != 0;
-  w->exStyle = exStyle;
+  const bool wasThrough = w->flags.clickThrough;
+  const bool through = flags.clickThrough;
+  w->flags = flags;
   if (through != wasThrough && haveXFixes_) {
     SetClickThrough(dpy_, w->id, through);
     if (through) {

@@ -15,73 +15,76 @@ namespace {
 constexpr double kSpareHoldSeconds = 0.5;
 constexpr std::size_t kSpareCount = 4;
 
-KeySym VkKeysym(int vk) {
-  if (vk >= '0' && vk <= '9') return XK_0 + (vk - '0');
-  if (vk >= 'A' && vk <= 'Z') return XK_a + (vk - 'A');
-  if (vk >= 112 && vk <= 127) return XK_F1 + (vk - 112);
-  switch (vk) {
-    case VK_BACK:
+KeySym KeyKeysym(Key key) {
+  if (key >= Key::Digit0 && key <= Key::Digit9)
+    return XK_0 + (static_cast<int>(key) - static_cast<int>(Key::Digit0));
+  if (key >= Key::A && key <= Key::Z)
+    return XK_a + (static_cast<int>(key) - static_cast<int>(Key::A));
+  if (key >= Key::F1 && key <= Key::F16)
+    return XK_F1 + (static_cast<int>(key) - static_cast<int>(Key::F1));
+  switch (key) {
+    case Key::Backspace:
       return XK_BackSpace;
-    case VK_TAB:
+    case Key::Tab:
       return XK_Tab;
-    case VK_CLEAR:
+    case Key::Clear:
       return XK_Clear;
-    case VK_RETURN:
+    case Key::Enter:
       return XK_Return;
-    case VK_SHIFT:
+    case Key::Shift:
       return XK_Shift_L;
-    case VK_CONTROL:
+    case Key::Ctrl:
       return XK_Control_L;
-    case VK_MENU:
+    case Key::Alt:
       return XK_Alt_L;
-    case VK_CAPITAL:
+    case Key::CapsLock:
       return XK_Caps_Lock;
-    case 27:
+    case Key::Escape:
       return XK_Escape;
-    case VK_SPACE:
+    case Key::Space:
       return XK_space;
-    case 33:
+    case Key::PageUp:
       return XK_Prior;
-    case 34:
+    case Key::PageDown:
       return XK_Next;
-    case 35:
+    case Key::End:
       return XK_End;
-    case 36:
+    case Key::Home:
       return XK_Home;
-    case 37:
+    case Key::Left:
       return XK_Left;
-    case 38:
+    case Key::Up:
       return XK_Up;
-    case 39:
+    case Key::Right:
       return XK_Right;
-    case 40:
+    case Key::Down:
       return XK_Down;
-    case VK_SNAPSHOT:
+    case Key::PrintScreen:
       return XK_Print;
-    case 45:
+    case Key::Insert:
       return XK_Insert;
-    case VK_DELETE:
+    case Key::Delete:
       return XK_Delete;
-    case VK_LWIN:
+    case Key::SuperLeft:
       return XK_Super_L;
-    case 92:
+    case Key::SuperRight:
       return XK_Super_R;
     default:
       return NoSymbol;
   }
 }
 
-// Every key that counts as the virtual key when its state is asked.
-std::vector<KeySym> VkKeysyms(int vk) {
-  switch (vk) {
-    case VK_SHIFT:
+// Every key that counts as the key when its state is asked.
+std::vector<KeySym> KeyKeysyms(Key key) {
+  switch (key) {
+    case Key::Shift:
       return {XK_Shift_L, XK_Shift_R};
-    case VK_CONTROL:
+    case Key::Ctrl:
       return {XK_Control_L, XK_Control_R};
-    case VK_MENU:
+    case Key::Alt:
       return {XK_Alt_L, XK_Alt_R, XK_Meta_L, XK_Meta_R};
     default: {
-      const KeySym ks = VkKeysym(vk);
+      const KeySym ks = KeyKeysym(key);
       return ks == NoSymbol ? std::vector<KeySym>{} : std::vector<KeySym>{ks};
     }
   }
@@ -300,15 +303,15 @@ bool X11Backend::KeysymDown(KeySym ks) {
   return false;
 }
 
-void X11Backend::InjectKey(std::uint8_t vk, std::uint8_t, std::uint32_t flags, std::uintptr_t) {
+void X11Backend::InjectKey(const KeyEvent& e) {
   if (lost_ || !haveXTest_) return;
-  const KeySym ks = VkKeysym(vk);
+  const KeySym ks = KeyKeysym(e.key);
   if (ks == NoSymbol) return;
   int level = 0;
   KeyCode kc = KeycodeOf(ks, &level);
   if (kc == 0) kc = SpareKeycodeFor(ks);
   if (kc == 0) return;
-  FakeKey(kc, (flags & KEYEVENTF_KEYUP) == 0);
+  FakeKey(kc, e.down);
   // NOTE: the server sends the events a key makes for other clients when it has handled all
   // we sent it in one go; a repaint right behind the key held it back by up to 2 ms. Waiting
   // for the round trip lets the key reach the application first.
@@ -375,9 +378,9 @@ void X11Backend::NoteRawKey(int keycode, bool press) {
   keysValid_ = false;
 }
 
-std::int16_t X11Backend::AsyncKeyState(int vk) {
-  if (lost_) return 0;
-  const std::vector<KeySym> syms = VkKeysyms(vk);
+KeyState X11Backend::QueryKeyState(Key key) {
+  if (lost_) return {};
+  const std::vector<KeySym> syms = KeyKeysyms(key);
   // NOTE: every change of the key state, by a device or through XTest, comes with a raw
   // event; without one the last answer still holds, and the idle tick needs no round trip.
   Drain();
@@ -394,7 +397,7 @@ std::int16_t X11Backend::AsyncKeyState(int vk) {
     if (keys[kc / 8] & (1 << (kc % 8))) down = true;
     if (pressedSinceQuery_.erase(kc) != 0) pressed = true;
   }
-  return static_cast<std::int16_t>((down ? 0x8000 : 0) | (pressed ? 1 : 0));
+  return {down, pressed};
 }
 
 void X11Backend::ReleaseInjectedKeys() {

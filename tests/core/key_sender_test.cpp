@@ -36,7 +36,7 @@ std::vector<double> PressTimes(const SimProgram& p, int vk, std::size_t from, do
   std::vector<double> times;
   for (std::size_t i = from; i < p.sim.keyEvents.size(); ++i) {
     const KeyEventRecord& e = p.sim.keyEvents[i];
-    if (e.vk == vk && e.flags == 0) times.push_back(e.time - start);
+    if (e.key == vk && e.down) times.push_back(e.time - start);
   }
   return times;
 }
@@ -58,8 +58,8 @@ TEST(SendPadKey, HeldKeyRepeatsAtTheSlowThenTheFastRateUntilRelease) {
   ASSERT_EQ(p.sim.keyEvents.size() - from, 14u);
   for (std::size_t i = from; i < p.sim.keyEvents.size(); i += 2) {
     const KeyEventRecord& down = p.sim.keyEvents[i];
-    EXPECT_EQ(down, (KeyEventRecord{down.time, 81, 1, 0, 1}));
-    EXPECT_EQ(p.sim.keyEvents[i + 1], (KeyEventRecord{down.time, 81, 1, 2, 1}));
+    EXPECT_EQ(down, (KeyEventRecord{down.time, 81, 1, true, 1}));
+    EXPECT_EQ(p.sim.keyEvents[i + 1], (KeyEventRecord{down.time, 81, 1, false, 1}));
   }
 }
 
@@ -107,7 +107,7 @@ TEST(SendPadKey, KeyTableGivesVirtualKeysAndEverythingElseGoesInBraces) {
     if (c.vk != 0) {
       const double at = p.sim.keyEvents.at(from).time;
       const auto vk = static_cast<std::uint8_t>(c.vk);
-      want = {{at, vk, 1, 0, 1}, {at, vk, 1, 2, 1}};
+      want = {{at, vk, 1, true, 1}, {at, vk, 1, false, 1}};
     }
     EXPECT_EQ(std::vector<KeyEventRecord>(p.sim.keyEvents.begin() + from, p.sim.keyEvents.end()),
               want);

@@ -9,8 +9,6 @@
 namespace tastra::testing {
 namespace {
 
-using platform::WS_EX_LAYERED;
-using platform::WS_EX_NOACTIVATE;
 
 void ExpectGhostOn(SimProgram& p, int padsAlpha) {
   EXPECT_EQ(padState.ghostMode, -1);
@@ -50,8 +48,7 @@ TEST(GhostMode, OnByTouchOverTheGhKeyAndOffByTheGhostButton) {
   EXPECT_EQ(p.Window(FrmkeyPad()).alpha, 180);
   // Every window stays layered and non-activating.
   for (platform::Form* f : {&FrmkeyPad(), &frmTastra(), &frmSymPad(), &frmGhostButton()})
-    EXPECT_EQ(p.Window(*f).exStyle & (WS_EX_LAYERED | WS_EX_NOACTIVATE),
-              static_cast<std::uint32_t>(WS_EX_LAYERED | WS_EX_NOACTIVATE));
+    EXPECT_TRUE(p.Window(*f).flags.layered && p.Window(*f).flags.noActivate);
 }
 
 TEST(GhostMode, TheGhostButtonFollowsAMovedKeyPadOnlyWhenPlacedAgain) {
@@ -89,7 +86,7 @@ TEST(SetWindowAlpha, AFailureShowsOneBoxPerWindowAndKeepsTheStyle) {
   }
   for (platform::Form* f : {&FrmkeyPad(), &frmTastra(), &frmSymPad()}) {
     EXPECT_EQ(p.Window(*f).alpha, 100) << f->Name();
-    EXPECT_NE(p.Window(*f).exStyle & WS_EX_LAYERED, 0u);
+    EXPECT_TRUE(p.Window(*f).flags.layered);
   }
 }
 
@@ -98,7 +95,7 @@ TEST(SetWindowAlpha, OpaqueStaysLayeredAndPadsAlphaLeavesTheGhostButton) {
   SetPadsAlpha(255);
   for (platform::Form* f : {&FrmkeyPad(), &frmTastra(), &frmSymPad()}) {
     EXPECT_EQ(p.Window(*f).alpha, 255) << f->Name();
-    EXPECT_NE(p.Window(*f).exStyle & WS_EX_LAYERED, 0u);
+    EXPECT_TRUE(p.Window(*f).flags.layered);
   }
   EXPECT_EQ(p.Window(frmGhostButton()).alpha, 1);
   EXPECT_TRUE(p.sim.messageBoxes.empty());

@@ -113,7 +113,7 @@ struct KeyPadFixture {
   std::vector<double> DownsOf(int vk) const {
     std::vector<double> out;
     for (const auto& e : p.sim.keyEvents)
-      if (e.vk == vk && e.flags == 0) out.push_back(e.time);
+      if (e.key == vk && e.down) out.push_back(e.time);
     return out;
   }
 };
@@ -158,14 +158,14 @@ TEST(Nesting, TouchDownsQuickerThanTheWaitStayWithinTheBoundAndTypeEveryKeyInOrd
     // at the bound cuts short the wait of the released key in front of it.
     std::vector<double> typed;
     for (const auto& e : f.p.sim.keyEvents)
-      if ((e.vk == 81 || e.vk == 80) && e.flags == 0) typed.push_back(e.time);
+      if ((e.key == 81 || e.key == 80) && e.down) typed.push_back(e.time);
     ASSERT_EQ(typed.size(), touches.size());
     int outOfOrder = 0;
     double latest = 0;
     std::size_t i = 0;
     for (const auto& e : f.p.sim.keyEvents) {
-      if ((e.vk != 81 && e.vk != 80) || e.flags != 0) continue;
-      outOfOrder += e.vk != (i % 2 == 0 ? 81 : 80);
+      if ((e.key != 81 && e.key != 80) || !e.down) continue;
+      outOfOrder += e.key != (i % 2 == 0 ? 81 : 80);
       latest = std::max(latest, e.time - touches[i]);
       ++i;
     }

@@ -27,7 +27,7 @@ void ExpectPadsAlpha(SimProgram& p, int alpha) {
 
 std::size_t KeyEventsFor(SimProgram& p, int vk) {
   std::size_t n = 0;
-  for (const auto& e : p.sim.keyEvents) n += e.vk == vk ? 1 : 0;
+  for (const auto& e : p.sim.keyEvents) n += e.key == vk ? 1 : 0;
   return n;
 }
 

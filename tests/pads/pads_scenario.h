@@ -76,7 +76,7 @@ inline bool Shown(SimProgram& p, const std::string& form) {
 }
 
 inline bool ClickThrough(SimProgram& p, platform::Form& f) {
-  return (p.Window(f).exStyle & platform::WS_EX_TRANSPARENT) != 0;
+  return p.Window(f).flags.clickThrough;
 }
 
 }  // namespace tastra::testing

@@ -12,11 +12,8 @@
 namespace tastra::testing {
 namespace {
 
-using platform::WS_EX_LAYERED;
-using platform::WS_EX_NOACTIVATE;
-using platform::WS_EX_TRANSPARENT;
 
-constexpr std::uint32_t kPadStyle = WS_EX_LAYERED | WS_EX_NOACTIVATE;
+constexpr platform::WindowFlags kPadStyle{.noActivate = true, .layered = true};
 
 struct Placement {
   const char* name;
@@ -93,10 +90,10 @@ TEST(StartUp, EndsWithOnlyTheCollapsedStripVisible) {
   // Layered, non-activating, at normalTrans; the ghost button at 1.
   for (platform::Form* f : {&frmTastra(), &FrmkeyPad(), &frmSymPad()}) {
     SCOPED_TRACE(f->Name());
-    EXPECT_EQ(p.Window(*f).exStyle, kPadStyle);
+    EXPECT_EQ(p.Window(*f).flags, kPadStyle);
     EXPECT_EQ(p.Window(*f).alpha, 100);
   }
-  EXPECT_EQ(p.Window(frmGhostButton()).exStyle, kPadStyle);
+  EXPECT_EQ(p.Window(frmGhostButton()).flags, kPadStyle);
   EXPECT_EQ(p.Window(frmGhostButton()).alpha, 1);
   EXPECT_EQ(padState.autoHideTime, 5);
   EXPECT_EQ(padState.highlightedKey.Get(), &cmdKey(frmTastra())(1));
@@ -171,10 +168,10 @@ TEST(Shutdown, WritesTheDefaultsThenReleasesTheModifiers) {
   ASSERT_EQ(keys.size(), 4u);
   const int order[] = {18, 17, 16, 20};
   for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(keys[i].vk, order[i]);
+    EXPECT_EQ(keys[i].key, order[i]);
     EXPECT_EQ(keys[i].scan, 1);
-    EXPECT_EQ(keys[i].flags, platform::KEYEVENTF_KEYUP);
-    EXPECT_EQ(keys[i].extra, 1u);
+    EXPECT_FALSE(keys[i].down);
+    EXPECT_EQ(keys[i].tag, 1u);
   }
   for (const char* form : {"frmTastra", "FrmkeyPad", "frmSymPad", "frmGhostButton"})
     EXPECT_EQ(Live(p, form), nullptr) << form;

@@ -86,7 +86,7 @@ TEST(KeyPadControlStrip, AKeyPadClosedWhileFoldedComesBackWorking) {
   p.Tap(FrmkeyPad(), SimProgram::CentreX(q), SimProgram::CentreY(q), p.Now() + kApart);
   p.Run(p.Now() + 1.5);
   int qPresses = 0;
-  for (const auto& e : p.sim.keyEvents) qPresses += e.vk == 81 && e.flags == 0 ? 1 : 0;
+  for (const auto& e : p.sim.keyEvents) qPresses += e.key == 81 && e.down ? 1 : 0;
   EXPECT_EQ(qPresses, 1);
 }
 

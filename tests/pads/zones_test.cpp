@@ -20,7 +20,7 @@ bool Mapped(int zone, int key) { return padState.zoneMap[zone][key] == -1; }
 
 std::size_t SpaceBarPresses(SimProgram& p) {
   std::size_t n = 0;
-  for (const auto& e : p.sim.keyEvents) n += e.vk == 32 && e.flags == 0 ? 1 : 0;
+  for (const auto& e : p.sim.keyEvents) n += e.key == 32 && e.down ? 1 : 0;
   return n;
 }
 
@@ -115,7 +115,7 @@ TEST(ZoneGrid, ATouchTestsOnlyTheKeysOfItsZone) {
   const platform::CommandButton& q = cmdKey(FrmkeyPad())(0);
   p.Tap(FrmkeyPad(), SimProgram::CentreX(q), SimProgram::CentreY(q), p.Now() + 0.1);
   p.Run(p.Now() + 0.5);
-  for (const auto& e : p.sim.keyEvents) EXPECT_NE(e.vk, 81);
+  for (const auto& e : p.sim.keyEvents) EXPECT_NE(e.key, 81);
 }
 
 }  // namespace

@@ -270,7 +270,7 @@ TEST_F(RuntimeTest, WindowPropertiesAndStylesLiveOnTheWindowTable) {
   EXPECT_TRUE(platform::SetLayeredWindowAttributes(h, 0xFF0000, 100, platform::LWA_ALPHA));
   const auto& win = sim->windows.at(form->Native());
   EXPECT_EQ(win.alpha, 100);
-  EXPECT_EQ(win.exStyle, 0x8080000u);
+  EXPECT_EQ(win.flags, (platform::WindowFlags{.noActivate = true, .layered = true}));
 }
 
 TEST_F(RuntimeTest, ForeignWindowsKeepOneHandle) {

@@ -24,7 +24,6 @@ using platform::BackendEvent;
 using platform::EventType;
 using platform::Form;
 
-constexpr std::uint32_t kClickThrough = 0x20;  // WS_EX_TRANSPARENT
 constexpr std::size_t kMaxFailures = 10;
 constexpr double kRunawaySeconds = 120;  // far beyond the longest hold a step makes
 
@@ -104,7 +103,7 @@ class Soak {
       if (!f->IsLoaded()) continue;
       auto it = program_->sim.windows.find(f->Native());
       if (it == program_->sim.windows.end() || !it->second.visible) continue;
-      if ((it->second.exStyle & kClickThrough) != 0) continue;
+      if (it->second.flags.clickThrough) continue;
       pads.push_back(f);
     }
     if (pads.empty()) return nullptr;

@@ -39,7 +39,8 @@ inline Keys KeysSince(const platform::sim::SimBackend& sim, std::size_t from = 0
   Keys out;
   for (std::size_t i = from; i < sim.keyEvents.size(); ++i) {
     const auto& e = sim.keyEvents[i];
-    out.push_back({e.vk, e.scan, static_cast<int>(e.flags), static_cast<int>(e.extra)});
+    const int flags = e.down ? 0 : static_cast<int>(platform::KEYEVENTF_KEYUP);
+    out.push_back({e.key, e.scan, flags, static_cast<int>(e.tag)});
   }
   return out;
 }

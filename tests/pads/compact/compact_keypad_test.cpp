@@ -59,7 +59,7 @@ TEST(CompactKeyPad, EveryCornerOfThePadReachesItsKeyThroughZoneZero) {
     p.Run(p.Now() + 0.5);
     std::vector<int> pressed;
     for (const auto& e : p.sim.keyEvents)
-      if (e.flags == 0) pressed.push_back(e.vk);
+      if (e.down) pressed.push_back(e.key);
     EXPECT_EQ(pressed, c.pressed);
   }
 }

@@ -13,7 +13,8 @@
 namespace platform::win32 {
 namespace {
 
-constexpr std::uint32_t kNoActivateLayered = 0x08080000;
+constexpr WindowFlags kNoActivateLayered{.noActivate = true, .layered = true};
+constexpr WindowFlags kGhost{.noActivate = true, .layered = true, .clickThrough = true};
 
 WindowSpec Spec(bool framed, PixelRect outer = {40, 50, 240, 150}) {
   WindowSpec s;
@@ -86,24 +87,25 @@ TEST(Win32Windows, ExtendedStyleAndAlphaFollowTheRuntime) {
   Win32Backend b("tastra3");
   const NativeWindow w = b.CreateNativeWindow(Spec(true));
   struct Case {
-    std::uint32_t asked;
+    WindowFlags asked;
     bool layered, clickThrough;
   };
   const Case cases[] = {
       {kNoActivateLayered, true, false},
-      {kNoActivateLayered | WS_EX_TRANSPARENT, true, true},  // ghost mode on
-      {kNoActivateLayered, true, false},                     // and off again
-      {0, false, false},  // whatever the runtime asks, the pad stays no-activate
+      {kGhost, true, true},               // ghost mode on
+      {kNoActivateLayered, true, false},  // and off again
+      {{}, false, false},  // whatever the runtime asks, the pad stays no-activate
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.asked);
-    b.SetExStyle(w, c.asked);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(i);
+    b.SetWindowFlags(w, c.asked);
     EXPECT_EQ((ExStyle(w) & WS_EX_LAYERED) != 0, c.layered);
     EXPECT_EQ((ExStyle(w) & WS_EX_TRANSPARENT) != 0, c.clickThrough);
     EXPECT_NE(ExStyle(w) & WS_EX_NOACTIVATE, 0);
     EXPECT_NE(ExStyle(w) & WS_EX_TOOLWINDOW, 0);
   }
-  b.SetExStyle(w, kNoActivateLayered);
+  b.SetWindowFlags(w, kNoActivateLayered);
   b.SetOpacity(w, 30);
   BYTE alpha = 0;
   DWORD flags = 0;
