@@ -22,6 +22,8 @@ namespace {
 
 constexpr double kWakeSeconds = 0.2;
 
+bool GhostButtonShown() { return frmGhostButton().IsLoaded() && frmGhostButton().Visible(); }
+
 // Reading every pad's handle also creates again, hidden, a pad the user has closed.
 void TrackTarget() {
   HWND foreground = GetForegroundWindow();
@@ -35,14 +37,21 @@ void TrackTarget() {
   // A Key Pad created again shows its ghost button; with the Key Pad hidden that would
   // leave an invisible window that swallows touches.
   if (!FrmkeyPad().Visible() && frmGhostButton().Visible()) frmGhostButton().Hide();
+  // The ghost button is ghost mode's one way back. A Key Pad closed through its frame while
+  // ghosted takes it along and would leave a click-through strip with nothing to touch.
+  if (padState.ghostMode == -1 && !GhostButtonShown()) {
+    padState.ghostMode = 0;
+    SetGhostMode(0, -1);
+  }
 }
 
 void AutoHide() {
   switch (padState.autoHideMode) {
     case 1:
-      // With the Symbol Pad showing, ghost mode would have no way back: the ghost button
-      // is hidden and the strip is click-through. Fade instead; movement wakes it.
-      if (padState.symMode == 0) {
+      // Without the ghost button shown (the Symbol Pad showing, or a closed Key Pad made
+      // again hidden) ghost mode would have no way back: the strip is click-through. Fade
+      // instead; movement wakes it.
+      if (GhostButtonShown()) {
         padState.ghostMode = -1;
         SetGhostMode(-1, padState.autoTrans);
         break;

@@ -15,6 +15,15 @@ start_key_logger
 # window, the pads and those of a program started later included, until it is turned off.
 leave_desktop() { xprop -root _NET_SHOWING_DESKTOP | grep -q '= 1$' && wmctrl -k off; }
 
+# Ghost mode's one way back: a ghost button raised above alpha 1 (ghost mode on) shows.
+ghost_reachable() {
+  local id
+  id=$(window_of frmGhostButton)
+  [ -n "$id" ] || return 0
+  [ "$(xprop -id "$id" _NET_WM_WINDOW_OPACITY | awk '{print int($NF / 16843009)}')" -le 1 ] ||
+    [ -n "$(visible_window_of frmGhostButton)" ]
+}
+
 rss_kib() { awk '/^VmRSS:/ {print $2}' "/proc/$APP_PID/status" 2>/dev/null; }
 
 # The pads that show, as "x y width height" of each window; found again every few actions.
@@ -45,16 +54,21 @@ random_point() {
   echo $((x + px)) $((y + py))
 }
 
+# soak APP [settings lines...]
 soak() {
-  local app=$1 clicks=0 holds=0 doubles=0 strokes=0 end t0 i p
+  local app=$1 clicks=0 holds=0 doubles=0 strokes=0 unreachable=0 end t0 i p
+  shift
   local -a samples=()
-  start_app "$app" "autohidetime=3" "symmode=False"
+  start_app "$app" "autohidetime=3" "symmode=False" "$@"
   expand_strip FrmkeyPad || fail "$app: Min did not show the Key Pad"
   t0=$SECONDS
   end=$((SECONDS + seconds))
   local n=0
   while [ $SECONDS -lt $end ] && app_running; do
-    [ $((n++ % 8)) -eq 0 ] && find_pads
+    if [ $((n++ % 8)) -eq 0 ]; then
+      find_pads
+      wait_for 1 ghost_reachable || unreachable=$((unreachable + 1))
+    fi
     p=$(random_point) || {
       sleep 0.1
       continue
@@ -83,6 +97,8 @@ soak() {
   done
   check "$app: still running after ${seconds} s ($clicks clicks, $holds holds, $doubles \
 double clicks, $strokes strokes)" app_running
+  check "$app: ghost mode never without its ghost button ($unreachable times)" \
+    [ "$unreachable" -eq 0 ]
   # Pads that vanish (hidden by the program or the window manager) would leave nothing to do.
   check "$app: the pads stayed there to be touched" [ $((clicks + holds + doubles + strokes)) -ge 15 ]
   local warm=$((${#samples[@]} / 3)) base peak=0 s
@@ -108,6 +124,7 @@ double clicks, $strokes strokes)" app_running
   check "$app: no key left pressed (${left:-none})" [ -z "$left" ]
 }
 
-soak tastra3
+# Idle ghost mode in one of them, the fade in the other.
+soak tastra3 "autohidemode=1"
 soak tastra
 e2e_finish

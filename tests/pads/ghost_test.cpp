@@ -76,6 +76,30 @@ TEST(GhostMode, SinglePadTouchesAreIgnoredWhileGhosted) {
   EXPECT_EQ(padState.ghostMode, -1);
 }
 
+// The window manager's frame is never click-through: its close box takes the ghost button
+// along with the Key Pad, and ghost mode ends rather than leave a click-through strip.
+TEST(GhostMode, EndsWhenTheKeyPadIsClosedThroughItsFrame) {
+  SimProgram p(WithSettings("normaltrans=180\r\n"));
+  ClickStrip(p, kMin);
+  TouchControl(p, kGh);
+  ASSERT_EQ(padState.ghostMode, -1);
+  p.sim.Close(p.Now() + 0.1, p.Win(FrmkeyPad()));
+  p.Run(p.Now() + 0.5);
+  EXPECT_FALSE(Shown(p, "FrmkeyPad"));
+  ExpectGhostOff(p);
+  EXPECT_EQ(p.Window(frmTastra()).alpha, 180);
+  // "Min" twice shows the Key Pad made again, typing.
+  ClickStrip(p, kMin);
+  ClickStrip(p, kMin);
+  ASSERT_TRUE(Shown(p, "frmGhostButton"));
+  const std::size_t before = p.sim.keyEvents.size();
+  const platform::CommandButton& q = cmdKey(FrmkeyPad())(0);
+  p.Tap(FrmkeyPad(), SimProgram::CentreX(q), SimProgram::CentreY(q), p.Now() + 0.1);
+  p.Run(p.Now() + 1);
+  EXPECT_GT(p.sim.keyEvents.size(), before);
+  EXPECT_EQ(p.sim.keyEvents[before].key, 'Q');
+}
+
 TEST(SetWindowAlpha, AFailureShowsOneBoxPerWindowAndKeepsTheStyle) {
   SimProgram p;
   SetPadsAlpha(256);

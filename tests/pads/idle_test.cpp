@@ -162,6 +162,33 @@ TEST(IdleAutoHide, ActsByMode) {
   }
 }
 
+// Closed through its frame, the Key Pad is made again hidden by the next tick, its ghost
+// button hidden with it: ghost mode would leave nothing on screen to touch.
+TEST(IdleAutoHide, ModeOneWithTheKeyPadClosedFadesAndWakes) {
+  SimProgram p(WithSettings("autohidemode=1\r\nautotrans=9\r\n"));
+  Expand(p);
+  p.sim.Close(0.3, p.Win(FrmkeyPad()));
+  p.Run(0.6);
+  ASSERT_TRUE(FrmkeyPad().IsLoaded());
+  ASSERT_FALSE(Shown(p, "FrmkeyPad"));
+  ASSERT_FALSE(Shown(p, "frmGhostButton"));
+  p.Run(5.0);
+  EXPECT_EQ(padState.ghostMode, 0);
+  EXPECT_EQ(padState.autoFaded, -1);
+  EXPECT_FALSE(ClickThrough(p, frmTastra()));
+  ExpectPadsAlpha(p, 9);
+  EXPECT_EQ(p.Window(frmGhostButton()).alpha, 1);
+
+  p.Move(frmTastra(), 3000, 300, 5.5);
+  p.Run(6.0);
+  EXPECT_EQ(padState.autoFaded, 0);
+  ExpectPadsAlpha(p, 100);
+  const platform::CommandButton& one = cmdKey(frmTastra())(2);
+  p.Tap(frmTastra(), SimProgram::CentreX(one), SimProgram::CentreY(one), 6.1, 0.05);
+  p.Run(6.6);
+  EXPECT_EQ(KeyEventsFor(p, '1'), 2u);
+}
+
 TEST(IdleAutoHide, ANegativeTimeSwitchesItOff) {
   SimProgram p(WithSettings("autohidetime=-1\r\n"));
   EXPECT_EQ(padState.autoHideTime, -1);  // only 0 becomes 5

@@ -96,14 +96,26 @@ class Soak {
   }
   bool Chance(double p) { return Uniform(0, 1) < p; }
 
-  // A pad a finger can reach now: loaded, shown, not click-through.
-  Form* RandomPad() {
+  // The window of a loaded form that shows, without loading anything.
+  const platform::sim::SimWindow* Shown(Form& f) {
+    if (!f.IsLoaded()) return nullptr;
+    auto it = program_->sim.windows.find(f.Native());
+    if (it == program_->sim.windows.end() || !it->second.visible) return nullptr;
+    return &it->second;
+  }
+  bool Touchable(Form& f) {
+    const platform::sim::SimWindow* w = Shown(f);
+    return w != nullptr && !w->flags.clickThrough;
+  }
+
+  // A pad a finger can reach now: shown and not click-through; or, with its frame, one
+  // whose close box can be reached: the window manager's frame is never click-through.
+  Form* RandomPad(bool byFrame = false) {
     std::vector<Form*> pads;
     for (Form* f : {&frmTastra(), &FrmkeyPad(), &frmSymPad(), &frmGhostButton()}) {
-      if (!f->IsLoaded()) continue;
-      auto it = program_->sim.windows.find(f->Native());
-      if (it == program_->sim.windows.end() || !it->second.visible) continue;
-      if (it->second.flags.clickThrough) continue;
+      const platform::sim::SimWindow* w = Shown(*f);
+      if (w == nullptr) continue;
+      if (byFrame ? !w->spec.framed : !Touchable(*f)) continue;
       pads.push_back(f);
     }
     if (pads.empty()) return nullptr;
@@ -147,7 +159,7 @@ class Soak {
   }
 
   void Click(int stripButton) {
-    if (!frmTastra().IsLoaded()) return;
+    if (!Touchable(frmTastra())) return;  // ghost mode: the click reaches what lies below
     platform::CommandButton& b = cmdEx(frmTastra())(stripButton);
     const Point at{frmTastra().Native(), static_cast<int>(SimProgram::CentreX(b)),
                    static_cast<int>(SimProgram::CentreY(b))};
@@ -227,7 +239,7 @@ class Soak {
       } else {
         p.sim.foreground = p.sim.foreign;
       }
-    } else if (roll < 94 && pad != nullptr) {
+    } else if (roll < 94 && (pad = RandomPad(true)) != nullptr) {
       action_ = "close box of " + pad->Name();
       ++report_.closes;
       program_->sim.Close(t, pad->Native());
@@ -316,6 +328,9 @@ class Soak {
       if (zones < 1 || zones > kZoneCount) Fail(std::to_string(zones) + " touch zones");
     }
     if (platform::DispatchDepth() != 0) Fail("a dispatch still runs between steps");
+    // Ghost mode's one way back.
+    if (frmTastra().IsLoaded() && s.ghostMode == -1 && Shown(frmGhostButton()) == nullptr)
+      Fail("ghost mode on with the ghost button not shown");
     // No key left down except the modifiers that are latched.
     for (int vk : p.sim.InjectedDown()) {
       const bool latched = (vk == 16 && s.shiftLatch == 1) || (vk == 17 && s.ctrlLatch == 1) ||
