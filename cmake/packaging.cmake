@@ -39,20 +39,41 @@ if(NOT WIN32)
     install(FILES data/icons/tastra.svg
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
   endif()
+
+  # What a Debian package carries beside the programs: the copyright, and the changelog,
+  # whose newest entry must be this version.
+  file(STRINGS data/debian/changelog newest LIMIT_COUNT 1)
+  if(NOT newest MATCHES "^tastra \\(${PROJECT_VERSION}\\) ")
+    message(FATAL_ERROR "data/debian/changelog has no entry for ${PROJECT_VERSION} on top")
+  endif()
+  install(FILES data/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  if(TASTRA_GZIP)
+    # A package of our own making is a native one: its changelog is changelog.gz.
+    set(packed ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+    set(changelog ${CMAKE_CURRENT_SOURCE_DIR}/data/debian/changelog)
+    add_custom_command(OUTPUT ${packed}
+                       COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/doc
+                       COMMAND sh -c "${TASTRA_GZIP} -9n -c '${changelog}' > '${packed}'"
+                       DEPENDS ${changelog} VERBATIM)
+    add_custom_target(changelog_gz ALL DEPENDS ${packed})
+    install(FILES ${packed} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  endif()
 endif()
 
 set(CPACK_PACKAGE_NAME tastra)
 set(CPACK_PACKAGE_VENDOR "Tastra developers")
-set(CPACK_PACKAGE_CONTACT "Tastra developers <dev@tastra.local>")
+set(CPACK_PACKAGE_CONTACT "Tastra developers <maintainers@tastra.example>")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "Translucent on-screen keyboard for touch screens and the mouse")
+# Lines of less than 80 columns, as Debian's tools show them.
 set(CPACK_PACKAGE_DESCRIPTION
-    "Small, always-on-top, translucent pads at the edges of the desktop turn taps into\n\
-keystrokes for the application in front, without ever taking the focus: a number\n\
-strip, a Symbol Pad and a Key Pad, with auto-repeat, latching Shift, Ctrl and Alt,\n\
-a click-through ghost mode and idle auto-hide. Two programs: tastra3, whose Key Pad\n\
-has a grid of touch zones, and tastra, with a compact Key Pad.")
+    "Small, always-on-top, translucent pads at the edges of the desktop turn\n\
+taps into keystrokes for the application in front, without ever taking the\n\
+focus: a number strip, a Symbol Pad and a Key Pad, with auto-repeat,\n\
+latching Shift, Ctrl and Alt, a click-through ghost mode and idle auto-hide.\n\
+Two programs: tastra3, whose Key Pad has a grid of touch zones, and tastra,\n\
+with a compact Key Pad.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_CHECKSUM SHA256)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)

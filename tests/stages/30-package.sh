@@ -59,7 +59,7 @@ finish() {
   exit $?
 }
 
-for tool in cpack dpkg-deb dpkg-shlibdeps Xvfb openbox xdotool xdpyinfo xprop; do
+for tool in cpack dpkg-deb dpkg-shlibdeps lintian Xvfb openbox xdotool xdpyinfo xprop; do
   command -v "$tool" >/dev/null || {
     fail "$tool is missing (./test installs it)"
     finish
@@ -80,6 +80,13 @@ deb=$(find "$build/packages" -maxdepth 1 -name "tastra_*.deb" | head -n1)
 }
 ok "cpack made $(basename "$deb")"
 
+# Debian's own checks of a package: an error fails, the rest is shown.
+lint_status=0
+lintian --fail-on error --tag-display-limit 0 "$deb" >"$scratch/lintian.out" 2>&1 ||
+  lint_status=$?
+grep -v "root privileges" "$scratch/lintian.out" | sed 's/^/  lintian: /' || true
+check "lintian finds no errors in the .deb (status $lint_status)" [ "$lint_status" -eq 0 ]
+
 field() { dpkg-deb -f "$deb" "$1"; }
 check "package name tastra" [ "$(field Package)" = tastra ]
 check "section utils" [ "$(field Section)" = utils ]
@@ -92,13 +99,15 @@ contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
 expected=(./usr/bin/tastra3 ./usr/bin/tastra
   ./usr/share/applications/tastra3.desktop ./usr/share/applications/tastra.desktop
   ./usr/share/man/man1/tastra3.1.gz ./usr/share/man/man1/tastra.1.gz
-  ./usr/share/icons/hicolor/scalable/apps/tastra.svg)
+  ./usr/share/icons/hicolor/scalable/apps/tastra.svg
+  ./usr/share/doc/tastra/copyright ./usr/share/doc/tastra/changelog.gz)
 for size in 16 32 48 64 128 256; do
   expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/tastra.png")
 done
 missing=()
 for f in "${expected[@]}"; do grep -qxF "$f" <<<"$contents" || missing+=("$f"); done
-check "the .deb holds the programs, menu entries, man pages and icons (${missing[*]:-all there})" \
+check "the .deb holds the programs, menu entries, man pages, icons, copyright and changelog \
+(${missing[*]:-all there})" \
   [ ${#missing[@]} -eq 0 ]
 
 dest=$scratch/root
