@@ -45,6 +45,17 @@ struct RuntimeState {
 };
 
 RuntimeState& State();
+
+// An event handler's runtime error ends that handler, never the event loop.
+template <class F>
+void Guarded(F&& f) {
+  try {
+    f();
+  } catch (const RuntimeError& e) {
+    Err().Set(e);
+  }
+}
+
 HWND RegisterWindow(Form* form, CommandButton* button, HWND parent);
 void UnregisterWindow(HWND h);
 WindowRecord* FindWindow(HWND h);
