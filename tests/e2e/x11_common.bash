@@ -6,6 +6,9 @@ set -u
 
 E2E_BUILD=${1:-}
 E2E_SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+# wait_for SECONDS COMMAND..., start_private_display
+# shellcheck source=scripts/lib.sh
+. "$E2E_SRC/scripts/lib.sh"
 E2E_TMP=$(mktemp -d /tmp/tastra-e2e.XXXXXX)
 E2E_PIDS=()
 E2E_FAILS=0
@@ -78,29 +81,9 @@ need_tools() {
   [ -n "$E2E_BUILD" ] || skip "no build directory given"
 }
 
-# Waits up to $1 seconds for a command to succeed.
-wait_for() {
-  local limit=$1
-  shift
-  local end=$((SECONDS + limit))
-  until "$@" >/dev/null 2>&1; do
-    [ $SECONDS -ge $end ] && return 1
-    sleep 0.1
-  done
-}
-
 start_display() {
   need_tools
-  local fdfile=$E2E_TMP/display
-  Xvfb -displayfd 7 -screen 0 1280x800x24 -nolisten tcp 7>"$fdfile" 2>"$E2E_TMP/xvfb.log" &
-  E2E_PIDS+=($!)
-  wait_for 10 test -s "$fdfile" || skip "Xvfb did not start"
-  export DISPLAY=:$(head -n1 "$fdfile")
-  wait_for 10 xdpyinfo || skip "Xvfb on $DISPLAY does not answer"
-  HOME=$E2E_TMP openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
-  E2E_PIDS+=($!)
-  wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
-    skip "openbox did not start"
+  start_private_display "$E2E_TMP" E2E_PIDS || skip "$LIB_ERROR"
 }
 
 # start_terminal NAME X Y: a terminal that writes what it is typed to $E2E_TMP/NAME.txt;

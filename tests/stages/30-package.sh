@@ -11,6 +11,8 @@ set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
 build=$root/build/package
 jobs=$(nproc 2>/dev/null || echo 2)
+# shellcheck source=scripts/lib.sh
+. "$root/scripts/lib.sh"
 
 scratch=$(mktemp -d /tmp/tastra-package.XXXXXX)
 chmod 755 "$scratch"  # the programs may run as nobody
@@ -38,14 +40,6 @@ check() {  # description, command...
   local what=$1
   shift
   if "$@"; then ok "$what"; else fail "$what"; fi
-}
-wait_for() {  # seconds, command...
-  local end=$((SECONDS + $1))
-  shift
-  until "$@" >/dev/null 2>&1; do
-    [ $SECONDS -ge "$end" ] && return 1
-    sleep 0.1
-  done
 }
 # A child that has ended stays a zombie until it is waited for.
 ended() {
@@ -155,23 +149,8 @@ if [ "$(id -u)" -eq 0 ]; then
 else
   chmod a-w "$dest/usr/bin"
 fi
-Xvfb -displayfd 7 -screen 0 1280x800x24 -nolisten tcp 7>"$scratch/display" \
-  2>"$scratch/xvfb.log" &
-pids+=("$!")
-wait_for 10 test -s "$scratch/display" || {
-  fail "Xvfb did not start: $(tail -n3 "$scratch/xvfb.log")"
-  finish
-}
-DISPLAY=:$(head -n1 "$scratch/display")
-export DISPLAY
-wait_for 10 xdpyinfo || {
-  fail "Xvfb on $DISPLAY does not answer"
-  finish
-}
-HOME=$scratch openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
-pids+=("$!")
-wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || {
-  fail "openbox did not start"
+start_private_display "$scratch" pids || {
+  fail "$LIB_ERROR"
   finish
 }
 

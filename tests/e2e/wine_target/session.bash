@@ -3,6 +3,8 @@
 # a temporary folder, the target application, and helpers to click a pad's keys at the
 # places the layout tables give them. Sourced by tests/e2e/wine_*.sh.
 set -euo pipefail
+# shellcheck source=scripts/lib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/lib.sh"
 
 readonly TWIPS_PER_PIXEL=15   # Xvfb answers 96 pixels per inch
 readonly FRAME_TWIPS=45       # client area inside a pad's outer corner
@@ -24,7 +26,7 @@ fail() {
 WINE=$(command -v wine64 || true)
 [ -n "$WINE" ] || WINE=/usr/lib/wine/wine64
 [ -x "$WINE" ] || skip "no 64-bit Wine"
-for tool in Xvfb xdotool xwininfo xprop wineserver; do
+for tool in Xvfb xdotool xwininfo xprop xdpyinfo wineserver; do
   command -v "$tool" >/dev/null || skip "$tool missing"
 done
 
@@ -49,11 +51,12 @@ session_start() {  # build dir
   mkdir -p "$session_dir/app"
   cp "$build"/tastra3.exe "$build"/tastra.exe "$build"/wine_target.exe "$session_dir/app/"
 
-  Xvfb -displayfd 9 -screen 0 "${SCREEN_W}x${SCREEN_H}x24" -dpi 96 -nolisten tcp \
-    9>"$session_dir/display" >"$session_dir/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  wait_for "Xvfb" 10 test -s "$session_dir/display"
-  export DISPLAY=":$(head -n1 "$session_dir/display")"
+  local servers=()
+  start_xvfb "$session_dir" servers "${SCREEN_W}x${SCREEN_H}x24" -dpi 96 || {
+    xvfb_pid=${servers[0]:-}
+    fail "$LIB_ERROR"
+  }
+  xvfb_pid=${servers[0]}
 
   export WINEPREFIX="$session_dir/prefix" WINEARCH=win64 WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml="
