@@ -12,6 +12,7 @@
 #include "pads/switching.h"
 #include "platform/runtime.h"
 #include "platform/winapi.h"
+#include "touch/latches.h"
 #include "touch/shifted_legends.h"
 
 namespace tastra {
@@ -54,6 +55,10 @@ void AutoHide() {
       if (GhostButtonShown()) {
         padState.ghostMode = -1;
         SetGhostMode(-1, padState.autoTrans);
+        // As when a touch switches it on: the user types on the application now, and
+        // latched modifiers must not stay pressed for it.
+        ClearLatches();
+        ApplyModifierLatches();
         break;
       }
       [[fallthrough]];

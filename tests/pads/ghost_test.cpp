@@ -2,9 +2,12 @@
 // the one failure the program reports.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "pads/graphics.h"
 #include "platform/runtime.h"
 #include "tests/pads/pads_scenario.h"
+#include "tests/touch/touch_scenario.h"
 
 namespace tastra::testing {
 namespace {
@@ -74,6 +77,49 @@ TEST(GhostMode, SinglePadTouchesAreIgnoredWhileGhosted) {
   p.Run(p.Now() + 1);
   EXPECT_EQ(p.sim.keyEvents.size(), before);
   EXPECT_EQ(padState.ghostMode, -1);
+}
+
+struct EntryCase {
+  const char* name;
+  const char* settings;
+  std::function<void(SimProgram&)> enter;
+  int padsAlpha;
+};
+
+// The user types on the application below now: no latched modifier may stay pressed there.
+TEST(GhostMode, EnteringItLetsTheLatchedModifiersUp) {
+  const EntryCase cases[] = {
+      {"by a touch on Gh", "ghosttrans=70\r\n", [](SimProgram& p) { TouchControl(p, kGh); }, 70},
+      {"by idle auto-hide", "autohidemode=1\r\nautotrans=9\r\n",
+       [](SimProgram& p) { p.Run(p.Now() + 5.5); }, 9},
+  };
+  for (const EntryCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SimProgram p(WithSettings(c.settings));
+    ClickStrip(p, kMin);
+    platform::ControlArray<platform::CommandButton>& keys = cmdKey(FrmkeyPad());
+    for (int key : {32, 40, 43, 45}) {  // Shift, Ctrl, Alt, CapsLock
+      const double at = p.Now() + kApart;
+      p.TapControl(keys(key), at, 0.05);
+      p.Run(at + 0.3);
+    }
+    ASSERT_EQ(padState.shiftLatch + padState.ctrlLatch + padState.altLatch, 3);
+    ASSERT_EQ(p.sim.InjectedDown(), (std::vector<int>{16, 17, 18}));
+    ASSERT_EQ(keys(35).Caption(), ">");
+    const std::size_t from = p.sim.keyEvents.size();
+
+    c.enter(p);
+    ExpectGhostOn(p, c.padsAlpha);
+    EXPECT_EQ(KeysSince(p.sim, from), Up(18) + Up(17) + Up(16));
+    EXPECT_TRUE(p.sim.InjectedDown().empty());
+    EXPECT_EQ(padState.shiftLatch, 0);
+    EXPECT_EQ(padState.ctrlLatch, 0);
+    EXPECT_EQ(padState.altLatch, 0);
+    EXPECT_EQ(padState.capsLatch, 1);  // a toggle, not held
+    for (int key : {32, 40, 41, 43}) EXPECT_EQ(LegendColour(keys(key)), padState.keyFgdColor) << key;
+    EXPECT_EQ(LegendColour(keys(45)), padState.keyFgdPressedColor);
+    EXPECT_EQ(keys(35).Caption(), ".");
+  }
 }
 
 // The window manager's frame is never click-through: its close box takes the ghost button
