@@ -56,6 +56,38 @@ bool Control::Contains(float x, float y) const {
   return x >= left_ && x <= right && y >= top_ && y <= bottom;
 }
 
+Control::Control(const Control& designed, int index) : Control(designed) {
+  index_ = index;
+  visible_ = false;
+  dead_ = false;
+}
+
+CommandButton::CommandButton(Form& form, const ButtonDesign& d)
+    : Control(form, d), tag_(d.tag), backColor_(d.backColor) {
+  enabled_ = d.enabled;
+  hwnd_ = internal::RegisterWindow(&form, this, form.hwnd_);
+}
+
+CommandButton::CommandButton(const CommandButton& designed, int index)
+    : Control(designed, index), tag_(designed.tag_), backColor_(designed.backColor_) {
+  hwnd_ = internal::RegisterWindow(form_, this, form_->hwnd_);
+}
+
+Label::Label(Form& form, const LabelDesign& d)
+    : Control(form, d), border_(d.border), transparent_(d.transparent), backColor_(d.backColor),
+      foreColor_(d.foreColor), centred_(d.centred) {
+  visible_ = d.visible;
+}
+
+Label::Label(const Label& designed, int index)
+    : Control(designed, index), border_(designed.border_), transparent_(designed.transparent_),
+      backColor_(designed.backColor_), foreColor_(designed.foreColor_),
+      centred_(designed.centred_) {}
+
+TimerControl::TimerControl(Form& form, const TimerDesign& d)
+    : form_(&form), name_(d.name), interval_(d.interval), enabled_(d.enabled),
+      due_(Clock() + d.interval / 1000.0) {}
+
 void CommandButton::SetBackColor(Colour c) {
   backColor_ = c;
   Changed();
@@ -90,12 +122,16 @@ template <class T>
 T& ControlArray<T>::Load(int index) {
   if (Exists(index)) Raise(360, "Object already loaded");
   if (designed_ == nullptr) Raise(kErrControlArrayElement, "Control array element doesn't exist");
-  auto element = std::make_unique<T>();
-  T& ref = *element;
-  form_->CopyDesigned(ref, *designed_, index);
-  elements_[index] = std::move(element);
-  form_->zOrder_.push_back(&ref);
+  T& element = Add(std::make_unique<T>(*designed_, index));
   form_->Invalidate();
+  return element;
+}
+
+template <class T>
+T& ControlArray<T>::Add(std::unique_ptr<T> element) {
+  T& ref = *element;
+  elements_[ref.Index()] = std::move(element);
+  form_->zOrder_.push_back(&ref);
   return ref;
 }
 
@@ -165,62 +201,10 @@ void Form::Create() {
   ++generation_;
   hwnd_ = internal::RegisterWindow(this, nullptr, 0);
 
-  for (const ButtonDesign& d : design_.buttons) {
-    auto& arr = buttons_[d.array];
-    arr.form_ = this;
-    arr.name_ = d.array;
-    auto b = std::make_unique<CommandButton>();
-    b->form_ = this;
-    b->array_ = d.array;
-    b->index_ = d.index;
-    b->caption_ = d.caption;
-    b->tag_ = d.tag;
-    b->left_ = d.left;
-    b->top_ = d.top;
-    b->width_ = d.width;
-    b->height_ = d.height;
-    b->backColor_ = d.backColor;
-    b->enabled_ = d.enabled;
-    b->visible_ = true;
-    b->font_ = d.font;
-    b->hwnd_ = internal::RegisterWindow(this, b.get(), hwnd_);
-    zOrder_.push_back(b.get());
-    if (arr.designed_ == nullptr || d.index < arr.designed_->Index()) arr.designed_ = b.get();
-    arr.elements_[d.index] = std::move(b);
-  }
-  for (const LabelDesign& d : design_.labels) {
-    auto& arr = labels_[d.array];
-    arr.form_ = this;
-    arr.name_ = d.array;
-    auto l = std::make_unique<Label>();
-    l->form_ = this;
-    l->array_ = d.array;
-    l->index_ = d.index;
-    l->caption_ = d.caption;
-    l->left_ = d.left;
-    l->top_ = d.top;
-    l->width_ = d.width;
-    l->height_ = d.height;
-    l->visible_ = d.visible;
-    l->border_ = d.border;
-    l->transparent_ = d.transparent;
-    l->backColor_ = d.backColor;
-    l->foreColor_ = d.foreColor;
-    l->centred_ = d.centred;
-    l->font_ = d.font;
-    zOrder_.push_back(l.get());
-    if (arr.designed_ == nullptr || d.index < arr.designed_->Index()) arr.designed_ = l.get();
-    arr.elements_[d.index] = std::move(l);
-  }
-  for (const TimerDesign& d : design_.timers) {
-    TimerControl& t = timers_[d.name];
-    t.form_ = this;
-    t.name_ = d.name;
-    t.interval_ = d.interval;
-    t.enabled_ = d.enabled;
-    t.running_ = false;
-    t.due_ = Clock() + d.interval / 1000.0;
-  }
+  for (const ButtonDesign& d : design_.buttons) CreateDesigned(buttons_, d);
+  for (const LabelDesign& d : design_.labels) CreateDesigned(labels_, d);
+  // The same timer objects as at the last load: a tick still running holds one.
+  for (const TimerDesign& d : design_.timers) timers_.insert_or_assign(d.name, TimerControl(*this, d));
 
   WindowSpec spec;
   spec.formName = design_.name;
@@ -239,40 +223,13 @@ void Form::Create() {
   dirty_ = true;
 }
 
-void Form::CopyDesigned(CommandButton& to, const CommandButton& from, int index) {
-  to.form_ = this;
-  to.array_ = from.array_;
-  to.index_ = index;
-  to.caption_ = from.caption_;
-  to.tag_ = from.tag_;
-  to.left_ = from.left_;
-  to.top_ = from.top_;
-  to.width_ = from.width_;
-  to.height_ = from.height_;
-  to.backColor_ = from.backColor_;
-  to.enabled_ = from.enabled_;
-  to.font_ = from.font_;
-  to.visible_ = false;
-  to.hwnd_ = internal::RegisterWindow(this, &to, hwnd_);
-}
-
-void Form::CopyDesigned(Label& to, const Label& from, int index) {
-  to.form_ = this;
-  to.array_ = from.array_;
-  to.index_ = index;
-  to.caption_ = from.caption_;
-  to.left_ = from.left_;
-  to.top_ = from.top_;
-  to.width_ = from.width_;
-  to.height_ = from.height_;
-  to.enabled_ = from.enabled_;
-  to.border_ = from.border_;
-  to.transparent_ = from.transparent_;
-  to.backColor_ = from.backColor_;
-  to.foreColor_ = from.foreColor_;
-  to.centred_ = from.centred_;
-  to.font_ = from.font_;
-  to.visible_ = false;
+template <class T, class D>
+void Form::CreateDesigned(std::map<std::string, ControlArray<T>>& arrays, const D& d) {
+  auto& arr = arrays[d.array];
+  arr.form_ = this;
+  arr.name_ = d.array;
+  T& element = arr.Add(std::make_unique<T>(*this, d));
+  if (arr.designed_ == nullptr || d.index < arr.designed_->Index()) arr.designed_ = &element;
 }
 
 HWND Form::hWnd() {

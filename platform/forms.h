@@ -72,6 +72,7 @@ class Form;
 class Control {
  public:
   virtual ~Control() = default;
+  Control& operator=(const Control&) = delete;
   Form& Parent() const { return *form_; }
   const std::string& ArrayName() const { return array_; }
   int Index() const { return index_; }
@@ -95,6 +96,15 @@ class Control {
   bool Contains(float x, float y) const;
 
  protected:
+  // What every design has; the rest is the kind's own.
+  template <class Design>
+  Control(Form& form, const Design& d)
+      : form_(&form), array_(d.array), index_(d.index), left_(d.left), top_(d.top),
+        width_(d.width), height_(d.height), caption_(d.caption), font_(d.font) {}
+  // A new element of the same array at index, as designed now, hidden.
+  Control(const Control& designed, int index);
+  Control(const Control&) = default;
+
   friend class Form;
   Form* form_ = nullptr;
   std::string array_;
@@ -110,6 +120,10 @@ class Control {
 
 class CommandButton : public Control {
  public:
+  // Registers the button's window with the form's.
+  CommandButton(Form& form, const ButtonDesign& d);
+  CommandButton(const CommandButton& designed, int index);
+  CommandButton(const CommandButton&) = delete;
   const std::string& Tag() const { return tag_; }
   void SetTag(const std::string& v) { tag_ = v; }
   Colour BackColor() const { return backColor_; }
@@ -131,6 +145,9 @@ class CommandButton : public Control {
 
 class Label : public Control {
  public:
+  Label(Form& form, const LabelDesign& d);
+  Label(const Label& designed, int index);
+  Label(const Label&) = delete;
   bool Border() const { return border_; }
   bool Transparent() const { return transparent_; }
   Colour BackColor() const { return backColor_; }
@@ -147,6 +164,8 @@ class Label : public Control {
 
 class TimerControl {
  public:
+  // Due one interval from now.
+  TimerControl(Form& form, const TimerDesign& d);
   int Interval() const { return interval_; }
   void SetInterval(int ms);
   bool Enabled() const { return enabled_; }
@@ -181,6 +200,7 @@ class ControlArray {
 
  private:
   friend class Form;
+  T& Add(std::unique_ptr<T> element);
   Form* form_ = nullptr;
   std::string name_;
   std::map<int, std::unique_ptr<T>> elements_;
@@ -285,8 +305,8 @@ class Form {
   void DrawButton(CommandButton& b);
   CommandButton* ButtonAt(float x, float y);
   Label* LabelAt(float x, float y);
-  void CopyDesigned(CommandButton& to, const CommandButton& from, int index);
-  void CopyDesigned(Label& to, const Label& from, int index);
+  template <class T, class D>
+  void CreateDesigned(std::map<std::string, ControlArray<T>>& arrays, const D& d);
 
   FormDesign design_;
   bool loaded_ = false;
