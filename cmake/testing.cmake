@@ -93,6 +93,12 @@ if(NOT WIN32)
     target_include_directories(xi2_logger PRIVATE ${X11_INCLUDE_DIR})
     target_link_libraries(xi2_logger PRIVATE ${X11_Xi_LIB} ${X11_LIBRARIES})
   endif()
+  # Window-manager requests and selection owners for the X11 tests.
+  if(X11_FOUND)
+    add_executable(x11_probe tests/tools/x11_probe.cpp)
+    target_include_directories(x11_probe PRIVATE ${X11_INCLUDE_DIR})
+    target_link_libraries(x11_probe PRIVATE ${X11_LIBRARIES})
+  endif()
 else()
   # The application the Windows programs type into under Wine.
   add_executable(wine_target WIN32 tests/e2e/wine_target/wine_target.cpp)

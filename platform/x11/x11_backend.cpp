@@ -126,11 +126,12 @@ X11Backend::X11Backend(Display* dpy, std::string appName)
                          "_NET_WORKAREA",
                          "_NET_CURRENT_DESKTOP",
                          "_MOTIF_WM_HINTS",
-                         "_NET_SUPPORTED"};
+                         "_NET_SUPPORTED",
+                         "_NET_WM_WINDOW_TYPE_DOCK"};
   Atom a[std::size(names)];
   XInternAtoms(dpy_, const_cast<char**>(names), static_cast<int>(std::size(names)), False, a);
   atoms_ = {a[0],  a[1],  a[2],  a[3],  a[4],  a[5],  a[6],  a[7],  a[8], a[9],
-            a[10], a[11], a[12], a[13], a[14], a[15], a[16], a[17], a[18]};
+            a[10], a[11], a[12], a[13], a[14], a[15], a[16], a[17], a[18], a[19]};
 
   XGCValues gv{};
   gv.graphics_exposures = False;

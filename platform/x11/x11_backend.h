@@ -43,7 +43,8 @@ struct Atoms {
   Atom wmProtocols, wmDeleteWindow, wmState, utf8String;
   Atom netWmName, netWmPid, netWmState, netWmStateAbove, netWmStateSkipTaskbar, netWmStateSkipPager,
       netWmWindowType, netWmWindowTypeUtility, netWmWindowTypeDialog, netWmWindowOpacity,
-      netActiveWindow, netWorkarea, netCurrentDesktop, motifWmHints, netSupported;
+      netActiveWindow, netWorkarea, netCurrentDesktop, motifWmHints, netSupported,
+      netWmWindowTypeDock;
 };
 
 struct XWin {

@@ -68,8 +68,13 @@ NativeWindow X11Backend::CreateNativeWindow(const WindowSpec& spec) {
   MotifHints motif{2, 0, 0, 0, 0};  // decorations: none
   XChangeProperty(dpy_, w->id, atoms_.motifWmHints, atoms_.motifWmHints, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&motif), 5);
+  // NOTE: window managers leave a dock on the screen when they show the desktop, never
+  // focus it and keep it out of task bars and pagers; the pads draw their own frame and
+  // close box, so they lose nothing a tool window would have. A window manager without
+  // docks takes the second type.
+  Atom types[] = {atoms_.netWmWindowTypeDock, atoms_.netWmWindowTypeUtility};
   XChangeProperty(dpy_, w->id, atoms_.netWmWindowType, XA_ATOM, 32, PropModeReplace,
-                  reinterpret_cast<unsigned char*>(&atoms_.netWmWindowTypeUtility), 1);
+                  reinterpret_cast<unsigned char*>(types), 2);
 
   MakeBuffer(*w);
   PaintFrame(*w);

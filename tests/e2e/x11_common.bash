@@ -81,9 +81,24 @@ need_tools() {
   [ -n "$E2E_BUILD" ] || skip "no build directory given"
 }
 
+# start_display [WM]: the private display with openbox, or with xfwm4 (without its
+# compositor, its settings daemon on a session bus of its own).
 start_display() {
   need_tools
-  start_private_display "$E2E_TMP" E2E_PIDS || skip "$LIB_ERROR"
+  local wm=${1:-openbox}
+  if [ "$wm" = openbox ]; then
+    start_private_display "$E2E_TMP" E2E_PIDS || skip "$LIB_ERROR"
+    return
+  fi
+  command -v "$wm" >/dev/null || skip "$wm is not installed"
+  command -v dbus-run-session >/dev/null || skip "dbus-run-session is not installed"
+  mkdir -p "$E2E_TMP/$wm"
+  start_xvfb "$E2E_TMP/$wm" E2E_PIDS || skip "$LIB_ERROR"
+  HOME=$E2E_TMP dbus-run-session -- "$wm" --compositor=off >"$E2E_TMP/$wm.log" 2>&1 &
+  E2E_PIDS+=($!)
+  # It names its supported hints a moment after it claims the screen.
+  wait_for 10 sh -c 'xprop -root _NET_SUPPORTED | grep -q _NET_SHOWING_DESKTOP' ||
+    skip "$wm did not start: $(tail -n3 "$E2E_TMP/$wm.log")"
 }
 
 # start_terminal NAME X Y: a terminal that writes what it is typed to $E2E_TMP/NAME.txt;

@@ -12,7 +12,7 @@ start_terminal soak 40 300
 start_key_logger
 
 # The Key Pad's desktop key has the window manager show the desktop, which hides every
-# window, the pads and those of a program started later included, until it is turned off.
+# window but the pads, those of a program started later included, until it is turned off.
 leave_desktop() { xprop -root _NET_SHOWING_DESKTOP | grep -q '= 1$' && wmctrl -k off; }
 
 # Ghost mode's one way back: a ghost button raised above alpha 1 (ghost mode on) shows.

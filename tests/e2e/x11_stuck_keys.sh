@@ -2,12 +2,12 @@
 # No key stays pressed on the display, whatever ends the program: an XInput2 logger on the
 # root window sees every key transition, and once the program has ended each key it pressed
 # has been released. Shift, Ctrl and Alt are latched each time, and the program is ended by
-# "Exit", by the close box, and by SIGTERM, SIGINT and SIGHUP during an auto-repeat; when
-# the X server goes away the program ends within a second and names on stderr the keys it
-# could not release.
+# "Exit", by a window manager's close request, and by SIGTERM, SIGINT and SIGHUP during an
+# auto-repeat; when the X server goes away the program ends within a second and names on
+# stderr the keys it could not release.
 source "$(dirname "$0")/x11_common.bash"
 
-command -v wmctrl >/dev/null || skip "wmctrl is not installed"
+[ -x "$E2E_BUILD/x11_probe" ] || skip "x11_probe was not built"
 start_display
 start_terminal stuck 40 120
 start_key_logger
@@ -57,7 +57,7 @@ run_case() {
     sleep 1
     check "$name: the held key repeats" [ "$(presses_since "$from")" -gt $((before + 5)) ]
     if [ "$ending" = close ]; then
-      wmctrl -i -c "$(window_of frmTastra)"
+      "$E2E_BUILD/x11_probe" close "$(window_of frmTastra)"
     else
       kill -s "$ending" "$APP_PID"
     fi
@@ -73,7 +73,7 @@ run_case() {
 KEYPAD=pads/FrmkeyPad/FrmkeyPad_layout.cpp
 COMPACT=pads/compact/FrmkeyPad_layout.cpp
 run_case "Exit" tastra3 $KEYPAD exit
-run_case "the close box during a repeat" tastra3 $KEYPAD close
+run_case "a close request during a repeat" tastra3 $KEYPAD close
 run_case "SIGTERM during a repeat" tastra3 $KEYPAD TERM
 run_case "SIGINT during a repeat" tastra3 $KEYPAD INT
 run_case "SIGHUP during a repeat" tastra3 $KEYPAD HUP

@@ -7,6 +7,7 @@ packages+=(clang libclang-rt-14-dev)
 packages+=(dpkg-dev desktop-file-utils man-db lintian)
 # Windows: the mingw-w64 cross compilers and 64-bit Wine to run what they build.
 packages+=(mingw-w64 wine wine64 fonts-wine)
-# The stuck-key test on X: wmctrl asks the window manager to close a window, as its close
-# box does (libxi-dev for the XInput2 logger is in the base list).
-packages+=(wmctrl)
+# The X11 tests: wmctrl turns the window manager's show-desktop mode on and off; xfwm4 (with
+# its settings daemon on a private session bus) is the second window manager; xcompmgr is a
+# compositing manager; xrandr changes the screen's size.
+packages+=(wmctrl xfwm4 xfconf dbus-daemon xcompmgr x11-xserver-utils)
