@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/pad_forms.h"
 #include "core/pad_state.h"
-#include "pads/pads.h"
 #include "platform/runtime.h"
 #include "platform/winapi.h"
 

@@ -1,8 +1,8 @@
 // Translucency, the non-activating style and ghost mode.
 #include "pads/graphics.h"
 
+#include "core/pad_forms.h"
 #include "core/pad_state.h"
-#include "pads/pads.h"
 #include "platform/runtime.h"
 
 namespace tastra {

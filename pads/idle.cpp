@@ -6,9 +6,9 @@
 #include <limits>
 
 #include "core/key_sender.h"
+#include "core/pad_forms.h"
 #include "core/pad_state.h"
 #include "pads/graphics.h"
-#include "pads/pads.h"
 #include "pads/switching.h"
 #include "platform/runtime.h"
 #include "platform/winapi.h"

@@ -3,9 +3,9 @@
 #include <cctype>
 #include <string>
 
+#include "core/command_button_color.h"
+#include "core/pad_forms.h"
 #include "core/pad_state.h"
-#include "pads/command_button_color.h"
-#include "pads/pads.h"
 #include "pads/screen_module.h"
 #include "platform/winapi.h"
 

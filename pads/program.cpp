@@ -1,3 +1,4 @@
+#include "core/pad_forms.h"
 #include "pads/pads.h"
 #include "platform/runtime.h"
 

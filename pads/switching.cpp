@@ -1,9 +1,9 @@
 // The companion pad, the strip's collapse and buttons, and the Key Pad's control strip.
 #include "pads/switching.h"
 
+#include "core/pad_forms.h"
 #include "core/pad_state.h"
 #include "pads/graphics.h"
-#include "pads/pads.h"
 
 namespace tastra {
 

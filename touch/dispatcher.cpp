@@ -5,10 +5,10 @@
 #include <optional>
 
 #include "core/key_sender.h"
+#include "core/pad_forms.h"
 #include "core/pad_state.h"
 #include "pads/graphics.h"
 #include "pads/idle.h"
-#include "pads/pads.h"
 #include "pads/switching.h"
 #include "platform/runtime.h"
 #include "touch/latches.h"

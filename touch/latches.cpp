@@ -1,9 +1,9 @@
 // One-shot Shift, Ctrl and Alt, CapsLock, Print Screen and the two Windows-key shortcuts.
 #include "touch/latches.h"
 
+#include "core/command_button_color.h"
+#include "core/pad_forms.h"
 #include "core/pad_state.h"
-#include "pads/command_button_color.h"
-#include "pads/pads.h"
 #include "platform/winapi.h"
 #include "touch/dispatcher.h"
 #include "touch/shifted_legends.h"

@@ -1,8 +1,8 @@
 // The legends of the shifting keys follow Shift: latched on a pad, or held physically.
 #include "touch/shifted_legends.h"
 
+#include "core/pad_forms.h"
 #include "core/pad_state.h"
-#include "pads/pads.h"
 #include "platform/winapi.h"
 
 namespace tastra {

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
+#include "core/pad_forms.h"
 #include "core/pad_state.h"
-#include "pads/pads.h"
 #include "platform/runtime.h"
 
 namespace tastra {

@@ -1,8 +1,8 @@
 // The full Key Pad as designed. The load gives every key its lower-cased caption as tag
 // and lays the touch-zone grid over the keys from lblPad(0).
+#include "core/pad_forms.h"
 #include "pads/FrmkeyPad/FrmkeyPad.h"
 #include "pads/layout.h"
-#include "pads/pads.h"
 
 namespace tastra {
 

@@ -1,9 +1,9 @@
 // The full Key Pad's life: its touch-zone grid, its keys, its place, its ghost button.
+#include "core/pad_forms.h"
 #include "core/pad_state.h"
 #include "pads/FrmkeyPad/FrmkeyPad.h"
 #include "pads/graphics.h"
 #include "pads/pad_life.h"
-#include "pads/pads.h"
 #include "touch/zones.h"
 
 namespace tastra {

@@ -1,7 +1,7 @@
 // One touch label per touch zone; a touch is dispatched in the Key Pad's own
 // coordinates with the zone it fell in.
+#include "core/pad_forms.h"
 #include "pads/FrmkeyPad/FrmkeyPad.h"
-#include "pads/pads.h"
 #include "touch/dispatcher.h"
 
 namespace tastra {

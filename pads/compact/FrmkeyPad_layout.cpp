@@ -1,8 +1,8 @@
 // The compact Key Pad of the tastra build: no Del key, the control strip down the left
 // edge, and one touch label over the whole window. Key indices are those of the full pad.
+#include "core/pad_forms.h"
 #include "pads/FrmkeyPad/FrmkeyPad.h"
 #include "pads/layout.h"
-#include "pads/pads.h"
 
 namespace tastra {
 

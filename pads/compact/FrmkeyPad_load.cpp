@@ -1,10 +1,10 @@
 // The compact Key Pad's life: one touch zone, its keys, its place. Unlike the full Key
 // Pad it places the ghost button when it loads but does not show it.
+#include "core/pad_forms.h"
 #include "core/pad_state.h"
 #include "pads/FrmkeyPad/FrmkeyPad.h"
 #include "pads/graphics.h"
 #include "pads/pad_life.h"
-#include "pads/pads.h"
 #include "touch/zones.h"
 
 namespace tastra {

@@ -1,7 +1,7 @@
 // The ghost button: a frameless window that ghost mode sizes over the Key Pad's "Gh" key.
+#include "core/pad_forms.h"
 #include "pads/frmGhostButton/frmGhostButton.h"
 #include "pads/layout.h"
-#include "pads/pads.h"
 
 namespace tastra {
 

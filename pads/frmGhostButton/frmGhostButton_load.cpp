@@ -1,10 +1,10 @@
 // The ghost button's life. The Key Pad's load places it over its "Gh" key, ghost mode
 // and the Key Pad's own pointer move place it again.
+#include "core/pad_forms.h"
 #include "core/pad_state.h"
 #include "pads/frmGhostButton/frmGhostButton.h"
 #include "pads/graphics.h"
 #include "pads/pad_life.h"
-#include "pads/pads.h"
 
 namespace tastra {
 

@@ -1,8 +1,8 @@
 // The Symbol Pad as designed. Its tags are the key texts; the modifier keys are
 // recognised by index, so their tags are never sent.
+#include "core/pad_forms.h"
 #include "pads/frmSymPad/frmSymPad.h"
 #include "pads/layout.h"
-#include "pads/pads.h"
 
 namespace tastra {
 

@@ -1,9 +1,9 @@
 // The Symbol Pad's life: keys coloured and drawn only, placed at the bottom edge.
+#include "core/pad_forms.h"
 #include "core/pad_state.h"
 #include "pads/frmSymPad/frmSymPad.h"
 #include "pads/graphics.h"
 #include "pads/pad_life.h"
-#include "pads/pads.h"
 
 namespace tastra {
 

@@ -1,7 +1,7 @@
 // The number strip as designed. Keys 2 to 16 are built from key 1 when the strip loads.
+#include "core/pad_forms.h"
 #include "pads/frmTastra/frmTastra.h"
 #include "pads/layout.h"
-#include "pads/pads.h"
 
 namespace tastra {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/pad_forms.h"
 #include "core/pad_state.h"
-#include "pads/pads.h"
 #include "pads/switching.h"
 #include "platform/runtime.h"
 #include "platform/sim/sim_backend.h"

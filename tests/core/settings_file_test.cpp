@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/common.h"
+#include "core/pad_forms.h"
 #include "core/pad_state.h"
-#include "pads/pads.h"
 #include "tests/support/sim_fixture.h"
 
 #ifndef _WIN32

@@ -18,6 +18,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include <memory>
 #include <vector>
 
+#include "core/pad_forms.h"
 #include "core/pad_state.h"
 #include "pads/pads.h"
 #include "platform/runtime.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "pads/command_button_color.h"
+#include "core/command_button_color.h"
 #include "platform/runtime.h"
 #include "tests/touch/touch_scenario.h"
 

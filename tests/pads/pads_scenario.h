@@ -7,8 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "core/pad_forms.h"
 #include "core/pad_state.h"
-#include "pads/pads.h"
 #include "platform/sim/sim_backend.h"
 #include "platform/winapi.h"
 #include "tests/support/sim_fixture.h"

@@ -7,8 +7,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "core/command_button_color.h"
 #include "core/pad_state.h"
-#include "pads/command_button_color.h"
 #include "pads/pads.h"
 #include "platform/runtime.h"
 

@@ -1,5 +1,7 @@
 #include "tests/support/soak.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -8,10 +10,8 @@
 #include <random>
 #include <sstream>
 
-#include <gtest/gtest.h>
-
+#include "core/pad_forms.h"
 #include "core/pad_state.h"
-#include "pads/pads.h"
 #include "platform/runtime.h"
 #include "platform/sim/sim_backend.h"
 #include "tests/support/sim_fixture.h"

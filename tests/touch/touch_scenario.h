@@ -6,8 +6,8 @@
 #include <ostream>
 #include <vector>
 
+#include "core/pad_forms.h"
 #include "core/pad_state.h"
-#include "pads/pads.h"
 #include "pads/switching.h"
 #include "platform/sim/sim_backend.h"
 #include "platform/winapi.h"

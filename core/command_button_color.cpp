@@ -1,7 +1,7 @@
 // Legends in a colour of their own: the parent form's window procedure is replaced so
 // that it draws the standard button and then writes the legend again in the button's
 // colour.
-#include "pads/command_button_color.h"
+#include "core/command_button_color.h"
 
 #include "platform/runtime.h"
 

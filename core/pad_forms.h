@@ -1,0 +1,28 @@
+// The four windows, reachable from every layer: each accessor returns the form object, and
+// using it loads the window. Each pad defines its own accessor beside its layout table.
+#pragma once
+
+#include "platform/forms.h"
+
+namespace tastra {
+
+platform::Form& frmTastra();
+platform::Form& FrmkeyPad();  // the full Key Pad in tastra3, the compact one in tastra
+platform::Form& frmSymPad();
+platform::Form& frmGhostButton();
+
+// Short hands for the control arrays every pad's keys live in.
+inline platform::ControlArray<platform::CommandButton>& cmdKey(platform::Form& f) {
+  return f.Buttons("cmdKey");
+}
+inline platform::ControlArray<platform::CommandButton>& cmdEx(platform::Form& f) {
+  return f.Buttons("cmdEx");
+}
+inline platform::ControlArray<platform::Label>& lblPad(platform::Form& f) {
+  return f.Labels("lblPad");
+}
+
+// Whether this build's Key Pad is the compact one.
+bool CompactKeyPad();
+
+}  // namespace tastra
