@@ -2,7 +2,7 @@
 # tastra.exe (compact Key Pad) under Wine types into a Win32 application through taps.
 # Usage: wine_tastra.sh BUILD_DIR (the mingw-w64 cross build)
 . "$(dirname "$0")/wine_target/session.bash"
-[ -f "${1:-}/tastra.exe" ] || skip "no tastra.exe in '${1:-}'"
+need_programs "${1:-}" tastra.exe tastra3.exe wine_target.exe
 
 # The compact Key Pad's keys (client twips: Left Top Width Height).
 KEY_Q=(1080 0 795 795)

@@ -2,7 +2,7 @@
 # tastra3.exe under Wine types into a Win32 application through taps on its pads.
 # Usage: wine_tastra3.sh BUILD_DIR (the mingw-w64 cross build)
 . "$(dirname "$0")/wine_target/session.bash"
-[ -f "${1:-}/tastra3.exe" ] || skip "no tastra3.exe in '${1:-}'"
+need_programs "${1:-}" tastra3.exe tastra.exe wine_target.exe
 
 # The full Key Pad's keys (client twips: Left Top Width Height).
 KEY_Q=(960 0 780 795)

@@ -28,9 +28,18 @@ e2e_cleanup() {
 trap e2e_cleanup EXIT
 trap "exit 143" TERM INT HUP
 
+# A test that cannot run on this machine (a tool not installed, no display) is skipped:
+# CTest takes exit 77 for that. Checks that failed before are not hidden behind it.
 skip() {
   echo "SKIP: $*"
-  exit 0
+  [ "$E2E_FAILS" -eq 0 ] || e2e_finish
+  exit 77
+}
+
+# A program the build makes is missing: the test fails, it does not pass or skip.
+missing() {
+  echo "FAIL: $*"
+  exit 1
 }
 
 fail() {
@@ -73,12 +82,15 @@ e2e_finish() {
   exit $?
 }
 
+# Every display test runs tastra3; a build without it fails before any tool is looked for.
+[ -n "$E2E_BUILD" ] || missing "no build directory given"
+[ -x "$E2E_BUILD/tastra3" ] || missing "$E2E_BUILD/tastra3 was not built"
+
 need_tools() {
   local t
   for t in Xvfb openbox xdotool xterm xprop xwininfo xdpyinfo; do
     command -v "$t" >/dev/null || skip "$t is not installed"
   done
-  [ -n "$E2E_BUILD" ] || skip "no build directory given"
 }
 
 # start_display [WM]: the private display with openbox, or with xfwm4 (without its
@@ -121,7 +133,7 @@ typed() { cat "$E2E_TMP/$1.txt"; }
 
 # start_key_logger: every key transition on the display, injected ones included, to KEYLOG.
 start_key_logger() {
-  [ -x "$E2E_BUILD/xi2_logger" ] || skip "xi2_logger was not built (libxi-dev missing)"
+  [ -x "$E2E_BUILD/xi2_logger" ] || missing "xi2_logger was not built (libxi-dev missing)"
   KEYLOG=$E2E_TMP/keys.log
   "$E2E_BUILD/xi2_logger" >"$KEYLOG" 2>&1 &
   E2E_PIDS+=($!)
@@ -137,7 +149,7 @@ keys_down_since() {
 start_app() {
   local app=$1
   shift
-  [ -x "$E2E_BUILD/$app" ] || skip "$E2E_BUILD/$app was not built"
+  [ -x "$E2E_BUILD/$app" ] || missing "$E2E_BUILD/$app was not built"
   APP_DIR=$E2E_TMP/$app
   mkdir -p "$APP_DIR"
   cp "$E2E_BUILD/$app" "$APP_DIR/"

@@ -4,9 +4,8 @@
 # file stays byte for byte as it was, no temporary file is left, and the saver carries on.
 set -euo pipefail
 build=${1:?usage: x11_faults_disk.sh BUILD_DIR}
-tool=$(realpath "$build/settings_saver")
-# A Windows build has no saver (its ctest runs these scripts too).
-[ -x "$tool" ] || { echo "SKIP: $tool was not built"; exit 0; }
+tool=$(realpath -m "$build/settings_saver")
+[ -x "$tool" ] || { echo "FAIL: $tool was not built"; exit 1; }
 
 root=$(mktemp -d)
 mounted=""

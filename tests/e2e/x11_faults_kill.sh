@@ -6,8 +6,7 @@ set -euo pipefail
 build=${1:?usage: x11_faults_kill.sh BUILD_DIR}
 tool=$build/settings_saver
 tries=${TASTRA_KILL_TRIES:-300}
-# A Windows build has no saver (its ctest runs these scripts too).
-[ -x "$tool" ] || { echo "SKIP: $tool was not built"; exit 0; }
+[ -x "$tool" ] || { echo "FAIL: $tool was not built"; exit 1; }
 
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT

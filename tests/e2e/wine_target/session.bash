@@ -11,6 +11,8 @@ readonly FRAME_TWIPS=45       # client area inside a pad's outer corner
 readonly CAPTION_TWIPS=315
 readonly SCREEN_W=1024 SCREEN_H=768
 
+# Skipped (CTest takes exit 77) only where this machine cannot run the test: no Wine, no
+# Xvfb. A program the build should have made and did not is a failure.
 skip() {
   echo "SKIP: $*"
   exit 77
@@ -25,10 +27,20 @@ fail() {
 
 WINE=$(command -v wine64 || true)
 [ -n "$WINE" ] || WINE=/usr/lib/wine/wine64
-[ -x "$WINE" ] || skip "no 64-bit Wine"
-for tool in Xvfb xdotool xwininfo xprop xdpyinfo wineserver; do
-  command -v "$tool" >/dev/null || skip "$tool missing"
-done
+
+# need_programs BUILD_DIR FILE...: the build's files first, then the session's tools.
+need_programs() {
+  local build=$1 file tool
+  shift
+  [ -n "$build" ] || fail "no build directory given"
+  for file in "$@"; do
+    [ -f "$build/$file" ] || fail "$file was not built (no $build/$file)"
+  done
+  [ -x "$WINE" ] || skip "no 64-bit Wine"
+  for tool in Xvfb xdotool xwininfo xprop xdpyinfo wineserver; do
+    command -v "$tool" >/dev/null || skip "$tool missing"
+  done
+}
 
 session_dir=""
 xvfb_pid=""
