@@ -353,12 +353,7 @@ void Form::Unload() {
   // whatever its handler started (a repeating key) would never stop.
   if (auto* l = dynamic_cast<Label*>(capture_)) {
     capture_ = nullptr;
-    auto& handler = events_[l->ArrayName()].MouseUp;
-    if (handler) {
-      auto h = handler;
-      const int index = l->Index();
-      Guarded([&] { h(index, 1, 0, 0, 0); });
-    }
+    FireLabelMouse(*l, EventType::PointerUp, 1, 0, 0);
   }
   if (OnUnload) Guarded(OnUnload);
   if (loaded_) {

@@ -305,6 +305,18 @@ class Form {
   void DrawButton(CommandButton& b);
   CommandButton* ButtonAt(float x, float y);
   Label* LabelAt(float x, float y);
+  // Pointer input, one step each (x, y in client twips).
+  void PointerPressed(const BackendEvent& e, float x, float y);
+  void PointerMoved(const BackendEvent& e, float x, float y);
+  void PointerReleased(const BackendEvent& e, float x, float y);
+  void PressButton(CommandButton& b);
+  void ReleaseButton(CommandButton& b, float x, float y);
+  void TouchLabel(Label& l, const BackendEvent& e, float x, float y);
+  bool IsDoubleClick(const Label& l, const BackendEvent& e) const;
+  void FireClick(CommandButton& b);
+  void FireDblClick(Label& l);
+  // lx, ly relative to the label.
+  void FireLabelMouse(Label& l, EventType type, int button, float lx, float ly);
   template <class T, class D>
   void CreateDesigned(std::map<std::string, ControlArray<T>>& arrays, const D& d);
 
