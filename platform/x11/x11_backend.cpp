@@ -1,5 +1,6 @@
 // The X11 backend's connection, event wait, clocks and desktop facts.
 #include "platform/x11/x11_backend.h"
+#include "platform/x11/x11_connect.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -13,20 +14,19 @@
 #include <ctime>
 #include <sstream>
 
-namespace platform {
+namespace platform::x11 {
 
-std::unique_ptr<Backend> CreateSystemBackend(const std::string& appName) {
+std::unique_ptr<Backend> TryCreateX11Backend(const std::string& appName, std::string* whyNot) {
   Display* dpy = XOpenDisplay(nullptr);
   if (dpy == nullptr) {
     const char* name = std::getenv("DISPLAY");
-    std::fprintf(stderr, "%s: cannot open the X display \"%s\"\n", appName.c_str(),
-                 name != nullptr ? name : "");
-    std::exit(1);
+    *whyNot = std::string("cannot open the X display \"") + (name != nullptr ? name : "") + "\"";
+    return nullptr;
   }
-  return std::make_unique<x11::X11Backend>(dpy, appName);
+  return std::make_unique<X11Backend>(dpy, appName);
 }
 
-}  // namespace platform
+}  // namespace platform::x11
 
 namespace platform::x11 {
 

@@ -14,6 +14,8 @@ E2E_PIDS=()
 E2E_FAILS=0
 E2E_CHECKS=0
 TWIPS=15  # twips per pixel at the 96 dpi of a plain Xvfb
+# The program would choose a Wayland session over the private display.
+unset WAYLAND_DISPLAY
 
 e2e_cleanup() {
   local i
