@@ -4,8 +4,6 @@
 
 #include <cctype>
 
-#include "platform/winapi.h"
-
 namespace platform::unix_shared {
 
 namespace {
@@ -47,72 +45,76 @@ constexpr NamedKey kNamedKeys[] = {
 
 }  // namespace
 
-std::uint32_t VkKeysym(int vk) {
-  if (vk >= '0' && vk <= '9') return XK_0 + (vk - '0');
-  if (vk >= 'A' && vk <= 'Z') return XK_a + (vk - 'A');
-  if (vk >= 112 && vk <= 127) return XK_F1 + (vk - 112);
-  switch (vk) {
-    case VK_BACK:
+std::uint32_t KeyKeysym(Key key) {
+  if (key >= Key::Digit0 && key <= Key::Digit9)
+    return XK_0 + (static_cast<int>(key) - static_cast<int>(Key::Digit0));
+  if (key >= Key::A && key <= Key::Z)
+    return XK_a + (static_cast<int>(key) - static_cast<int>(Key::A));
+  if (key >= Key::F1 && key <= Key::F16)
+    return XK_F1 + (static_cast<int>(key) - static_cast<int>(Key::F1));
+  switch (key) {
+    case Key::Backspace:
       return XK_BackSpace;
-    case VK_TAB:
+    case Key::Tab:
       return XK_Tab;
-    case VK_CLEAR:
+    case Key::Clear:
       return XK_Clear;
-    case VK_RETURN:
+    case Key::Enter:
       return XK_Return;
-    case VK_SHIFT:
+    case Key::Shift:
       return XK_Shift_L;
-    case VK_CONTROL:
+    case Key::Ctrl:
       return XK_Control_L;
-    case VK_MENU:
+    case Key::Alt:
       return XK_Alt_L;
-    case VK_CAPITAL:
+    case Key::CapsLock:
       return XK_Caps_Lock;
-    case 27:
+    case Key::Escape:
       return XK_Escape;
-    case VK_SPACE:
+    case Key::Space:
       return XK_space;
-    case 33:
+    case Key::PageUp:
       return XK_Prior;
-    case 34:
+    case Key::PageDown:
       return XK_Next;
-    case 35:
+    case Key::End:
       return XK_End;
-    case 36:
+    case Key::Home:
       return XK_Home;
-    case 37:
+    case Key::Left:
       return XK_Left;
-    case 38:
+    case Key::Up:
       return XK_Up;
-    case 39:
+    case Key::Right:
       return XK_Right;
-    case 40:
+    case Key::Down:
       return XK_Down;
-    case VK_SNAPSHOT:
+    case Key::PrintScreen:
       return XK_Print;
-    case 45:
+    case Key::Insert:
       return XK_Insert;
-    case VK_DELETE:
+    case Key::Delete:
       return XK_Delete;
-    case VK_LWIN:
+    case Key::SuperLeft:
       return XK_Super_L;
-    case 92:
+    case Key::SuperRight:
       return XK_Super_R;
     default:
       return kNoKeysym;
   }
 }
 
-std::vector<std::uint32_t> VkKeysyms(int vk) {
-  switch (vk) {
-    case VK_SHIFT:
+// Every key that counts as the key when its state is asked.
+std::vector<std::uint32_t> KeyKeysyms(Key key) {
+  switch (key) {
+    case Key::Shift:
       return {XK_Shift_L, XK_Shift_R};
-    case VK_CONTROL:
+    case Key::Ctrl:
       return {XK_Control_L, XK_Control_R};
-    case VK_MENU:
+    case Key::Alt:
       return {XK_Alt_L, XK_Alt_R, XK_Meta_L, XK_Meta_R};
     default: {
-      const std::uint32_t ks = VkKeysym(vk);
+      const std::uint32_t ks = KeyKeysym(key);
       return ks == kNoKeysym ? std::vector<std::uint32_t>{} : std::vector<std::uint32_t>{ks};
     }
   }

@@ -1,18 +1,20 @@
-// Keysyms for what the program types: virtual keys, key names and characters. Both Unix
-// backends speak keysyms (X11's, which xkbcommon shares).
+// Keysyms for what the program types: keys, key names and characters. Both Unix backends
+// speak keysyms (X11's, which xkbcommon shares).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/backend.h"
+
 namespace platform::unix_shared {
 
 inline constexpr std::uint32_t kNoKeysym = 0;
 
-std::uint32_t VkKeysym(int vk);
-// Every key that counts as the virtual key when its state is asked.
-std::vector<std::uint32_t> VkKeysyms(int vk);
+std::uint32_t KeyKeysym(Key key);
+// Every keysym that counts as the key when its state is asked.
+std::vector<std::uint32_t> KeyKeysyms(Key key);
 // A key name as SendKeys spells it (ENTER, F5); kNoKeysym when unknown.
 std::uint32_t NamedKeysym(const std::string& text);
 // One UTF-8 code point; 0 when the text is not exactly one.

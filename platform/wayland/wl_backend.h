@@ -125,7 +125,7 @@ class WaylandBackend : public Backend {
   void Raise(NativeWindow w) override;
   void SetTopmost(NativeWindow w) override;
   void SetOpacity(NativeWindow w, std::uint8_t alpha) override;
-  void SetExStyle(NativeWindow w, std::uint32_t exStyle) override;
+  void SetWindowFlags(NativeWindow w, const WindowFlags& flags) override;
   void HideFromTaskList(NativeWindow w) override;
 
   void BeginPaint(NativeWindow w) override;
@@ -141,10 +141,9 @@ class WaylandBackend : public Backend {
   double Now() override;
   double SecondsSinceMidnight() override;
 
-  void InjectKey(std::uint8_t vk, std::uint8_t scan, std::uint32_t flags,
-                 std::uintptr_t extra) override;
+  void InjectKey(const KeyEvent& e) override;
   bool SendKeySequence(const std::vector<KeyStroke>& keys) override;
-  std::int16_t AsyncKeyState(int vk) override;
+  KeyState QueryKeyState(Key k) override;
 
   NativeWindow ForegroundWindow() override;
   bool SetForeground(NativeWindow w) override;
@@ -268,10 +267,10 @@ class WaylandBackend : public Backend {
   // Keyboard
   zwp_virtual_keyboard_v1* keyboard_ = nullptr;
   xkb_context* xkb_ = nullptr;
-  struct Key {
+  struct KeyEntry {
     std::uint32_t plain, shifted;
   };
-  std::vector<Key> keys_;  // keycode - kFirstKeycode
+  std::vector<KeyEntry> keys_;  // keycode - kFirstKeycode
   std::size_t fixedKeys_ = 0;
   std::size_t nextSpare_ = 0;
   std::map<int, bool> keyDown_;  // keycode

@@ -10,7 +10,6 @@
 
 #include "platform/unix/keysyms.h"
 #include "platform/wayland/wl_backend.h"
-#include "platform/winapi.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 
 namespace platform::wayland {
@@ -64,7 +63,7 @@ void WaylandBackend::InitKeyboard() {
     }
   }
   fixedKeys_ = keys_.size();
-  keys_.resize(kLastKeycode - kFirstKeycode + 1, Key{0, 0});
+  keys_.resize(kLastKeycode - kFirstKeycode + 1, KeyEntry{0, 0});
   keyboard_ = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(keyboardManager_, seat_);
   UploadKeymap();
 }
@@ -77,7 +76,7 @@ void WaylandBackend::UploadKeymap() {
           "xkb_compat \"tastra\" { include \"complete\" };\nxkb_symbols \"tastra\" {\n";
   char line[96];
   for (std::size_t i = 0; i < keys_.size(); ++i) {
-    const Key& k = keys_[i];
+    const KeyEntry& k = keys_[i];
     if (k.plain == 0) continue;
     const int kc = kFirstKeycode + static_cast<int>(i);
     if (k.shifted != 0)
@@ -164,7 +163,7 @@ bool WaylandBackend::TypeKeysym(std::uint32_t keysym) {
   int level = 0;
   const int kc = KeycodeFor(keysym, &level);
   if (kc == 0) return false;
-  const Key& k = keys_[static_cast<std::size_t>(kc - kFirstKeycode)];
+  const KeyEntry& k = keys_[static_cast<std::size_t>(kc - kFirstKeycode)];
   bool wantShift = level == 1;
   const bool letter = xkb_keysym_to_upper(k.plain) != xkb_keysym_to_lower(k.plain);
   if ((modsLocked_ & modLock_) != 0 && letter) wantShift = !wantShift;
@@ -178,14 +177,14 @@ bool WaylandBackend::TypeKeysym(std::uint32_t keysym) {
   return true;
 }
 
-void WaylandBackend::InjectKey(std::uint8_t vk, std::uint8_t, std::uint32_t flags, std::uintptr_t) {
+void WaylandBackend::InjectKey(const KeyEvent& e) {
   if (lost_) return;
-  const std::uint32_t ks = unix_shared::VkKeysym(vk);
+  const std::uint32_t ks = unix_shared::KeyKeysym(e.key);
   if (ks == kNoKeysym) return;
   int level = 0;
   const int kc = KeycodeFor(ks, &level);
   if (kc == 0) return;
-  SendKey(kc, (flags & KEYEVENTF_KEYUP) == 0);
+  SendKey(kc, e.down);
   Flush();
 }
 
@@ -218,17 +217,18 @@ bool WaylandBackend::SendKeySequence(const std::vector<KeyStroke>& keys) {
   return ok;
 }
 
-std::int16_t WaylandBackend::AsyncKeyState(int vk) {
-  bool down = false, pressed = false;
-  for (std::uint32_t ks : unix_shared::VkKeysyms(vk)) {
+// NOTE: Wayland tells no client the keyboard's state: a key the user holds cannot be seen.
+KeyState WaylandBackend::QueryKeyState(Key key) {
+  KeyState state;
+  for (std::uint32_t ks : unix_shared::KeyKeysyms(key)) {
     for (std::size_t i = 0; i < fixedKeys_; ++i) {
       if (keys_[i].plain != ks) continue;
       const int kc = kFirstKeycode + static_cast<int>(i);
-      if (keyDown_[kc]) down = true;
-      if (pressedSinceQuery_.erase(kc) != 0) pressed = true;
+      if (keyDown_[kc]) state.down = true;
+      if (pressedSinceQuery_.erase(kc) != 0) state.pressedSinceLastAsked = true;
     }
   }
-  return static_cast<std::int16_t>((down ? 0x8000 : 0) | (pressed ? 1 : 0));
+  return state;
 }
 
 void WaylandBackend::ReleaseInjectedKeys() {

@@ -10,7 +10,6 @@
 #include "fractional-scale-v1-client-protocol.h"
 #include "platform/unix/canvas.h"
 #include "platform/wayland/wl_backend.h"
-#include "platform/winapi.h"
 #include "viewporter-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 
@@ -379,10 +378,12 @@ void WaylandBackend::SetOpacity(NativeWindow nw, std::uint8_t alpha) {
   w->dirty = true;
 }
 
-void WaylandBackend::SetExStyle(NativeWindow nw, std::uint32_t exStyle) {
+void WaylandBackend::SetWindowFlags(NativeWindow nw, const WindowFlags& flags) {
   WlWin* w = Find(nw);
   if (w == nullptr || lost_) return;
-  const bool through = (exStyle & WS_EX_TRANSPARENT) != 0;
+  // Layer surfaces without keyboard interactivity never take the focus, and every one has
+  // its alpha in its pixels: only click-through is left to do.
+  const bool through = flags.clickThrough;
   if (through == w->clickThrough) return;
   w->clickThrough = through;
   if (through) {

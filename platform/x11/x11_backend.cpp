@@ -1,17 +1,19 @@
 // The X11 backend's connection, event wait, clocks and desktop facts.
 #include "platform/x11/x11_backend.h"
+
+#include "platform/unix/key_fonts.h"
+#include "platform/unix/process.h"
+#include "platform/unix/signals.h"
 #include "platform/x11/x11_connect.h"
 
 #include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <sstream>
 
 namespace platform::x11 {
@@ -141,8 +143,8 @@ X11Backend::X11Backend(Display* dpy, std::string appName)
   XSelectInput(dpy_, root_, PropertyChangeMask);
   CheckExtensions();
   ReadDpi();
-  UseKeyFontConfig();
-  InstallSignalPipe();
+  unix_shared::UseKeyFontConfig();
+  unix_shared::InstallSignalPipe();
   InitKeyboard();
 }
 
@@ -255,14 +257,14 @@ void X11Backend::WaitForEvent(double timeoutSeconds) {
   }
   // Round up: waking a little before the deadline would make the caller wait again at once.
   const int ms = wait < 0 ? -1 : static_cast<int>(std::ceil(wait * 1000.0));
-  pollfd fds[2] = {{ConnectionNumber(dpy_), POLLIN, 0}, {SignalFd(), POLLIN, 0}};
+  pollfd fds[2] = {{ConnectionNumber(dpy_), POLLIN, 0}, {unix_shared::SignalFd(), POLLIN, 0}};
   poll(fds, fds[1].fd >= 0 ? 2 : 1, ms);
 }
 
 bool X11Backend::PollEvent(BackendEvent& out) {
   ApplyPending();
   if (queue_.empty()) {
-    if (TakeSignal()) queue_.push_back(BackendEvent{EventType::Quit, 0, 0, 0, 1, Now()});
+    if (unix_shared::TakeSignal()) queue_.push_back(BackendEvent{EventType::Quit, 0, 0, 0, 1, Now()});
     Drain();
     NoticeLoss();
     if (!lost_) RestoreSpares(false);
@@ -273,18 +275,8 @@ bool X11Backend::PollEvent(BackendEvent& out) {
   return true;
 }
 
-double X11Backend::Now() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-double X11Backend::SecondsSinceMidnight() {
-  timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  std::tm local{};
-  localtime_r(&ts.tv_sec, &local);
-  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + ts.tv_nsec / 1e9;
-}
+double X11Backend::Now() { return unix_shared::MonotonicSeconds(); }
+double X11Backend::SecondsSinceMidnight() { return unix_shared::LocalSecondsSinceMidnight(); }
 
 NativeWindow X11Backend::ForegroundWindow() {
   if (lost_) return 0;
@@ -378,14 +370,6 @@ double X11Backend::PixelsPerInchY() { return dpi_; }
 double X11Backend::DoubleClickSeconds() { return 0.5; }
 int X11Backend::DoubleClickDistance() { return 4; }
 
-std::string X11Backend::ProgramDirectory() {
-  char path[4096];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return ".";
-  std::string p(path, static_cast<std::size_t>(n));
-  const std::size_t slash = p.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : p.substr(0, slash);
-}
+std::string X11Backend::ProgramDirectory() { return unix_shared::ExecutableDirectory(); }
 
 }  // namespace platform::x11

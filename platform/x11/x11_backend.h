@@ -12,6 +12,7 @@
 // clang-format off
 // The program's headers first: Xlib's macros (Expose) would break them.
 #include "platform/backend.h"
+#include "platform/unix/canvas.h"
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/Xatom.h>
@@ -68,6 +69,8 @@ struct XWin {
 };
 
 class X11Backend : public Backend {
+  friend class XftCanvas;
+
  public:
   X11Backend(Display* dpy, std::string appName);
   ~X11Backend() override;
@@ -142,7 +145,6 @@ class X11Backend : public Backend {
   void MakeBuffer(XWin& w);
   void FreeBuffer(XWin& w);
   void PaintFrame(XWin& w);
-  PixelRect CloseBox(const XWin& w) const;
   // x11_draw.cpp
   XftFont* Font(const FontSpec& f);
   XftColor* XftColourOf(Colour c);
@@ -162,8 +164,6 @@ class X11Backend : public Backend {
   void ReleaseInjectedKeys();
   void NoteRawKey(int keycode, bool press);
   // x11_msgbox.cpp
-  void PaintMessageBox(NativeWindow box, const std::vector<std::string>& lines,
-                       const PixelRect& button, bool pressed);
   void WaitForX();
 
   Display* dpy_;
@@ -230,6 +230,20 @@ class X11Backend : public Backend {
   Window modalBox_ = 0;  // while a message box is up, the only window that takes the pointer
 };
 
+// A window's back buffer for the frame both Unix backends draw alike.
+class XftCanvas : public unix_shared::FrameCanvas {
+ public:
+  XftCanvas(X11Backend& b, XWin& w);
+  void Fill(int x, int y, int width, int height, Colour c) override;
+  void Text(int x, int top, const std::string& utf8, Colour c, const FontSpec& f,
+            const PixelRect& clip) override;
+  int LineHeight(const FontSpec& f) override;
+
+ private:
+  X11Backend& b_;
+  XWin& w_;
+};
+
 // Traps X errors from the calls made while it lives; Failed() syncs and reports.
 class ErrorGuard {
  public:
@@ -254,12 +268,5 @@ bool PrimaryMonitor(Display* dpy, Window root, PixelRect& out);
 bool XTestAvailable(Display* dpy);
 int XInput2Opcode(Display* dpy, Window root);  // -1 when absent
 
-// Before the first font opens: the fontconfig configuration the keys need.
-void UseKeyFontConfig();
-
-// Signals to the self-pipe.
-void InstallSignalPipe();
-int SignalFd();
-bool TakeSignal();
 
 }  // namespace platform::x11

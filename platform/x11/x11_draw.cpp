@@ -4,71 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/unix/key_fonts.h"
 #include "platform/x11/x11_backend.h"
 
 namespace platform::x11 {
 
-namespace {
-
-// The legend font where the program names none, and the faces the designs name.
-constexpr const char* kDefaultFace = "DejaVu Sans";
-constexpr float kDefaultSizePt = 9;
-
-// The system's fonts and caches without the bitmap ones (as distributions configure it), the
-// faces the designs name (with the usual metric clones), and the usual hinting.
-constexpr const char* kKeyFontConfig = R"(<?xml version="1.0"?>
-<fontconfig>
-  <dir>/usr/share/fonts</dir>
-  <dir>/usr/local/share/fonts</dir>
-  <cachedir>/var/cache/fontconfig</cachedir>
-  <cachedir prefix="xdg">fontconfig</cachedir>
-  <selectfont>
-    <rejectfont><pattern><patelt name="scalable"><bool>false</bool></patelt></pattern></rejectfont>
-  </selectfont>
-  <alias>
-    <family>Times New Roman</family>
-    <prefer><family>Liberation Serif</family><family>Tinos</family><family>Nimbus Roman</family>
-      <family>DejaVu Serif</family></prefer>
-  </alias>
-  <alias><family>sans</family><prefer><family>DejaVu Sans</family></prefer></alias>
-  <match target="pattern">
-    <edit name="hintstyle" mode="append"><const>hintslight</const></edit>
-    <edit name="lcdfilter" mode="append"><const>lcddefault</const></edit>
-  </match>
-</fontconfig>
-)";
-
-bool HasFamily(FcConfig* config, const char* family) {
-  FcPattern* pattern = FcPatternCreate();
-  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
-  bool found = false;
-  if (pattern != nullptr && objects != nullptr &&
-      FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family))) {
-    FcFontSet* fonts = FcFontList(config, pattern, objects);
-    found = fonts != nullptr && fonts->nfont > 0;
-    if (fonts != nullptr) FcFontSetDestroy(fonts);
-  }
-  if (objects != nullptr) FcObjectSetDestroy(objects);
-  if (pattern != nullptr) FcPatternDestroy(pattern);
-  return found;
-}
-
-}  // namespace
-
-// Reading fontconfig's whole configuration (dozens of files) took a third of the start-up,
-// and its rules only decide faces the keys never ask for. Where the system's fonts lack the
-// default face, or the user points fontconfig at a configuration, the whole one is read.
-void UseKeyFontConfig() {
-  if (std::getenv("FONTCONFIG_FILE") != nullptr || std::getenv("FONTCONFIG_PATH") != nullptr)
-    return;
-  FcConfig* config = FcConfigCreate();
-  if (config == nullptr) return;
-  if (FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kKeyFontConfig),
-                                     FcFalse) &&
-      FcConfigBuildFonts(config) && HasFamily(config, kDefaultFace))
-    FcConfigSetCurrent(config);  // holds a reference of its own
-  FcConfigDestroy(config);
-}
+using unix_shared::kDefaultFace;
+using unix_shared::kDefaultSizePt;
 
 XftColor* X11Backend::XftColourOf(Colour c) {
   auto it = colours_.find(c);
@@ -98,6 +40,28 @@ XftFont* X11Backend::Font(const FontSpec& f) {
   if (font == nullptr) font = XftFontOpenName(dpy_, screen_, "sans");
   fonts_[key] = font;
   return font;
+}
+
+XftCanvas::XftCanvas(X11Backend& b, XWin& w) : b_(b), w_(w) {}
+
+void XftCanvas::Fill(int x, int y, int width, int height, Colour c) {
+  b_.FillBuffer(w_, x, y, width, height, c);
+}
+
+void XftCanvas::Text(int x, int top, const std::string& utf8, Colour c, const FontSpec& f,
+                     const PixelRect& clip) {
+  if (w_.draw == nullptr) return;
+  XRectangle rect{static_cast<short>(clip.left), static_cast<short>(clip.top),
+                  static_cast<unsigned short>(std::max(0, clip.Width())),
+                  static_cast<unsigned short>(std::max(0, clip.Height()))};
+  XftDrawSetClipRectangles(w_.draw, 0, 0, &rect, 1);
+  b_.TextIntoBuffer(w_, x, top, utf8, c, b_.Font(f));
+  XftDrawSetClip(w_.draw, None);
+}
+
+int XftCanvas::LineHeight(const FontSpec& f) {
+  XftFont* font = b_.Font(f);
+  return font != nullptr ? font->ascent + font->descent : 0;
 }
 
 void X11Backend::FreeDrawing() {

@@ -26,10 +26,6 @@ int FormButtons(unsigned state) {
          ((state & Button2Mask) ? 4 : 0);
 }
 
-bool Inside(const PixelRect& r, int x, int y) {
-  return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-}
-
 }  // namespace
 
 void X11Backend::Push(EventType type, const XWin& w, int x, int y, int button) {
@@ -115,7 +111,7 @@ void X11Backend::TranslateButton(XWin& w, const XButtonEvent& b, bool press) {
     if (w.dragging || w.closePressed) return;
     if (w.clientButtons == 0 && !inClient) {
       if (!w.spec.framed || b.button != 1 || b.y < 0 || b.y >= w.spec.clientOffsetY) return;
-      if (Inside(CloseBox(w), b.x, b.y)) {
+      if (unix_shared::Inside(unix_shared::CloseBox(w.spec, w.outer.Width()), b.x, b.y)) {
         w.closePressed = true;
       } else {
         w.dragging = true;
@@ -137,7 +133,7 @@ void X11Backend::TranslateButton(XWin& w, const XButtonEvent& b, bool press) {
   if (w.closePressed) {
     if (b.button != 1) return;
     w.closePressed = false;
-    if (Inside(CloseBox(w), b.x, b.y)) Push(EventType::CloseRequest, w);
+    if (unix_shared::Inside(unix_shared::CloseBox(w.spec, w.outer.Width()), b.x, b.y)) Push(EventType::CloseRequest, w);
     return;
   }
   if ((w.clientButtons & bit) == 0) return;

@@ -5,18 +5,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/unix/canvas.h"
 #include "platform/x11/x11_backend.h"
 
 namespace platform::x11 {
 
 namespace {
 
-constexpr Colour kFrameFace = 0x00C8D0D4;
-constexpr Colour kFrameLight = 0x00FFFFFF;
-constexpr Colour kFrameShadow = 0x00808080;
-constexpr Colour kFrameDark = 0x00404040;
-constexpr Colour kCaptionBar = 0x006A240A;  // a deep blue
-constexpr Colour kCaptionText = 0x00FFFFFF;
+using unix_shared::kFrameFace;
 
 struct MotifHints {
   unsigned long flags, functions, decorations;
@@ -317,59 +313,14 @@ void X11Backend::FreeBuffer(XWin& w) {
   w.buffer = 0;
 }
 
-PixelRect X11Backend::CloseBox(const XWin& w) const {
-  const int frame = w.spec.clientOffsetX;
-  const int top = frame, bottom = w.spec.clientOffsetY - 1;
-  const int size = std::max(4, bottom - top - 4);
-  const int right = w.outer.Width() - frame - 2;
-  return {right - size, top + (bottom - top - size) / 2, right,
-          top + (bottom - top - size) / 2 + size};
-}
-
 void X11Backend::PaintFrame(XWin& w) {
   if (!w.spec.framed || w.draw == nullptr) return;
   XftDrawSetClip(w.draw, None);
-  const int W = w.outer.Width(), H = w.outer.Height();
-  const int frame = w.spec.clientOffsetX, capBottom = w.spec.clientOffsetY - 1;
-  // Frame: a raised edge around a face-coloured band.
-  const int offY = w.spec.clientOffsetY;
-  FillBuffer(w, 0, 0, W, offY, kFrameFace);
-  FillBuffer(w, 0, offY, frame, H - offY, kFrameFace);
-  FillBuffer(w, W - frame, offY, frame, H - offY, kFrameFace);
-  FillBuffer(w, 0, H - frame, W, frame, kFrameFace);
-  FillBuffer(w, 0, H - 1, W, 1, kFrameDark);
-  FillBuffer(w, W - 1, 0, 1, H, kFrameDark);
-  FillBuffer(w, 1, 1, W - 2, 1, kFrameLight);
-  FillBuffer(w, 1, 1, 1, H - 2, kFrameLight);
-  FillBuffer(w, 1, H - 2, W - 2, 1, kFrameShadow);
-  FillBuffer(w, W - 2, 1, 1, H - 2, kFrameShadow);
-  // Caption bar with the caption and the close box.
-  FillBuffer(w, frame, frame, W - 2 * frame, capBottom - frame, kCaptionBar);
-  const PixelRect box = CloseBox(w);
-  FontSpec captionFont{"", 8, 700};
-  XftFont* font = Font(captionFont);
-  if (font != nullptr) {
-    const int textTop = frame + (capBottom - frame - (font->ascent + font->descent)) / 2;
-    XRectangle clip{static_cast<short>(frame), static_cast<short>(frame),
-                    static_cast<unsigned short>(std::max(0, box.left - 2 - frame)),
-                    static_cast<unsigned short>(std::max(0, capBottom - frame))};
-    XftDrawSetClipRectangles(w.draw, 0, 0, &clip, 1);
-    TextIntoBuffer(w, frame + 3, textTop, w.spec.caption, kCaptionText, font);
-    XftDrawSetClip(w.draw, None);
-  }
-  FillBuffer(w, box.left, box.top, box.Width(), box.Height(), kFrameFace);
-  FillBuffer(w, box.left, box.top, box.Width(), 1, kFrameLight);
-  FillBuffer(w, box.left, box.top, 1, box.Height(), kFrameLight);
-  FillBuffer(w, box.left, box.bottom - 1, box.Width(), 1, kFrameDark);
-  FillBuffer(w, box.right - 1, box.top, 1, box.Height(), kFrameDark);
-  // The cross, drawn as squares along both diagonals.
-  const int inset = 3, span = box.Width() - 2 * inset;
-  for (int i = 0; i < span - 1; ++i) {
-    FillBuffer(w, box.left + inset + i, box.top + inset + i, 2, 2, 0);
-    FillBuffer(w, box.right - inset - 2 - i, box.top + inset + i, 2, 2, 0);
-  }
+  XftCanvas canvas(*this, w);
+  unix_shared::PaintFrame(canvas, w.spec, w.outer.Width(), w.outer.Height());
+  XftDrawSetClip(w.draw, None);
   if (painting_ == &w) ApplyClip();
-  if (w.visible) Blit(w, 0, 0, W, H);
+  if (w.visible) Blit(w, 0, 0, w.outer.Width(), w.outer.Height());
 }
 
 }  // namespace platform::x11
