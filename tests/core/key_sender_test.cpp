@@ -203,10 +203,21 @@ TEST(ResendLastKey, DoubleTapSendsTheLastKeyOnceAsASequence) {
 TEST(ResendLastKey, BeforeAnyKeyNothingIsTypedAndNothingRaised) {
   SimProgram p;
   ASSERT_EQ(padState.lastKeyText, "");
-  EXPECT_NO_THROW(DoubleTapOnTheKeyPad(p));
-  // The runtime keeps a handler's error from the event loop, so ask the handler itself too.
+  const std::size_t from = p.sim.keyEvents.size();
+  DoubleTapOnTheKeyPad(p);
+  EXPECT_TRUE(p.sim.sequences.empty());
+  for (std::size_t i = from; i < p.sim.keyEvents.size(); ++i)
+    EXPECT_FALSE(p.sim.keyEvents[i].down) << "only the dispatch's key-ups, not " << i;
+  // The runtime keeps a handler's error from the event loop: call the Key Pad's own
+  // double-tap handler as the loop does, and the sender under it.
+  EXPECT_NO_THROW(FrmkeyPad().Events("lblPad").DblClick(0));
   EXPECT_NO_THROW(ResendLastKey());
   EXPECT_TRUE(p.sim.sequences.empty());
+  // The same double tap does reach that handler: with a key sent before, it sends it again.
+  padState.lastKeyText = "a";
+  DoubleTapOnTheKeyPad(p);
+  ASSERT_EQ(p.sim.sequences.size(), 1u);
+  EXPECT_EQ(p.sim.sequences[0].keys, platform::ParseKeys("{a}"));
 }
 
 TEST(WaitSeconds, PumpsAtLeastOnceAndSleepsInsteadOfSpinning) {

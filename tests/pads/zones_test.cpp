@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/pads/pads_scenario.h"
+#include "touch/zones.h"
 
 namespace tastra::testing {
 namespace {
@@ -21,6 +22,12 @@ bool Mapped(int zone, int key) { return padState.zoneMap[zone][key] == -1; }
 std::size_t SpaceBarPresses(SimProgram& p) {
   std::size_t n = 0;
   for (const auto& e : p.sim.keyEvents) n += e.key == 32 && e.down ? 1 : 0;
+  return n;
+}
+
+std::size_t QPresses(SimProgram& p) {
+  std::size_t n = 0;
+  for (const auto& e : p.sim.keyEvents) n += e.key == 'Q' && e.down ? 1 : 0;
   return n;
 }
 
@@ -104,6 +111,45 @@ TEST(ZoneGrid, StaysWithinTheKeyZoneMap) {
     // The settings are kept as read and written back.
     ClickStrip(p, kExit);
     EXPECT_NE(p.ReadSettings().find(Grid(c.columns, c.rows)), std::string::npos);
+  }
+}
+
+// A key whose bottom edge lies on the boundary of two zone rows is in the zones of both,
+// and a touch on it is found from either row.
+TEST(ZoneGrid, AKeyOnARowBoundaryIsHitFromBothRows) {
+  SimProgram p;
+  ClickStrip(p, kMin);
+  platform::ControlArray<platform::Label>& zones = lblPad(FrmkeyPad());
+  const float boundary = zones(4).Top();
+  ASSERT_EQ(boundary, zones(0).Top() + zones(0).Height());
+  platform::CommandButton& q = cmdKey(FrmkeyPad())(0);
+  q.SetTop(boundary - q.Height());
+  BuildZoneMap();
+  EXPECT_TRUE(Mapped(0, 0));
+  EXPECT_TRUE(Mapped(4, 0));
+  EXPECT_FALSE(Mapped(1, 0));
+
+  struct Touch {
+    const char* name;
+    float y;
+    int zone;
+  };
+  const Touch touches[] = {{"upper row, inside the key", boundary - 100, 0},
+                           {"lower row, on the key's bottom edge", boundary, 4}};
+  const float x = SimProgram::CentreX(q);
+  for (const Touch& t : touches) {
+    SCOPED_TRACE(t.name);
+    // The row's label takes the touch: on the boundary the later label lies on top.
+    platform::Label* label = nullptr;
+    zones.ForEach([&](platform::Label& l) {
+      if (l.Contains(x, t.y)) label = &l;
+    });
+    ASSERT_NE(label, nullptr);
+    ASSERT_EQ(label->Index(), t.zone);
+    const std::size_t before = QPresses(p);
+    p.Tap(FrmkeyPad(), x, t.y, p.Now() + kApart, 0.05);
+    p.Run(p.Now() + kApart + 0.5);
+    EXPECT_EQ(QPresses(p), before + 1);
   }
 }
 

@@ -83,11 +83,15 @@ TEST_F(Dispatch, AGapRestoresTheOldKeyResetsIdleAndAppliesTheLatches) {
   padState.idleTicks = 7;
   padState.ctrlLatch = 1;
   const std::size_t from = p.sim.keyEvents.size();
-  p.Tap(FrmkeyPad(), 1200, 810, p.Now() + 0.01);
+  const double at = p.Now() + 0.01;
+  p.Tap(FrmkeyPad(), 1200, 810, at);
+  // Right after the touch, before any tick could count again.
+  int afterTouch = -1;
+  p.sim.At(at + 0.001, [&] { afterTouch = padState.idleTicks; });
   p.Run(p.Now() + 0.05);
 
   EXPECT_EQ(old.BackColor(), padState.keyBgdColor);
-  EXPECT_LT(padState.idleTicks, 7);
+  EXPECT_EQ(afterTouch, 0);
   EXPECT_EQ(KeysSince(p.sim, from), Up(18) + Down(17) + Up(16));
   EXPECT_EQ(padState.ctrlLatch, 1);
   EXPECT_TRUE(p.sim.sequences.empty());
@@ -183,6 +187,44 @@ TEST_F(Dispatch, GhostModeStopsKeysButNotTheControlStrip) {
   EXPECT_EQ(padState.ghostMode, 0);
   EXPECT_EQ(padState.shiftLatch, 0);
   EXPECT_EQ(KeysSince(p.sim, from), kAllFree);
+}
+
+// On a display the strip is click-through in ghost mode and the Symbol Pad is not; what
+// reaches the dispatcher from either is ignored, but the Symbol Pad's double tap re-sends.
+TEST_F(Dispatch, GhostModeIgnoresStripAndSymbolPadTouchesButNotTheDoubleTap) {
+  // The tick ends a ghost mode whose ghost button does not show, as beside the Symbol Pad:
+  // the dispatcher alone here.
+  frmTastra().Timers("Timer1").SetEnabled(false);
+  ShowWithCompanion(-1);
+  padState.ghostMode = -1;
+  padState.lastKeyText = "q";
+  const std::size_t from = p.sim.keyEvents.size();
+  struct Touch {
+    const char* name;
+    CommandButton& key;
+  };
+  const Touch touches[] = {{"strip key 1", cmdKey(frmTastra())(2)},
+                           {"strip Del", cmdKey(frmTastra())(16)},
+                           {"Symbol Pad [", cmdKey(frmSymPad())(0)},
+                           {"Symbol Pad Shift", cmdKey(frmSymPad())(15)}};
+  for (const Touch& t : touches) {
+    SCOPED_TRACE(t.name);
+    const double at = p.Now() + 0.6;  // beyond the double-click time
+    p.TapControl(t.key, at, 0.05);
+    p.Run(at + 0.3);
+    EXPECT_TRUE(KeysSince(p.sim, from).empty());
+    EXPECT_TRUE(p.sim.sequences.empty());
+    EXPECT_EQ(padState.shiftLatch, 0);
+  }
+  CommandButton& bracket = cmdKey(frmSymPad())(0);
+  const double at = p.Now() + 0.6;
+  p.TapControl(bracket, at, 0.04);
+  p.TapControl(bracket, at + 0.15, 0.04);
+  p.Run(at + 1);
+  ASSERT_EQ(p.sim.sequences.size(), 1u);
+  EXPECT_EQ(p.sim.sequences[0].keys, platform::ParseKeys("{q}"));
+  EXPECT_TRUE(KeysSince(p.sim, from).empty());
+  EXPECT_EQ(padState.ghostMode, -1);
 }
 
 TEST_F(Dispatch, AQuickDoubleTapOnTheGhostButtonSwitchesGhostModeOnce) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "platform/runtime.h"
 #include "tests/touch/touch_scenario.h"
 
 namespace tastra::testing {
@@ -98,6 +101,42 @@ TEST(ShiftedLegends, TheWatcherLeavesTheLegendsOfALatchedShiftAlone) {
   p.Run(p.Now() + 1);  // ticks with the injected Shift down
   ExpectLegends(true);
   EXPECT_EQ(padState.shiftLegends, 0);
+}
+
+// The legend is only a caption: under ">" the key still hands "." to the sender, and the
+// Shift held with it makes ">" of it in the application.
+TEST(ShiftedLegends, TheDotKeySendsItsKeyTextUnderTheShiftedLegend) {
+  struct Case {
+    const char* name;
+    std::function<void(SimProgram&)> shift;
+  };
+  const Case cases[] = {
+      {"Shift latched",
+       [](SimProgram& p) {
+         p.TapControl(cmdKey(FrmkeyPad())(32), p.Now() + 0.1, 0.05);
+         p.Run(p.Now() + 1);
+       }},
+      {"physical Shift held",
+       [](SimProgram& p) {
+         p.sim.SetPhysicalShift(p.Now() + 0.1, true);
+         p.Run(p.Now() + 0.5);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SimProgram p;
+    ShowWithCompanion(0);
+    c.shift(p);
+    platform::CommandButton& dot = cmdKey(FrmkeyPad())(35);
+    ASSERT_EQ(dot.Caption(), ">");
+    const std::size_t from = p.sim.keyEvents.size();
+    p.TapControl(dot, p.Now() + 0.6, 0.05);
+    p.Run(p.Now() + 1.5);
+    ASSERT_EQ(p.sim.sequences.size(), 1u);
+    EXPECT_EQ(p.sim.sequences[0].keys, platform::ParseKeys("{.}"));
+    EXPECT_EQ(padState.lastKeyText, ".");
+    EXPECT_EQ(KeysSince(p.sim, from), kAllFree);
+  }
 }
 
 }  // namespace
