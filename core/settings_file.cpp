@@ -1,6 +1,8 @@
 #include "core/settings_file.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "core/common.h"
@@ -94,8 +96,21 @@ bool ReadLine(std::string line) {
 
 }  // namespace
 
+namespace {
+
+// A settings file is a few hundred bytes: anything far larger is not one, and reading it
+// whole could take all the memory there is.
+constexpr std::size_t kLongestLine = 64 * 1024;
+constexpr std::size_t kLargestFile = 1024 * 1024;
+
+void Warn(const std::string& text) {
+  std::fprintf(stderr, "%s: %s\n", platform::App::Title().c_str(), text.c_str());
+}
+
+}  // namespace
+
 void LoadSettings(const std::string& path) {
-  platform::TextFileReader file;
+  platform::TextFileReader file(kLongestLine, kLargestFile);
   if (!file.Open(path)) return;
   std::string line;
   while (file.LineInput(line))
@@ -125,7 +140,18 @@ std::string SettingsText() {
   return text;
 }
 
-void SaveSettings(const std::string& path) { WriteTextFile(path, SettingsText()); }
+// A FIFO or a device in the file's place is the user's, and is left as it is.
+void SaveSettings(const std::string& path) {
+  if (path.empty()) {
+    Warn("no folder for the settings is known; they are not saved");
+    return;
+  }
+  if (platform::NotARegularFile(path)) {
+    Warn(path + " is not a regular file; the settings are not saved");
+    return;
+  }
+  WriteTextFile(path, SettingsText());
+}
 
 namespace {
 
@@ -140,10 +166,12 @@ std::string InUserFolder() {
   return dir.empty() ? std::string() : dir + platform::App::PathSeparator() + kFileName;
 }
 
-// An installed program may not write beside itself: its settings would be lost at every exit.
+// An installed program never writes beside itself: that folder is the package's, shared by
+// every user. A portable copy keeps its file with it where it may write.
 std::string SavedFile() {
-  if (platform::App::PathWritable()) return BesideProgram();
   const std::string user = InUserFolder();
+  if (platform::App::Installed()) return user;
+  if (platform::App::PathWritable()) return BesideProgram();
   return user.empty() ? BesideProgram() : user;
 }
 
@@ -151,13 +179,14 @@ std::string SavedFile() {
 
 std::string SettingsPath() {
   const std::string path = SavedFile();
-  if (path != BesideProgram()) platform::MakeDirectories(platform::App::ConfigDirectory());
+  if (!path.empty() && path != BesideProgram())
+    platform::MakeDirectories(platform::App::ConfigDirectory());
   return path;
 }
 
 std::string SettingsLoadPath() {
   const std::string saved = SavedFile();
-  if (platform::FileExists(saved)) return saved;
+  if (!saved.empty() && platform::FileExists(saved)) return saved;
   const std::string other = saved == BesideProgram() ? InUserFolder() : BesideProgram();
   return !other.empty() && platform::FileExists(other) ? other : saved;
 }

@@ -64,8 +64,19 @@ bool IsDirectory(const std::string& path) {
 
 }  // namespace
 
+#ifndef TASTRA_SHARE_FROM_BIN
+#define TASTRA_SHARE_FROM_BIN "../share"
+#endif
+
 namespace App {
 bool PathWritable() { return CurrentBackend().ProgramDirectoryWritable(); }
+bool Installed() { return FileExists(InstallMarker()); }
+std::string InstallMarker() {
+  std::string share = TASTRA_SHARE_FROM_BIN;
+  for (char& c : share)
+    if (c == '/') c = PathSeparator();
+  return Join(Join(Join(Path(), share), Title()), "installed");
+}
 std::string ConfigDirectory() { return Join(UserConfigBase(), Title()); }
 }  // namespace App
 
@@ -87,7 +98,14 @@ bool DirectoryWritable(const std::string& dir) {
 
 bool FileExists(const std::string& path) {
   const DWORD attributes = ::GetFileAttributesW(win32::Widen(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
+bool NotARegularFile(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesW(win32::Widen(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0;
 }
 
 bool MakeDirectories(const std::string& path) {
@@ -111,7 +129,14 @@ bool DirectoryWritable(const std::string& dir) {
 
 bool FileExists(const std::string& path) {
   struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool NotARegularFile(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return false;
+  if (::stat(path.c_str(), &st) != 0) return errno != ENOENT;
+  return !S_ISREG(st.st_mode);
 }
 
 // Private to the user, as configuration folders are meant to be.

@@ -37,10 +37,23 @@ bool WriteAll(int fd, const std::string& bytes) {
   return true;
 }
 
-// The mode a plain open for writing would leave: the old file's, or 0666 less the umask.
-mode_t ModeFor(const std::string& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0) return st.st_mode & 07777;
+// The file a chain of links ends at: the path itself when it is no link. Empty when the
+// links loop or cannot be read.
+std::string FinalTarget(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::vector<char> buf(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+    const ssize_t n = ::readlink(path.c_str(), buf.data(), buf.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= buf.size()) return {};
+    const std::string link(buf.data(), static_cast<std::size_t>(n));
+    path = link[0] == '/' ? link : DirectoryOf(path) + "/" + link;
+  }
+  return {};
+}
+
+// The mode a plain open for writing would give a new file: 0666 less the umask.
+mode_t NewFileMode() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return 0666 & ~mask;
@@ -53,21 +66,51 @@ void SyncDirectory(const std::string& dir) {
   ::close(fd);
 }
 
+// For a file whose owner a new file could not keep: rewritten where it is, which keeps
+// everything about it but is not atomic.
+bool RewriteInPlace(const std::string& path, const std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  return ok;
+}
+
 }  // namespace
 
+// A link is written through: the file it points to is replaced and the link stays.
 bool ReplaceFileAtomically(const std::string& path, const std::string& bytes) {
+  const std::string target = FinalTarget(path);
+  if (target.empty()) return false;
+  struct stat old;
+  const bool exists = ::stat(target.c_str(), &old) == 0;
+  // A FIFO, a device or a folder in the file's place is never replaced.
+  if (exists && !S_ISREG(old.st_mode)) return false;
   // A file the user may not write stays as it is, as it would for a plain open.
-  if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) return false;
-  const std::string dir = DirectoryOf(path);
-  std::string pattern = dir + "/." + NameOf(path) + ".XXXXXX";
+  if (exists && ::access(target.c_str(), W_OK) != 0) return false;
+  const std::string dir = DirectoryOf(target);
+  std::string pattern = dir + "/." + NameOf(target) + ".XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   const int fd = ::mkstemp(name.data());
   if (fd < 0) return false;
   const std::string temp(name.data());
-  bool ok = ::fchmod(fd, ModeFor(path)) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  bool ok = true;
+  if (exists) {
+    struct stat mine;
+    if (::fstat(fd, &mine) != 0) {
+      ok = false;
+    } else if ((mine.st_uid != old.st_uid || mine.st_gid != old.st_gid) &&
+               ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+      ::close(fd);
+      ::unlink(temp.c_str());
+      return RewriteInPlace(target, bytes);
+    }
+  }
+  ok = ok && ::fchmod(fd, exists ? old.st_mode & 07777 : NewFileMode()) == 0 &&
+       WriteAll(fd, bytes) && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+  ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) {
     ::unlink(temp.c_str());
     return false;

@@ -88,6 +88,14 @@ struct LoadCase {
 
 TEST_F(SettingsFile, WhatEachLineSets) {
   const std::string huge(4 * 1024 * 1024, 'x');
+  const std::string kib64(64 * 1024, 'x');
+  // Comment lines of 32 KiB each, CR LF included, 1 MiB in all.
+  std::string mib;
+  for (int i = 0; i < 32; ++i) mib += "'" + std::string(32 * 1024 - 3, 'c') + "\r\n";
+  // Lines of 1 KiB, 11 bytes short of 1 MiB: room for "autotrans=9" as the last line.
+  std::string mibLess;
+  for (int i = 0; i < 1023; ++i) mibLess += std::string(1022, 'x') + "\r\n";
+  mibLess += std::string(1024 - 11 - 2, 'y') + "\r\n";
   const LoadCase cases[] = {
       {"key in capitals", "KEYBGDCOLOR=255", false, {{"keybgdcolor", "255"}}},
       {"blanks around = match no key",
@@ -136,7 +144,19 @@ TEST_F(SettingsFile, WhatEachLineSets) {
        "\xff\xfe\xc3=1\r\nautotrans=9",
        false,
        {{"autotrans", "9"}}},
-      {"a line of megabytes", huge + "\r\nautotrans=9", false, {{"autotrans", "9"}}},
+      {"a line of 64 KiB is read", "'" + kib64.substr(1) + "\r\nautotrans=9", false,
+       {{"autotrans", "9"}}, "'" + kib64.substr(1) + "\r\n"},
+      {"a line past 64 KiB stops reading",
+       "ghosttrans=5\r\n'" + kib64 + "\r\nautotrans=9",
+       false,
+       {{"ghosttrans", "5"}}},
+      {"a line of megabytes stops reading", huge + "\r\nautotrans=9", false, {}},
+      {"reading stops past 1 MiB",
+       "ghosttrans=5\r\n" + mib + "autotrans=9\r\n",
+       false,
+       {{"ghosttrans", "5"}},
+       mib.substr(0, 31 * 32 * 1024)},
+      {"1 MiB in all is read", mibLess + "autotrans=9", false, {{"autotrans", "9"}}},
       {"a value of megabytes stops",
        "ghosttrans=5\r\nautotrans=" + std::string(4'000'000, '7'),
        false,

@@ -16,6 +16,7 @@
 #include "tests/support/sim_fixture.h"
 
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -99,6 +100,7 @@ enum Place { kNone, kBeside, kUser };
 
 struct LocationCase {
   const char* name;
+  bool installed;  // the install's marker beside the program
   bool writable;   // may the program create files in its own directory
   bool beside;     // a settings.ini next to the program at start-up
   bool user;       // one in the user's folder
@@ -111,14 +113,27 @@ const std::string kBesideFile = Saved("' beside the program", 201);
 const std::string kUserFile = Saved("' in the user's folder", 202);
 
 const LocationCase kLocationCases[] = {
-    {"portable, first run", true, false, false, kNone, kBeside},
-    {"portable: its own file wins", true, true, true, kBeside, kBeside},
-    {"portable: a user file carries over", true, false, true, kUser, kBeside},
-    {"installed, first run", false, false, false, kNone, kUser},
-    {"installed: a file beside gives the start", false, true, false, kBeside, kUser},
-    {"installed: the user's own file wins", false, true, true, kUser, kUser},
-    {"installed: the user's file", false, false, true, kUser, kUser},
+    {"portable, first run", false, true, false, false, kNone, kBeside},
+    {"portable: its own file wins", false, true, true, true, kBeside, kBeside},
+    {"portable: a user file carries over", false, true, false, true, kUser, kBeside},
+    {"portable in a read-only folder, first run", false, false, false, false, kNone, kUser},
+    {"portable in a read-only folder: a file beside gives the start", false, false, true, false,
+     kBeside, kUser},
+    {"portable in a read-only folder: the user's file wins", false, false, true, true, kUser,
+     kUser},
+    {"installed, first run", true, true, false, false, kNone, kUser},
+    {"installed: a file beside gives the start", true, true, true, false, kBeside, kUser},
+    {"installed: the user's own file wins", true, true, true, true, kUser, kUser},
+    {"installed: the user's file", true, false, false, true, kUser, kUser},
 };
+
+// The program sits in <dir>/bin, as an install or an unpacked archive would have it.
+std::string BinOf(const SimProgram& p) { return (fs::path(p.dir) / "bin").string(); }
+
+void ExitProgram(SimProgram& p) {
+  p.sim.Close(p.Now() + 0.1, p.Win(frmTastra()));
+  p.Run(p.Now() + 0.5);
+}
 
 TEST(SettingsLocation, ReadsAndWritesWhereTheProgramMayKeepIt) {
   for (const char* app : {"tastra3", "tastra"}) {
@@ -132,21 +147,29 @@ TEST(SettingsLocation, ReadsAndWritesWhereTheProgramMayKeepIt) {
       }
       SimOptions options;
       options.appName = app;
-      if (c.beside) options.settings = kBesideFile;
-      options.configure = [&c](platform::sim::SimBackend& s) {
+      options.configure = [&c, app](platform::sim::SimBackend& s) {
+        const fs::path prefix = s.programDirectory;
+        s.programDirectory = (prefix / "bin").string();
         s.programDirectoryWritable = c.writable;
+        fs::create_directories(s.programDirectory);
+        if (c.beside) WriteFileBytes((prefix / "bin" / "settings.ini").string(), kBesideFile);
+        fs::create_directories(prefix / "share" / app);
+        // The same folder with another program's marker, or none, is no install.
+        WriteFileBytes((prefix / "share" / app / (c.installed ? "installed" : "other")).string(),
+                       "x");
       };
       SimProgram p(options);
+      const std::string besideFile = (fs::path(BinOf(p)) / "settings.ini").string();
+      EXPECT_EQ(platform::App::Installed(), c.installed);
       const int readValue = c.readFrom == kBeside ? 201 : c.readFrom == kUser ? 202 : 100;
       EXPECT_EQ(padState.normalTrans, readValue);
 
-      p.sim.Close(p.Now() + 0.1, p.Win(frmTastra()));
-      p.Run(p.Now() + 0.5);
+      ExitProgram(p);
 
       const std::string expected = c.readFrom == kBeside ? kBesideFile
                                    : c.readFrom == kUser ? kUserFile
                                                          : Saved("", 100);
-      const std::string written = c.writeTo == kBeside ? p.SettingsFile() : userFile;
+      const std::string written = c.writeTo == kBeside ? besideFile : userFile;
       EXPECT_EQ(ReadFileBytes(written), expected);
       // The other place keeps what it had, or stays empty.
       if (c.writeTo == kBeside) {
@@ -155,12 +178,56 @@ TEST(SettingsLocation, ReadsAndWritesWhereTheProgramMayKeepIt) {
           EXPECT_FALSE(fs::exists(fs::path(userFile).parent_path()));
         }
       } else {
-        EXPECT_EQ(p.ReadSettings(), c.beside ? kBesideFile : "");
-        EXPECT_EQ(p.SettingsExist(), c.beside);
+        EXPECT_EQ(ReadFileBytes(besideFile), c.beside ? kBesideFile : "");
+        EXPECT_EQ(fs::exists(besideFile), c.beside);
       }
     }
   }
 }
+
+#ifndef _WIN32
+// A settings.ini linked from elsewhere is read and written through the link; a FIFO or a
+// device in its place counts as absent and is left as it is, with one line on stderr.
+TEST(SettingsLocation, ALinkIsFollowedAndWhatIsNoFileIsLeftAlone) {
+  enum Kind { kLinkToFile, kLinkToDevice, kFifo };
+  for (const Kind kind : {kLinkToFile, kLinkToDevice, kFifo}) {
+    SCOPED_TRACE(kind);
+    SimOptions options;
+    options.start = false;
+    SimProgram p(options);
+    const std::string stored = p.dir + "/dotfiles/settings.ini";
+    if (kind == kLinkToFile) {
+      fs::create_directories(p.dir + "/dotfiles");
+      WriteFileBytes(stored, kBesideFile);
+      fs::permissions(stored, fs::perms::owner_read | fs::perms::owner_write);
+      fs::create_symlink("dotfiles/settings.ini", p.SettingsFile());
+    } else if (kind == kLinkToDevice) {
+      fs::create_symlink("/dev/null", p.SettingsFile());
+    } else {
+      ASSERT_EQ(::mkfifo(p.SettingsFile().c_str(), 0600), 0);
+    }
+    StartProgram();
+    ASSERT_TRUE(frmTastra().IsLoaded());
+    EXPECT_EQ(padState.normalTrans, kind == kLinkToFile ? 201 : 100);
+    padState.normalTrans = 150;
+    ::testing::internal::CaptureStderr();
+    ExitProgram(p);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    if (kind == kLinkToFile) {
+      EXPECT_EQ(said, "");
+      EXPECT_TRUE(fs::is_symlink(p.SettingsFile()));
+      EXPECT_EQ(ReadFileBytes(stored), Saved("' beside the program", 150));
+      EXPECT_EQ(fs::status(stored).permissions() & fs::perms::all,
+                fs::perms::owner_read | fs::perms::owner_write);
+    } else {
+      EXPECT_EQ(said, "tastra3: " + p.SettingsFile() +
+                          " is not a regular file; the settings are not saved\n");
+      EXPECT_EQ(kind == kFifo, fs::is_fifo(p.SettingsFile()));
+      EXPECT_EQ(kind == kLinkToDevice, fs::is_symlink(p.SettingsFile()));
+    }
+  }
+}
+#endif
 
 #ifndef _WIN32
 TEST(SettingsLocation, TheUsersFolderIsMadeForTheUserAlone) {

@@ -1,0 +1,15 @@
+# Run by CPack on the staged files before it packs them: an unpacked .zip is a portable copy,
+# so the install marker and the folders it leaves empty go.
+file(GLOB_RECURSE markers "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/installed")
+foreach(marker IN LISTS markers)
+  get_filename_component(folder "${marker}" DIRECTORY)
+  file(REMOVE "${marker}")
+  while(IS_DIRECTORY "${folder}" AND NOT folder STREQUAL CPACK_TEMPORARY_INSTALL_DIRECTORY)
+    file(GLOB left "${folder}/*")
+    if(left)
+      break()
+    endif()
+    file(REMOVE_RECURSE "${folder}")
+    get_filename_component(folder "${folder}" DIRECTORY)
+  endwhile()
+endforeach()
