@@ -1,8 +1,33 @@
+#include <cstdio>
+#include <cstring>
+
 #include "pads/pads.h"
 #include "platform/backend.h"
 #include "platform/runtime.h"
 
-int main() {
+namespace {
+
+// --help and --version answer without starting; any other argument is ignored.
+bool AnsweredArgument(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::printf("Usage: %s [--help | --version]\n", TASTRA_APP_NAME);
+      std::printf("On-screen keyboard; see %s(1) for its keys and settings.ini.\n",
+                  TASTRA_APP_NAME);
+      return true;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("%s %s\n", TASTRA_APP_NAME, TASTRA_VERSION);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (AnsweredArgument(argc, argv)) return 0;
   platform::InstallBackend(platform::CreateSystemBackend(TASTRA_APP_NAME), TASTRA_APP_NAME);
   return tastra::RunProgram();
 }

@@ -1,20 +1,52 @@
+#include <cstdio>
+#include <exception>
+
 #include "core/pad_forms.h"
 #include "pads/pads.h"
 #include "platform/runtime.h"
+#include "touch/latches.h"
 
 namespace tastra {
+
+namespace {
+
+void Say(const char* text) {
+  std::fprintf(stderr, "%s: %s\n", platform::App::Title().c_str(), text);
+}
+
+// A fault that ends the run still lets go of every modifier the program may hold down. The
+// settings file keeps what it had: the state it would be written from may be half changed.
+void EndAfterFault(const char* what) {
+  std::fprintf(stderr, "%s: ending after an error: %s\n", platform::App::Title().c_str(), what);
+  try {
+    ReleaseModifiersAtExit();
+  } catch (...) {
+  }
+}
+
+}  // namespace
 
 void StartProgram() {
   platform::Form& strip = frmTastra();
   strip.Load();
   // A second instance has closed its strip inside the load.
-  if (strip.IsLoaded()) strip.Show();
+  if (strip.IsLoaded())
+    strip.Show();
+  else if (platform::App::PrevInstance())
+    Say("already running; this copy ends");
 }
 
 int RunProgram() {
-  StartProgram();
-  platform::RunMessageLoop();
-  return 0;
+  try {
+    StartProgram();
+    platform::RunMessageLoop();
+    return platform::CurrentBackend().ExitStatus();
+  } catch (const std::exception& e) {
+    EndAfterFault(e.what());
+  } catch (...) {
+    EndAfterFault("an unknown exception");
+  }
+  return 1;
 }
 
 }  // namespace tastra

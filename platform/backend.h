@@ -206,6 +206,10 @@ class Backend {
   // Modal; returns when the user has closed it.
   virtual void MessageBox(const std::string& text, const std::string& title) = 0;
 
+  // The process's exit status once every form has gone: nonzero when the window system went
+  // away under the program.
+  virtual int ExitStatus() { return 0; }
+
   // Set by the runtime: ends the program at once, as "Exit" does. For a backend that learns
   // of the end of the session from a message after which the process may be killed.
   std::function<void()> quitNow;

@@ -81,6 +81,7 @@ class SimBackend : public Backend {
   double timeOfDayAtStart = 12 * 3600.0;  // seconds since midnight at virtual time 0
   double idleStep = 1.0;  // how far a wait with nothing scheduled moves the clock
   bool failKeySequences = false;
+  int exitStatus = 0;  // what ExitStatus reports
   // The application the keys go to: a window that is not ours.
   NativeWindow foreign = 0x7000;
   NativeWindow foreground = 0x7000;
@@ -142,6 +143,7 @@ class SimBackend : public Backend {
   double DoubleClickSeconds() override;
   int DoubleClickDistance() override;
   bool AnotherInstanceRunning(const std::string& appName) override;
+  int ExitStatus() override { return exitStatus; }
   std::string ProgramDirectory() override;
   bool ProgramDirectoryWritable() override;
   void MessageBox(const std::string& text, const std::string& title) override;

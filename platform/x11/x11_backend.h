@@ -115,6 +115,7 @@ class X11Backend : public Backend {
   int DoubleClickDistance() override;
 
   bool AnotherInstanceRunning(const std::string& appName) override;
+  int ExitStatus() override { return lost_ ? 1 : 0; }
   std::string ProgramDirectory() override;
   void MessageBox(const std::string& text, const std::string& title) override;
 
