@@ -11,6 +11,7 @@
 #include "core/pad_forms.h"
 #include "core/pad_state.h"
 #include "core/settings_file.h"
+#include "pads/pads.h"
 #include "platform/app_paths.h"
 #include "platform/runtime.h"
 #include "tests/support/sim_fixture.h"

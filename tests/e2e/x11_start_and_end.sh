@@ -5,8 +5,6 @@
 # after the display goes away.
 source "$(dirname "$0")/x11_common.bash"
 
-[ -x "$E2E_BUILD/tastra3" ] || skip "$E2E_BUILD/tastra3 was not built"
-
 # answers ARG STDOUT: the program prints exactly that and ends with 0, display or none.
 answers() {
   local out err status

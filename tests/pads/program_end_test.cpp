@@ -9,6 +9,7 @@
 
 #include "platform/runtime.h"
 #include "platform/winapi.h"
+#include "pads/pads.h"
 #include "tests/pads/pads_scenario.h"
 
 namespace tastra::testing {
@@ -29,7 +30,7 @@ SimOptions NotStarted() {
 std::vector<int> KeyUpsSince(const SimProgram& p, double from) {
   std::vector<int> ups;
   for (const auto& e : p.sim.keyEvents)
-    if (e.time >= from && e.flags == platform::KEYEVENTF_KEYUP) ups.push_back(e.vk);
+    if (e.time >= from && !e.down) ups.push_back(e.key);
   return ups;
 }
 
