@@ -55,6 +55,7 @@ tastra_test(tests_tastra3 KEYPAD keypad_full SOURCES
   tests/pads/ghost_test.cpp
   tests/pads/hardening_test.cpp
   tests/pads/idle_test.cpp
+  tests/pads/idle_sleep_test.cpp
   tests/pads/layout_test.cpp
   tests/pads/program_end_test.cpp
   tests/pads/legend_colour_test.cpp

@@ -2,6 +2,8 @@
 // wake-up from an idle fade.
 #include "pads/idle.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -22,6 +24,7 @@ using namespace platform;
 namespace {
 
 constexpr double kWakeSeconds = 0.2;
+constexpr int kNeverTicks = std::numeric_limits<std::int32_t>::max() / 2;
 
 bool GhostButtonShown() { return frmGhostButton().IsLoaded() && frmGhostButton().Visible(); }
 
@@ -46,44 +49,93 @@ void TrackTarget() {
   }
 }
 
-void AutoHide() {
+enum class HideAction { Ghost, Collapse, Fade };
+
+HideAction ChosenHideAction() {
   switch (padState.autoHideMode) {
     case 1:
       // Without the ghost button shown (the Symbol Pad showing, or a closed Key Pad made
       // again hidden) ghost mode would have no way back: the strip is click-through. Fade
       // instead; movement wakes it.
-      if (GhostButtonShown()) {
-        padState.ghostMode = -1;
-        SetGhostMode(-1, padState.autoTrans);
-        // As when a touch switches it on: the user types on the application now, and
-        // latched modifiers must not stay pressed for it.
-        ClearLatches();
-        ApplyModifierLatches();
-        break;
-      }
-      [[fallthrough]];
+      return GhostButtonShown() ? HideAction::Ghost : HideAction::Fade;
+    case 2:
+      return HideAction::Collapse;
     default:
+      return HideAction::Fade;
+  }
+}
+
+void AutoHide() {
+  switch (ChosenHideAction()) {
+    case HideAction::Ghost:
+      padState.ghostMode = -1;
+      SetGhostMode(-1, padState.autoTrans);
+      // As when a touch switches it on: the user types on the application now, and
+      // latched modifiers must not stay pressed for it.
+      ClearLatches();
+      ApplyModifierLatches();
+      break;
+    case HideAction::Fade:
       padState.autoFaded = -1;
       SetPadsAlpha(padState.autoTrans);
       break;
-    case 2:
+    case HideAction::Collapse:
       padState.stripCollapsed = -1;
       SetStripCollapsed(-1);
       break;
   }
 }
 
-void CountIdleTime() {
-  if (padState.stripCollapsed != 0 || padState.ghostMode != 0) return;
+// Whether auto-hide, if it fired now, would leave everything as it is: a fade again at the
+// level the pads already have.
+bool AutoHideChangesNothing() {
+  if (ChosenHideAction() != HideAction::Fade || padState.autoFaded != -1) return false;
+  for (Form* f : {&FrmkeyPad(), &frmTastra(), &frmSymPad()}) {
+    std::uint8_t alpha = 0;
+    if (!GetLayeredWindowAttributes(f->hWnd(), nullptr, &alpha, nullptr) ||
+        alpha != padState.autoTrans)
+      return false;
+  }
+  return true;
+}
+
+bool Counting() {
   // A negative time switches auto-hide off.
-  if (padState.autoHideTime < 0) return;
-  if (padState.idleTicks < std::numeric_limits<std::int32_t>::max()) ++padState.idleTicks;
+  return padState.stripCollapsed == 0 && padState.ghostMode == 0 && padState.autoHideTime >= 0;
+}
+
+// The counted tick on which auto-hide fires: threshold <= idleTicks.
+std::int32_t ThresholdTicks() {
   const double ticksPerSecond = 1000.0 / frmTastra().Timers("Timer1").Interval();
-  const double threshold = ticksPerSecond * padState.autoHideTime;
-  if (threshold <= padState.idleTicks) {
+  const double threshold = std::ceil(ticksPerSecond * padState.autoHideTime);
+  return static_cast<std::int32_t>(std::clamp<double>(threshold, 1, kNeverTicks));
+}
+
+void CountIdleTime() {
+  if (!Counting()) return;
+  if (padState.idleTicks < std::numeric_limits<std::int32_t>::max()) ++padState.idleTicks;
+  if (ThresholdTicks() <= padState.idleTicks) {
     AutoHide();
     padState.idleTicks = 0;
   }
+}
+
+// How many of the coming ticks would do nothing but count, if nothing happens meanwhile:
+// the foreground stays, every pad stays loaded, the Shift keys stay as they are.
+int TicksThatWouldOnlyCount() {
+  if (!ShiftWatcherSettled()) return 0;
+  if (!Counting() || AutoHideChangesNothing()) return kNeverTicks;
+  // The tick that reaches the threshold acts.
+  return std::max(0, ThresholdTicks() - padState.idleTicks - 1);
+}
+
+// What those ticks did: count, and fade again at the same level each time they reached it.
+void CountLapsedTicks(int ticks) {
+  if (!Counting() || ticks <= 0) return;
+  const std::int64_t threshold = ThresholdTicks();
+  const std::int64_t first = std::max<std::int64_t>(1, threshold - padState.idleTicks);
+  padState.idleTicks = ticks < first ? padState.idleTicks + ticks
+                                     : static_cast<std::int32_t>((ticks - first) % threshold);
 }
 
 bool waking = false;
@@ -95,7 +147,10 @@ void Timer1Tick() {
   TrackTarget();
   CountIdleTime();
   WatchShiftKey();
+  frmTastra().Timers("Timer1").LetLapse(TicksThatWouldOnlyCount());
 }
+
+void Timer1Lapsed(int ticks) { CountLapsedTicks(ticks); }
 
 void WakeFromFade() {
   padState.idleTicks = 0;

@@ -4,6 +4,8 @@ namespace tastra {
 
 // The strip's Timer1: target tracking, idle auto-hide, then the Shift watcher.
 void Timer1Tick();
+// The ticks that passed while the process slept: each would only have counted idle time.
+void Timer1Lapsed(int ticks);
 void WakeFromFade();
 
 }  // namespace tastra

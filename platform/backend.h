@@ -58,6 +58,7 @@ enum class EventType {
   Expose,        // contents must be drawn again
   Quit,          // the session ends (signal, display gone): unload everything
   Moved,         // the user dragged the window: x, y are its new outer screen position
+  Changed,       // the foreground window or the Shift keys' state changed; no window
 };
 
 struct BackendEvent {
@@ -176,6 +177,10 @@ class Backend {
   virtual bool PollEvent(BackendEvent& out) = 0;
   virtual double Now() = 0;                 // monotonic seconds
   virtual double SecondsSinceMidnight() = 0;
+  // True while the backend queues a Changed event for every change of ForegroundWindow()
+  // and of QueryKeyState(Key::Shift): a timer tick that only watches those may then be
+  // slept through. A backend that cannot tell (the default) keeps every tick.
+  virtual bool ReportsChanges() { return false; }
 
   // Keyboard
   virtual void InjectKey(const KeyEvent& e) = 0;

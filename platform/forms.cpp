@@ -2,6 +2,7 @@
 #include "platform/forms.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/runtime.h"
 #include "platform/runtime_internal.h"
@@ -103,13 +104,21 @@ void CommandButton::SetFocus() {
 
 void TimerControl::SetInterval(int ms) {
   interval_ = ms;
+  lapsing_ = 0;
   if (HasBackend()) due_ = Clock() + interval_ / 1000.0;
 }
 
 void TimerControl::SetEnabled(bool on) {
   if (on && !enabled_ && HasBackend()) due_ = Clock() + interval_ / 1000.0;
   enabled_ = on;
+  lapsing_ = 0;
 }
+
+void TimerControl::LetLapse(int ticks) {
+  lapsing_ = HasBackend() && CurrentBackend().ReportsChanges() ? std::max(0, ticks) : 0;
+}
+
+double TimerControl::NextRunDue() const { return due_ + lapsing_ * (interval_ / 1000.0); }
 
 template <class T>
 T& ControlArray<T>::operator()(int index) {
@@ -349,6 +358,7 @@ void Form::Invalidate() {
 void Form::Unload() {
   if (!loaded_ || unloading_) return;
   unloading_ = true;
+  internal::EndTimerLapses();  // a tick may have to load it again
   // A touch still down on this window can no longer be released on it: it ends here, or
   // whatever its handler started (a repeating key) would never stop.
   if (auto* l = dynamic_cast<Label*>(capture_)) {
@@ -431,6 +441,7 @@ std::vector<TimerControl*> Form::ActiveTimers() {
 void Form::FireTimer(TimerControl& t) {
   if (t.running_) return;  // a tick never runs inside itself
   t.running_ = true;
+  t.lapsing_ = 0;
   t.due_ = Clock() + t.interval_ / 1000.0;
   const std::uint64_t gen = generation_;
   auto it = timerEvents_.find(t.name_);
@@ -438,4 +449,25 @@ void Form::FireTimer(TimerControl& t) {
   if (gen == generation_ || timers_.count(t.name_)) t.running_ = false;
 }
 
+void Form::LapseTimer(TimerControl& t, double now, bool atDue) {
+  int lapsed = 0;
+  const double period = t.interval_ / 1000.0;
+  // Stepped from the due time, not from now: the ticks that follow keep their phase. After
+  // a long sleep most of the way is one jump; the last steps decide the boundary exactly.
+  const double behind = (now - t.due_) / period;
+  if (behind > 8) {
+    const int jump = static_cast<int>(std::min<double>(t.lapsing_, std::floor(behind) - 4));
+    t.due_ += jump * period;
+    t.lapsing_ -= jump;
+    lapsed = jump;
+  }
+  while (t.lapsing_ > 0 && (t.due_ < now || (atDue && t.due_ <= now))) {
+    t.due_ += period;
+    --t.lapsing_;
+    ++lapsed;
+  }
+  if (lapsed == 0) return;
+  auto it = timerLapseEvents_.find(t.name_);
+  if (it != timerLapseEvents_.end() && it->second) Guarded([&] { it->second(lapsed); });
+}
 }  // namespace platform

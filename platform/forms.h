@@ -171,6 +171,14 @@ class TimerControl {
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool on);
   double Due() const { return due_; }  // the backend clock's time of the next tick
+  // Called by a tick handler: the next `ticks` ticks would change nothing beyond what the
+  // form's lapse handler accounts for, as long as no event comes. Where the backend reports
+  // every change a tick could react to (Backend::ReportsChanges), they pass without waking
+  // the process and keep their phase; any event, or the unload of a form, ends the lapse
+  // and the following tick runs as usual.
+  void LetLapse(int ticks);
+  // When the next tick runs that has not been let lapse: the process sleeps until then.
+  double NextRunDue() const;
 
  private:
   friend class Form;
@@ -180,6 +188,7 @@ class TimerControl {
   bool enabled_ = false;
   double due_ = 0;
   bool running_ = false;
+  int lapsing_ = 0;  // how many of the next ticks may still lapse
 };
 
 // Raised as runtime errors (see runtime.h) when an element does not exist.
@@ -274,6 +283,10 @@ class Form {
   std::function<void(int button, int shift, float x, float y)> OnMouseMove;
   ArrayEvents& Events(const std::string& array) { return events_[array]; }
   std::function<void()>& OnTimer(const std::string& name) { return timerEvents_[name]; }
+  // Told how many ticks lapsed unseen (see TimerControl::LetLapse), before any later event.
+  std::function<void(int ticks)>& OnTimerLapse(const std::string& name) {
+    return timerLapseEvents_[name];
+  }
 
   // For the runtime and backends.
   NativeWindow Native() const { return native_; }
@@ -284,6 +297,8 @@ class Form {
   void Paint();
   void PaintButton(CommandButton& b);
   void FireTimer(TimerControl& t);
+  // The ticks due before `now` (or at it, with atDue) that may lapse, lapse.
+  void LapseTimer(TimerControl& t, double now, bool atDue);
   // The user dragged the window: the new outer position in twips.
   void MovedByUser(float left, float top);
   void HandlePointer(const BackendEvent& e);
@@ -336,6 +351,7 @@ class Form {
   std::vector<Control*> zOrder_;  // creation order; later ones lie on top
   std::map<std::string, ArrayEvents> events_;
   std::map<std::string, std::function<void()>> timerEvents_;
+  std::map<std::string, std::function<void(int)>> timerLapseEvents_;
 
   // Pointer state
   Control* capture_ = nullptr;

@@ -53,6 +53,11 @@ float TwipsPerPixelY() {
 int ToPixelsX(float twips) { return static_cast<int>(std::nearbyint(twips / TwipsPerPixelX())); }
 int ToPixelsY(float twips) { return static_cast<int>(std::nearbyint(twips / TwipsPerPixelY())); }
 
+void EndTimerLapses() {
+  for (Form* f : AllForms())
+    for (TimerControl* t : f->ActiveTimers()) t->LetLapse(0);
+}
+
 }  // namespace internal
 
 using internal::State;
@@ -113,6 +118,8 @@ void Raise(int number, const std::string& description) {
 namespace {
 
 void Dispatch(const BackendEvent& e) {
+  // Whatever comes may give the next tick something to do.
+  internal::EndTimerLapses();
   if (e.type == EventType::Quit) {
     QuitNow();
     return;
@@ -139,9 +146,18 @@ void FireDueTimers() {
   std::vector<Form*> all = AllForms();
   for (Form* f : all) {
     for (platform::TimerControl* t : f->ActiveTimers()) {
+      if (Clock() < t->Due()) continue;
+      f->LapseTimer(*t, Clock(), true);
       if (Clock() >= t->Due()) f->FireTimer(*t);
     }
   }
+}
+
+// Before the events that woke the process: the ticks that passed meanwhile, in their order.
+void AccountLapsedTicks() {
+  std::vector<Form*> all = AllForms();
+  for (Form* f : all)
+    for (platform::TimerControl* t : f->ActiveTimers()) f->LapseTimer(*t, Clock(), false);
 }
 
 void PaintDirty() {
@@ -156,7 +172,7 @@ double NextDeadline() {
   double next = -1;
   for (Form* f : AllForms())
     for (platform::TimerControl* t : f->ActiveTimers()) {
-      const double due = t->Due();
+      const double due = t->NextRunDue();
       if (next < 0 || due < next) next = due;
     }
   return next;
@@ -207,6 +223,7 @@ void DoEvents() {
   ++st.dispatchDepth;
   BackendEvent e;
   while (CurrentBackend().PollEvent(e)) st.queue.push_back(e);
+  AccountLapsedTicks();
   for (std::size_t i; (i = NextRunnable(st.queue, st.dispatchDepth)) != kNoEvent;) {
     BackendEvent next = st.queue[i];
     st.queue.erase(st.queue.begin() + static_cast<std::ptrdiff_t>(i));

@@ -17,6 +17,7 @@ namespace platform::internal {
 struct WindowRecord {
   HWND parent = 0;
   LONG_PTR exStyle = 0;
+  int alpha = -1;  // the layered level last sent to the backend, -1 none
   WNDPROC proc = nullptr;
   std::map<std::string, LONG_PTR> props;
   Form* form = nullptr;
@@ -64,5 +65,7 @@ float TwipsPerPixelX();
 float TwipsPerPixelY();
 int ToPixelsX(float twips);
 int ToPixelsY(float twips);
+// Every timer's ticks run again from the next one on (see TimerControl::LetLapse).
+void EndTimerLapses();
 
 }  // namespace platform::internal

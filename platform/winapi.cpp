@@ -105,6 +105,7 @@ LONG_PTR SetWindowLongA(HWND h, int index, LONG_PTR value) {
   if (index == GWL_EXSTYLE) {
     const LONG_PTR old = rec->exStyle;
     rec->exStyle = value;
+    if ((value & WS_EX_LAYERED) == 0) rec->alpha = -1;  // a layered window's level goes with it
     if (rec->button == nullptr && rec->form != nullptr && HasBackend())
       CurrentBackend().SetWindowFlags(rec->form->Native(), FlagsOf(value));
     return old;
@@ -121,7 +122,21 @@ bool SetLayeredWindowAttributes(HWND h, COLORREF, std::uint8_t bAlpha, std::uint
   internal::WindowRecord* rec = FindWindow(h);
   Form* f = FormOf(h);
   if (f == nullptr || (rec->exStyle & WS_EX_LAYERED) == 0) return false;
-  if ((dwFlags & LWA_ALPHA) != 0) CurrentBackend().SetOpacity(f->Native(), bAlpha);
+  // The same level again changes nothing on the screen and is not sent.
+  if ((dwFlags & LWA_ALPHA) != 0 && rec->alpha != bAlpha) {
+    CurrentBackend().SetOpacity(f->Native(), bAlpha);
+    rec->alpha = bAlpha;
+  }
+  return true;
+}
+
+bool GetLayeredWindowAttributes(HWND h, COLORREF* pcrKey, std::uint8_t* pbAlpha,
+                                std::uint32_t* pdwFlags) {
+  internal::WindowRecord* rec = FindWindow(h);
+  if (rec == nullptr || (rec->exStyle & WS_EX_LAYERED) == 0 || rec->alpha < 0) return false;
+  if (pcrKey != nullptr) *pcrKey = 0;
+  if (pbAlpha != nullptr) *pbAlpha = static_cast<std::uint8_t>(rec->alpha);
+  if (pdwFlags != nullptr) *pdwFlags = LWA_ALPHA;
   return true;
 }
 

@@ -95,6 +95,9 @@ LONG_PTR GetWindowLongA(HWND h, int index);
 LONG_PTR SetWindowLongA(HWND h, int index, LONG_PTR value);
 bool SetLayeredWindowAttributes(HWND h, COLORREF crKey, std::uint8_t bAlpha,
                                 std::uint32_t dwFlags);
+// False when no alpha has been set since the window became layered.
+bool GetLayeredWindowAttributes(HWND h, COLORREF* pcrKey, std::uint8_t* pbAlpha,
+                                std::uint32_t* pdwFlags);
 bool SystemParametersInfoA(UINT action, UINT param, void* pvParam, UINT winIni);
 bool IsWindow(HWND h);
 

@@ -66,18 +66,31 @@ void SetShiftedLegends(bool shifted) {
   }
 }
 
+namespace {
+bool shiftDownWhenWatched = false;  // the down bit of the watcher's last answer
+}  // namespace
+
 void WatchShiftKey() {
   const std::int16_t s = platform::GetAsyncKeyState(platform::VK_SHIFT);
+  shiftDownWhenWatched = (s & 0x8000) != 0;
   if (padState.shiftLegends == 0 && padState.shiftLatch == 0 && s != 0) {
     SetShiftedLegends(true);
     padState.shiftLegends = 1;
     return;
   }
   const std::int16_t s2 = platform::GetAsyncKeyState(platform::VK_SHIFT);
+  shiftDownWhenWatched = (s2 & 0x8000) != 0;
   if (s2 == 0 && padState.shiftLegends == 1) {
     SetShiftedLegends(false);
     padState.shiftLegends = 0;
   }
+}
+
+bool ShiftWatcherSettled() {
+  // What the next watch would find if the key stays as it was last found, with no press.
+  const bool down = shiftDownWhenWatched;
+  if (padState.shiftLegends == 0 && padState.shiftLatch == 0 && down) return false;
+  return !(padState.shiftLegends == 1 && !down);
 }
 
 }  // namespace tastra

@@ -5,5 +5,7 @@ namespace tastra {
 void SetShiftedLegends(bool shifted);
 // The last step of every strip timer tick.
 void WatchShiftKey();
+// True when the next watch changes nothing unless the Shift keys change state meanwhile.
+bool ShiftWatcherSettled();
 
 }  // namespace tastra

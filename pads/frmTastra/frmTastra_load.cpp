@@ -96,6 +96,7 @@ void InstallTastraLife(Form& form) {
   form.OnLoad = [&form] { StartUp(form); };
   form.OnUnload = [&form] { ShutDown(form); };
   form.OnTimer("Timer1") = [] { Timer1Tick(); };
+  form.OnTimerLapse("Timer1") = [](int ticks) { Timer1Lapsed(ticks); };
   form.Events("cmdEx").Click = [](int index) { StripButtonClick(index); };
 }
 

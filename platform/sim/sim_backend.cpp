@@ -51,7 +51,17 @@ void SimBackend::SetPhysicalShift(double time, bool down) {
   At(time, [this, down] {
     physicalShift_ = down;
     if (down) shiftPressedSinceQuery_ = true;
+    NoteChange();
   });
+}
+void SimBackend::SetForegroundAt(double time, NativeWindow w) {
+  At(time, [this, w] {
+    foreground = w;
+    NoteChange();
+  });
+}
+void SimBackend::NoteChange() {
+  if (reportsChanges) Push({EventType::Changed, 0, 0, 0, 0, Now()});
 }
 void SimBackend::Push(const BackendEvent& e) { pending_.push_back(e); }
 
@@ -132,6 +142,7 @@ void SimBackend::SetOpacity(NativeWindow w, std::uint8_t alpha) {
   if (it == windows.end()) return;
   it->second.alpha = alpha;
   it->second.layeredAlphaSet = true;
+  ++it->second.opacityChanges;
 }
 
 void SimBackend::SetWindowFlags(NativeWindow w, const WindowFlags& flags) {
@@ -222,6 +233,8 @@ bool SimBackend::PollEvent(BackendEvent& out) {
 
 double SimBackend::Now() { return static_cast<double>(nowMicros_) / 1e6; }
 
+bool SimBackend::ReportsChanges() { return reportsChanges; }
+
 double SimBackend::SecondsSinceMidnight() {
   return std::fmod(timeOfDayAtStart + Now(), 86400.0);
 }
@@ -233,6 +246,7 @@ void SimBackend::InjectKey(const KeyEvent& e) {
   keyEvents.push_back({Now(), key, e.scanHint, e.down, e.tag});
   injectedDown_[key] = e.down;
   if (e.key == Key::Shift && e.down) shiftPressedSinceQuery_ = true;
+  if (e.key == Key::Shift) NoteChange();
 }
 
 bool SimBackend::SendKeySequence(const std::vector<KeyStroke>& keys) {
@@ -256,6 +270,7 @@ NativeWindow SimBackend::ForegroundWindow() { return foreground; }
 bool SimBackend::SetForeground(NativeWindow w) {
   foregroundRequests.emplace_back(Now(), w);
   foreground = w;
+  NoteChange();
   return true;
 }
 

@@ -51,6 +51,7 @@ struct SimWindow {
   WindowFlags flags;
   int alpha = 255;
   bool layeredAlphaSet = false;
+  int opacityChanges = 0;  // SetOpacity calls
   std::uint64_t raisedSeq = 0;  // larger: nearer the front
   // What the client area shows now: a fill removes the texts whose origin it covers.
   std::vector<TextRecord> texts;
@@ -85,6 +86,9 @@ class SimBackend : public Backend {
   // The application the keys go to: a window that is not ours.
   NativeWindow foreign = 0x7000;
   NativeWindow foreground = 0x7000;
+  // Queue a Changed event for every change of the foreground window and of the physical
+  // Shift key made through the calls below, and say so: timer ticks may then lapse.
+  bool reportsChanges = false;
 
   // ---- Scripted input (times in virtual seconds; positions in client pixels) ----
   void At(double time, std::function<void()> action);
@@ -94,6 +98,7 @@ class SimBackend : public Backend {
   void Close(double time, NativeWindow w);
   void Quit(double time);
   void SetPhysicalShift(double time, bool down);
+  void SetForegroundAt(double time, NativeWindow w);  // another program takes the focus
   // Queues an event now.
   void Push(const BackendEvent& e);
 
@@ -130,6 +135,7 @@ class SimBackend : public Backend {
   bool PollEvent(BackendEvent& out) override;
   double Now() override;
   double SecondsSinceMidnight() override;
+  bool ReportsChanges() override;
   void InjectKey(const KeyEvent& e) override;
   bool SendKeySequence(const std::vector<KeyStroke>& keys) override;
   KeyState QueryKeyState(Key k) override;
@@ -166,6 +172,7 @@ class SimBackend : public Backend {
   std::map<int, bool> injectedDown_;
   bool physicalShift_ = false;
   bool shiftPressedSinceQuery_ = false;
+  void NoteChange();
 };
 
 }  // namespace platform::sim

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/forms.h"
@@ -157,6 +158,49 @@ TEST_F(RuntimeTest, TimersTickOnTheVirtualClockAndWaitsNeverSpin) {
   platform::RunUntil(100.0);  // nothing scheduled: the clock jumps
   EXPECT_LT(sim->waits - before, 5);
   EXPECT_GE(platform::Clock(), 100.0);
+}
+
+TEST_F(RuntimeTest, LapsedTicksKeepTheirPhaseAndAreCountedBeforeTheEventThatEndsThem) {
+  struct Case {
+    bool reportsChanges;
+    std::vector<double> ticks;
+    std::vector<std::pair<double, int>> lapses;  // when, how many
+  };
+  std::vector<double> everyTick;
+  for (int i = 1; i <= 13; ++i) everyTick.push_back(0.25 * i);
+  const Case cases[] = {
+      // 0.5 .. 1.0 pass unseen until the change at 1.1; 1.25 runs on the old phase.
+      {true, {0.25, 1.25, 3.25}, {{1.1, 3}, {3.25, 7}}},
+      // A backend that cannot tell of changes keeps every tick.
+      {false, everyTick, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reportsChanges);
+    TearDown();
+    SetUp();
+    sim->reportsChanges = c.reportsChanges;
+    std::vector<double> ticks;
+    std::vector<std::pair<double, int>> lapses;
+    form->OnTimer("Timer1") = [&] {
+      ticks.push_back(platform::Clock());
+      form->Timers("Timer1").LetLapse(7);
+    };
+    form->OnTimerLapse("Timer1") = [&](int n) { lapses.emplace_back(platform::Clock(), n); };
+    form->Load();
+    sim->SetForegroundAt(1.1, 0x7100);
+    const int before = sim->waits;
+    platform::RunUntil(3.3);
+    ASSERT_EQ(ticks.size(), c.ticks.size());
+    for (std::size_t i = 0; i < ticks.size(); ++i) EXPECT_NEAR(ticks[i], c.ticks[i], 1e-9);
+    ASSERT_EQ(lapses.size(), c.lapses.size());
+    for (std::size_t i = 0; i < lapses.size(); ++i) {
+      EXPECT_NEAR(lapses[i].first, c.lapses[i].first, 1e-9);
+      EXPECT_EQ(lapses[i].second, c.lapses[i].second);
+    }
+    if (c.reportsChanges) {
+      EXPECT_LE(sim->waits - before, 5);
+    }
+  }
 }
 
 TEST_F(RuntimeTest, KeySequencesParseNamesCharactersAndModifiers) {
