@@ -244,9 +244,11 @@ double SimBackend::SecondsSinceMidnight() {
 void SimBackend::InjectKey(const KeyEvent& e) {
   const auto key = static_cast<std::uint8_t>(e.key);
   keyEvents.push_back({Now(), key, e.scanHint, e.down, e.tag});
+  const bool was = injectedDown_[key];
   injectedDown_[key] = e.down;
   if (e.key == Key::Shift && e.down) shiftPressedSinceQuery_ = true;
-  if (e.key == Key::Shift) NoteChange();
+  // A key-up for a key that is not down changes nothing, as on a real keyboard.
+  if (e.key == Key::Shift && (e.down || was)) NoteChange();
 }
 
 bool SimBackend::SendKeySequence(const std::vector<KeyStroke>& keys) {
