@@ -1,6 +1,6 @@
 #include "core/common.h"
 
-#include "platform/runtime.h"
+#include "platform/textfile.h"
 
 namespace tastra {
 

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime.h"
+#include "platform/errors.h"
+#include "platform/sendkeys.h"
 
 namespace {
 

@@ -8,7 +8,8 @@
 #include <system_error>
 #include <type_traits>
 
-#include "platform/runtime.h"
+#include "platform/convert.h"
+#include "platform/errors.h"
 
 namespace platform {
 

@@ -4,7 +4,9 @@
 #include <cctype>
 #include <map>
 
+#include "platform/errors.h"
 #include "platform/runtime.h"
+#include "platform/sendkeys.h"
 
 namespace platform {
 

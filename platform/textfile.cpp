@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/runtime.h"
+#include "platform/textfile.h"
 
 #ifdef _WIN32
 #include <io.h>

@@ -1,5 +1,5 @@
 // Replacing a file whole on Windows: a temporary file beside it, flushed, then moved over it.
-#include "platform/runtime.h"
+#include "platform/textfile.h"
 #include "platform/win32/win32_text.h"
 
 namespace platform {

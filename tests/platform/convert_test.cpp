@@ -4,7 +4,8 @@
 #include <limits>
 #include <string>
 
-#include "platform/runtime.h"
+#include "platform/convert.h"
+#include "platform/errors.h"
 
 namespace {
 

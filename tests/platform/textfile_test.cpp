@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime.h"
+#include "platform/textfile.h"
 
 #ifndef _WIN32
 #include <fcntl.h>

@@ -1,0 +1,48 @@
+// Sequential text files: reading line by line, and replacing a file whole.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace platform {
+
+// Reads a text file line by line. A line ends at CR LF, CR or LF. Only a regular file
+// opens: a FIFO, a device or a directory counts as absent, and opening never blocks.
+class TextFileReader {
+ public:
+  // Reading ends, as at the end of the file, once a line grows past maxLine bytes or the
+  // bytes read would pass maxTotal; the line cut short there is not handed out.
+  explicit TextFileReader(std::size_t maxLine = SIZE_MAX, std::size_t maxTotal = SIZE_MAX)
+      : maxLine_(maxLine), maxTotal_(maxTotal) {}
+  ~TextFileReader() { Close(); }
+  TextFileReader(const TextFileReader&) = delete;
+  TextFileReader& operator=(const TextFileReader&) = delete;
+  // False when the file cannot be opened for reading (absent, no right, not a regular file).
+  bool Open(const std::string& path);
+  bool Eof();
+  // The next line without its line end; false at the end, at a limit or on a read error.
+  bool LineInput(std::string& line);
+  void Close();
+  // Whether reading ended at a limit rather than at the end of the file.
+  bool OverLimit() const { return overLimit_; }
+
+ private:
+  int Next();
+  int Peek();
+  std::FILE* file_ = nullptr;
+  std::size_t maxLine_;
+  std::size_t maxTotal_;
+  std::size_t total_ = 0;
+  bool overLimit_ = false;
+};
+
+// Replaces the file at path by bytes so that a crash leaves the old file or the new one,
+// whole: a temporary file in the same directory, flushed to disk, renamed over the old,
+// with the old one's mode, owner and group. A link is written through: the file it points
+// to is replaced. Anything but a regular file at the path is left alone (false).
+// On failure the old file stays and the temporary file is removed.
+bool ReplaceFileAtomically(const std::string& path, const std::string& bytes);
+
+}  // namespace platform
