@@ -143,6 +143,8 @@ X11Backend::X11Backend(Display* dpy, std::string appName)
   XSelectInput(dpy_, root_, PropertyChangeMask);
   CheckExtensions();
   ReadDpi();
+  // Before the fonts and the signal handlers: the guardian is forked from a small process.
+  guardian_.Start(DisplayString(dpy_), appName_);
   unix_shared::UseKeyFontConfig();
   unix_shared::InstallSignalPipe();
   InitKeyboard();

@@ -4,7 +4,8 @@
 //     click-through (XFixes input shape), above, out of task bars, never focused
 // [x] drawing: Xft text, fills, frames, clip
 // [x] events: pointer, close, expose, user moves, signals and a lost display as Quit
-// [x] keys: XTest injection, keysym typing with a spare keycode, Shift state (XInput2)
+// [x] keys: XTest injection, keysym typing with a spare keycode, Shift state (XInput2),
+//     a guardian process that releases them when the program dies
 // [x] desktop: work area (XRandR primary monitor and _NET_WORKAREA), Xft.dpi, foreground
 // [x] program: single instance (selection owner), message box, program directory
 #pragma once
@@ -67,6 +68,27 @@ struct XWin {
   int dragRootX = 0, dragRootY = 0, dragLeft = 0, dragTop = 0;
   bool closePressed = false;
 };
+
+// The far end of the guardian process (x11_guardian.cpp): told of each key pressed and
+// released and each spare keycode mapped and restored, it undoes what is left when the
+// program ends without undoing it.
+class KeyGuardian {
+ public:
+  KeyGuardian() = default;
+  ~KeyGuardian();
+  KeyGuardian(const KeyGuardian&) = delete;
+  KeyGuardian& operator=(const KeyGuardian&) = delete;
+  void Start(const std::string& displayName, const std::string& appName);
+  void Down(KeyCode kc);  // before the press is sent
+  void Up(KeyCode kc);    // once the release has reached the server
+  void Mapped(KeyCode kc);
+  void Restored(KeyCode kc);
+
+ private:
+  void Send(char op, KeyCode kc);
+  int fd_ = -1;
+};
+void ReleaseStaleXTestKeys(Display* dpy);
 
 class X11Backend : public Backend {
   friend class XftCanvas;
@@ -163,6 +185,7 @@ class X11Backend : public Backend {
   void FakeKey(KeyCode kc, bool down);
   bool KeysymDown(KeySym ks);
   void ReleaseInjectedKeys();
+  void SyncKeys();  // the keys sent reach the server; the guardian hears of the releases
   void NoteRawKey(int keycode, bool press);
   // x11_msgbox.cpp
   void WaitForX();
@@ -195,6 +218,8 @@ class X11Backend : public Backend {
   int minKeycode_ = 8, maxKeycode_ = 255, symsPerKeycode_ = 0;
   std::vector<KeySym> keymap_;
   std::map<KeyCode, bool> injectedDown_;
+  KeyGuardian guardian_;
+  std::vector<KeyCode> releasesUnsynced_;
   std::set<int> pressedSinceQuery_;  // keycodes
   // The key state of the last XQueryKeymap, good until a key event arrives or is sent.
   char keys_[32] = {};

@@ -49,6 +49,7 @@ int XInput2Opcode(Display* dpy, Window root) {
 }
 
 void X11Backend::InitKeyboard() {
+  if (haveXTest_ && xiOpcode_ >= 0) ReleaseStaleXTestKeys(dpy_);
   RefreshKeymap();
   for (int kc = maxKeycode_; kc >= minKeycode_ && spares_.size() < kSpareCount; --kc) {
     const KeySym* syms = &keymap_[static_cast<std::size_t>((kc - minKeycode_) * symsPerKeycode_)];
@@ -98,6 +99,7 @@ KeyCode X11Backend::SpareKeycodeFor(KeySym ks) {
   std::vector<KeySym> syms(static_cast<std::size_t>(symsPerKeycode_), NoSymbol);
   syms[0] = ks;
   if (syms.size() > 1) syms[1] = ks;
+  guardian_.Mapped(kc);
   {
     ErrorGuard guard(dpy_);
     XChangeKeyboardMapping(dpy_, kc, symsPerKeycode_, syms.data(), 1);
@@ -121,13 +123,16 @@ void X11Backend::RestoreSpares(bool force) {
     std::copy(none.begin(), none.end(),
               keymap_.begin() + (s.keycode - minKeycode_) * symsPerKeycode_);
   }
+  SyncKeys();
+  for (const Spare& s : borrowed_) guardian_.Restored(s.keycode);
   borrowed_.clear();
   restoreSparesAt_ = -1;
-  XFlush(dpy_);
 }
 
 void X11Backend::FakeKey(KeyCode kc, bool down) {
+  if (down) guardian_.Down(kc);
   XTestFakeKeyEvent(dpy_, kc, down ? True : False, CurrentTime);
+  if (!down) releasesUnsynced_.push_back(kc);
   injectedDown_[kc] = down;
   keysValid_ = false;
   if (down) pressedSinceQuery_.insert(kc);
@@ -155,7 +160,7 @@ void X11Backend::InjectKey(const KeyEvent& e) {
   // NOTE: the server sends the events a key makes for other clients when it has handled all
   // we sent it in one go; a repaint right behind the key held it back by up to 2 ms. Waiting
   // for the round trip lets the key reach the application first.
-  XSync(dpy_, False);
+  SyncKeys();
 }
 
 bool X11Backend::TypeKeysym(KeySym ks, bool mayUseShift) {
@@ -209,7 +214,7 @@ bool X11Backend::SendKeySequence(const std::vector<KeyStroke>& keys) {
     if (!TypeKeysym(ks, true)) ok = false;
     for (auto it = held.rbegin(); it != held.rend(); ++it) FakeKey(*it, false);
   }
-  XSync(dpy_, False);  // as in InjectKey: the keys go out before any repaint
+  SyncKeys();  // as in InjectKey: the keys go out before any repaint
   return ok;
 }
 
@@ -245,10 +250,18 @@ void X11Backend::ReleaseInjectedKeys() {
   for (auto& [kc, down] : injectedDown_) {
     if (!down) continue;
     XTestFakeKeyEvent(dpy_, kc, False, CurrentTime);
+    releasesUnsynced_.push_back(kc);
     down = false;
     any = true;
   }
-  if (any) XSync(dpy_, False);
+  if (any) SyncKeys();
+}
+
+void X11Backend::SyncKeys() {
+  XSync(dpy_, False);
+  // Only now: a release still in Xlib's buffer dies with the program.
+  for (KeyCode kc : releasesUnsynced_) guardian_.Up(kc);
+  releasesUnsynced_.clear();
 }
 
 }  // namespace platform::x11

@@ -2,9 +2,11 @@
 # No key stays pressed on the display, whatever ends the program: an XInput2 logger on the
 # root window sees every key transition, and once the program has ended each key it pressed
 # has been released. Shift, Ctrl and Alt are latched each time, and the program is ended by
-# "Exit", by a window manager's close request, and by SIGTERM, SIGINT and SIGHUP during an
-# auto-repeat; when the X server goes away the program ends within a second and names on
-# stderr the keys it could not release.
+# "Exit", by a window manager's close request, by SIGTERM, SIGINT and SIGHUP during an
+# auto-repeat, and by SIGKILL and SIGSEGV, which no handler sees, with the modifiers latched
+# and during a repeat. A key left down before the program starts is released at its start.
+# When the X server goes away the program ends within a second and names on stderr the keys
+# it could not release.
 source "$(dirname "$0")/x11_common.bash"
 
 [ -x "$E2E_BUILD/x11_probe" ] || skip "x11_probe was not built"
@@ -42,7 +44,18 @@ ends_within() {
   done
 }
 
-# run_case NAME APP LAYOUT ENDING: ENDING is "exit", "close" or a signal name.
+# released_within SECONDS LINE: no key pressed since that line of KEYLOG is down by then, to
+# a twentieth of a second.
+released_within() {
+  local end=$(($(date +%s%N) + ${1%.*} * 1000000000))
+  until [ -z "$(keys_down_since "$2")" ]; do
+    [ "$(date +%s%N)" -ge "$end" ] && return 1
+    sleep 0.05
+  done
+}
+
+# run_case NAME APP LAYOUT ENDING: ENDING is "exit", "close", a signal name (sent during a
+# repeat) or "latched" and a signal name (sent with the modifiers latched, no key held).
 run_case() {
   local name=$1 app=$2 layout=$3 ending=$4 from before
   from=$(mark)
@@ -51,6 +64,8 @@ run_case() {
     [ "$(keys_down_since "$from" | wc -w)" -ge 3 ]
   if [ "$ending" = exit ]; then
     click_twips frmTastra $STRIP_EXIT
+  elif [ "${ending% *}" = latched ]; then
+    kill -s "${ending#* }" "$APP_PID"
   else
     hold_key "$layout" Q
     before=$(presses_since "$from")
@@ -64,10 +79,11 @@ run_case() {
   fi
   check "$name: the program ends" ends_within 3
   xdotool mouseup 1
-  sleep 0.3
+  released_within 1 "$from"
   local left
   left=$(keys_down_since "$from")
-  check "$name: every key it pressed is released (left down: ${left:-none})" [ -z "$left" ]
+  check "$name: within a second every key it pressed is released (left down: ${left:-none})" \
+    [ -z "$left" ]
 }
 
 KEYPAD=pads/FrmkeyPad/FrmkeyPad_layout.cpp
@@ -78,6 +94,22 @@ run_case "SIGTERM during a repeat" tastra3 $KEYPAD TERM
 run_case "SIGINT during a repeat" tastra3 $KEYPAD INT
 run_case "SIGHUP during a repeat" tastra3 $KEYPAD HUP
 run_case "SIGTERM during a repeat, compact Key Pad" tastra $COMPACT TERM
+# No handler runs: the program's guardian process releases what it left down.
+run_case "SIGKILL with the modifiers latched" tastra3 $KEYPAD "latched KILL"
+run_case "SIGKILL during a repeat" tastra3 $KEYPAD KILL
+run_case "SIGKILL during a repeat, compact Key Pad" tastra $COMPACT KILL
+run_case "SIGSEGV during a repeat" tastra3 $KEYPAD SEGV
+
+# A key an earlier run left down on the XTest device (as one that died before it had a
+# guardian would) is released when the program starts.
+from=$(mark)
+xdotool keydown Shift_L
+any_down_since() { [ -n "$(keys_down_since "$1")" ]; }
+wait_for 2 any_down_since "$from" || fail "xdotool did not press Shift"
+start_app tastra3 "autohidetime=-1" "symmode=False"
+check "a Shift left down before the start is released at start-up" released_within 1 "$from"
+kill -TERM "$APP_PID"
+ends_within 3 || fail "SIGTERM did not end the program"
 
 # The X server goes away during a repeat: nothing can be released any more, so the program
 # must say which keys it leaves pressed, and end at once instead of waiting for a display.
