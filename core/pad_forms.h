@@ -2,6 +2,8 @@
 // using it loads the window. Each pad defines its own accessor beside its layout table.
 #pragma once
 
+#include <span>
+
 #include "platform/forms.h"
 
 namespace tastra {
@@ -24,5 +26,15 @@ inline platform::ControlArray<platform::Label>& lblPad(platform::Form& f) {
 
 // Whether this build's Key Pad is the compact one.
 bool CompactKeyPad();
+
+// What a special key does instead of typing its tag.
+enum class KeyRole { Shift, Ctrl, Alt, CapsLock, PrintScreen, Desktop, Explorer };
+struct SpecialKey {
+  int index;  // in the pad's cmdKey
+  KeyRole role;
+};
+// Each pad's special keys, listed beside its layout table; every other key types its tag.
+std::span<const SpecialKey> SymPadSpecialKeys();
+std::span<const SpecialKey> KeyPadSpecialKeys();
 
 }  // namespace tastra

@@ -3,6 +3,7 @@
 
 #include "core/pad_forms.h"
 #include "core/pad_state.h"
+#include "pads/FrmkeyPad/FrmkeyPad.h"
 #include "platform/runtime.h"
 
 namespace tastra {
@@ -65,7 +66,7 @@ void PlaceGhostButton() {
   Form& ghost = frmGhostButton();
   Form& keyPad = FrmkeyPad();
   CommandButton& ghostKey = cmdEx(ghost)(0);
-  CommandButton& keyPadGh = cmdEx(keyPad)(1);
+  CommandButton& keyPadGh = cmdEx(keyPad)(keypad::Gh);
   ghostKey.SetWidth(keyPadGh.Width());
   ghostKey.SetHeight(keyPadGh.Height());
   ghost.SetWidth(ghostKey.Width());

@@ -3,6 +3,8 @@
 
 #include "core/pad_forms.h"
 #include "core/pad_state.h"
+#include "pads/FrmkeyPad/FrmkeyPad.h"
+#include "pads/frmTastra/frmTastra.h"
 #include "pads/graphics.h"
 
 namespace tastra {
@@ -11,31 +13,25 @@ using namespace platform;
 
 namespace {
 
-constexpr float kCollapsedStripExtra = 80;
-constexpr float kCollapsedStripHeight = 700;
-constexpr float kExpandedStripHeight = 960;
-constexpr float kFoldedKeyPadWidth = 255;
-constexpr float kFoldedKeyPadExtra = 700;
-constexpr float kUnfoldedKeyPadWidth = 11625;
-constexpr float kUnfoldedKeyPadHeight = 3675;
 constexpr std::int16_t kAlphaStep = 20;
 constexpr std::int16_t kHighestBeforeStep = 235;
 
 float ExpandedStripWidth() {
   Form& strip = frmTastra();
   return static_cast<float>(cmdKey(strip).Count()) * cmdKey(strip)(1).Width() +
-         2 * cmdEx(strip)(0).Width();
+         2 * cmdEx(strip)(numberstrip::Exit).Width();
 }
 
 void FoldKeyPad() {
   padState.keyPadFolded = Not(padState.keyPadFolded);
   Form& keyPad = FrmkeyPad();
   if (padState.keyPadFolded != 0) {
-    keyPad.SetWidth(kFoldedKeyPadWidth);
-    keyPad.SetHeight(cmdEx(frmTastra())(0).Height() + kFoldedKeyPadExtra);
+    keyPad.SetWidth(keypad::kFoldedWidth);
+    keyPad.SetHeight(cmdEx(frmTastra())(numberstrip::Exit).Height() +
+                     keypad::kFoldedHeightOverExit);
   } else {
-    keyPad.SetWidth(kUnfoldedKeyPadWidth);
-    keyPad.SetHeight(kUnfoldedKeyPadHeight);
+    keyPad.SetWidth(keypad::kUnfoldedWidth);
+    keyPad.SetHeight(keypad::kUnfoldedHeight);
   }
 }
 
@@ -77,26 +73,26 @@ void ShowPads(std::int16_t show) {
 
 void SetStripCollapsed(std::int16_t collapse) {
   Form& strip = frmTastra();
-  CommandButton& min = cmdEx(strip)(1);
+  CommandButton& min = cmdEx(strip)(numberstrip::Min);
   if (collapse != 0) {
     min.SetHeight(min.Height() / 2);
-    strip.SetWidth(cmdEx(strip)(0).Width() + kCollapsedStripExtra);
-    strip.SetHeight(kCollapsedStripHeight);
+    strip.SetWidth(cmdEx(strip)(numberstrip::Exit).Width() + numberstrip::kCollapsedWidthOverExit);
+    strip.SetHeight(numberstrip::kCollapsedHeight);
     ShowPads(0);
     padState.stripCollapsed = -1;
   } else {
     strip.SetWidth(ExpandedStripWidth());
     min.SetHeight(cmdKey(strip)(1).Height());
-    strip.SetHeight(kExpandedStripHeight);
+    strip.SetHeight(numberstrip::kExpandedHeight);
     ShowPads(-1);
     padState.stripCollapsed = 0;
   }
 }
 
 void StripButtonClick(int index) {
-  if (index == 0) {
+  if (index == numberstrip::Exit) {
     frmTastra().Unload();
-  } else if (index == 1) {
+  } else if (index == numberstrip::Min) {
     SetStripCollapsed(Not(padState.stripCollapsed));
   } else {
     padState.symMode = Not(padState.symMode);
@@ -109,16 +105,16 @@ void StripButtonClick(int index) {
 
 void KeyPadControl(int index) {
   switch (index) {
-    case 0:
+    case keypad::Mi:
       FoldKeyPad();
       break;
-    case 1:
+    case keypad::Gh:
       ToggleGhostMode();
       break;
-    case 2:
+    case keypad::AlphaUp:
       RaiseAlpha();
       break;
-    case 3:
+    case keypad::AlphaDown:
       LowerAlpha();
       break;
     default:

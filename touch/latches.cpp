@@ -1,6 +1,9 @@
 // One-shot Shift, Ctrl and Alt, CapsLock, Print Screen and the two Windows-key shortcuts.
 #include "touch/latches.h"
 
+#include <optional>
+#include <span>
+
 #include "core/command_button_color.h"
 #include "core/pad_forms.h"
 #include "core/pad_state.h"
@@ -14,14 +17,6 @@ using platform::KEYEVENTF_KEYUP;
 
 namespace {
 
-// clang-format off
-enum SymPadKey { kSymCtrl = 9, kSymAlt = 10, kSymShift = 15, kSymPrintScreen = 16 };
-enum KeyPadKey {
-  kShiftLeft = 32, kDesktop = 39, kCtrl = 40, kShiftRight = 41, kPrintScreen = 42, kAlt = 43,
-  kCapsLock = 45, kExplorer = 48,
-};
-// clang-format on
-
 constexpr std::uint8_t kLetterD = 68;
 constexpr std::uint8_t kLetterE = 69;
 
@@ -30,10 +25,28 @@ void KeyDown(int vk, std::uint8_t scan = 1) {
 }
 void KeyUp(int vk) { platform::keybd_event(static_cast<std::uint8_t>(vk), 1, KEYEVENTF_KEYUP, 1); }
 
-// Keys are named by index; a pad that lacks one (the compact Key Pad has no 49) skips it.
-void Legend(platform::Form& pad, int index, platform::COLORREF colour) {
-  auto& keys = cmdKey(pad);
-  if (keys.Exists(index)) SetButtonTextColor(keys(index), colour);
+std::span<const SpecialKey> SpecialKeys(std::int16_t padId) {
+  switch (padId) {
+    case kSymPad:
+      return SymPadSpecialKeys();
+    case kKeyPad:
+      return KeyPadSpecialKeys();
+    default:
+      return {};
+  }
+}
+
+std::optional<KeyRole> RoleOf(std::int16_t padId, int index) {
+  for (const SpecialKey& k : SpecialKeys(padId))
+    if (k.index == index) return k.role;
+  return std::nullopt;
+}
+
+// The legends of the pad's keys with that role, in the order its list gives them.
+void Legend(std::int16_t padId, KeyRole role, platform::COLORREF colour) {
+  auto& keys = cmdKey(padId == kSymPad ? frmSymPad() : FrmkeyPad());
+  for (const SpecialKey& k : SpecialKeys(padId))
+    if (k.role == role && keys.Exists(k.index)) SetButtonTextColor(keys(k.index), colour);
 }
 
 platform::COLORREF LatchColour(std::int16_t latch) {
@@ -57,59 +70,38 @@ void CapsLock() {
   padState.capsLatch = Toggle(padState.capsLatch);
   KeyDown(platform::VK_CAPITAL);
   KeyUp(platform::VK_CAPITAL);
-  Legend(FrmkeyPad(), kCapsLock, LatchColour(padState.capsLatch));
+  Legend(kKeyPad, KeyRole::CapsLock, LatchColour(padState.capsLatch));
 }
 
-void SymPadSpecial(int index) {
-  platform::Form& pad = frmSymPad();
-  switch (index) {
-    case kSymCtrl:
-      padState.ctrlLatch = Toggle(padState.ctrlLatch);
-      Legend(pad, kSymCtrl, LatchColour(padState.ctrlLatch));
-      break;
-    case kSymAlt:
-      padState.altLatch = Toggle(padState.altLatch);
-      Legend(pad, kSymAlt, LatchColour(padState.altLatch));
-      break;
-    case kSymShift:
-      padState.shiftLatch = Toggle(padState.shiftLatch);
-      Legend(pad, kSymShift, LatchColour(padState.shiftLatch));
-      break;
-    case kSymPrintScreen:
-      PrintScreen();
-      ClearLatches();
-      break;
-  }
+// Toggles a modifier's latch and colours the touched pad's keys for it.
+void Latch(std::int16_t padId, KeyRole role, std::int16_t& latch) {
+  latch = Toggle(latch);
+  Legend(padId, role, LatchColour(latch));
 }
 
-// None of the Key Pad's special keys clears a latch.
-void KeyPadSpecial(int index) {
-  platform::Form& pad = FrmkeyPad();
-  switch (index) {
-    case kShiftLeft:
-    case kShiftRight:
-      padState.shiftLatch = Toggle(padState.shiftLatch);
-      Legend(pad, kShiftLeft, LatchColour(padState.shiftLatch));
-      Legend(pad, kShiftRight, LatchColour(padState.shiftLatch));
+// Print Screen on the Symbol Pad ends the latches; none of the Key Pad's special keys does.
+void Special(std::int16_t padId, KeyRole role) {
+  switch (role) {
+    case KeyRole::Shift:
+      Latch(padId, role, padState.shiftLatch);
       break;
-    case kDesktop:
-      WindowsShortcut(kLetterD);
+    case KeyRole::Ctrl:
+      Latch(padId, role, padState.ctrlLatch);
       break;
-    case kCtrl:
-      padState.ctrlLatch = Toggle(padState.ctrlLatch);
-      Legend(pad, kCtrl, LatchColour(padState.ctrlLatch));
+    case KeyRole::Alt:
+      Latch(padId, role, padState.altLatch);
       break;
-    case kPrintScreen:
-      PrintScreen();
-      break;
-    case kAlt:
-      padState.altLatch = Toggle(padState.altLatch);
-      Legend(pad, kAlt, LatchColour(padState.altLatch));
-      break;
-    case kCapsLock:
+    case KeyRole::CapsLock:
       CapsLock();
       break;
-    case kExplorer:
+    case KeyRole::PrintScreen:
+      PrintScreen();
+      if (padId == kSymPad) ClearLatches();
+      break;
+    case KeyRole::Desktop:
+      WindowsShortcut(kLetterD);
+      break;
+    case KeyRole::Explorer:
       WindowsShortcut(kLetterE);
       break;
   }
@@ -117,22 +109,10 @@ void KeyPadSpecial(int index) {
 
 }  // namespace
 
-bool IsSpecialKey(std::int16_t padId, int index) {
-  switch (padId) {
-    case kSymPad:
-      return index == kSymCtrl || index == kSymAlt || index == kSymShift ||
-             index == kSymPrintScreen;
-    case kKeyPad:
-      return index == kShiftLeft || index == kDesktop || index == kCtrl || index == kShiftRight ||
-             index == kPrintScreen || index == kAlt || index == kCapsLock || index == kExplorer;
-    default:
-      return false;
-  }
-}
+bool IsSpecialKey(std::int16_t padId, int index) { return RoleOf(padId, index).has_value(); }
 
 void HandleSpecialKey(std::int16_t padId, int index) {
-  if (padId == kSymPad) SymPadSpecial(index);
-  if (padId == kKeyPad) KeyPadSpecial(index);
+  if (const std::optional<KeyRole> role = RoleOf(padId, index)) Special(padId, *role);
 }
 
 void ClearLatches() {
@@ -147,15 +127,15 @@ void ApplyModifierLatches() {
     KeyDown(platform::VK_MENU);
   } else {
     KeyUp(platform::VK_MENU);
-    Legend(FrmkeyPad(), kAlt, padState.keyFgdColor);
-    Legend(frmSymPad(), kSymAlt, padState.keyFgdColor);
+    Legend(kKeyPad, KeyRole::Alt, padState.keyFgdColor);
+    Legend(kSymPad, KeyRole::Alt, padState.keyFgdColor);
   }
   if (padState.ctrlLatch == 1) {
     KeyDown(platform::VK_CONTROL);
   } else {
     KeyUp(platform::VK_CONTROL);
-    Legend(FrmkeyPad(), kCtrl, padState.keyFgdColor);
-    Legend(frmSymPad(), kSymCtrl, padState.keyFgdColor);
+    Legend(kKeyPad, KeyRole::Ctrl, padState.keyFgdColor);
+    Legend(kSymPad, KeyRole::Ctrl, padState.keyFgdColor);
   }
   if (padState.shiftLatch == 1) {
     KeyDown(platform::VK_SHIFT);
@@ -163,9 +143,8 @@ void ApplyModifierLatches() {
     SetShiftedLegends(true);
   } else {
     KeyUp(platform::VK_SHIFT);
-    Legend(FrmkeyPad(), kShiftLeft, padState.keyFgdColor);
-    Legend(FrmkeyPad(), kShiftRight, padState.keyFgdColor);
-    Legend(frmSymPad(), kSymShift, padState.keyFgdColor);
+    Legend(kKeyPad, KeyRole::Shift, padState.keyFgdColor);
+    Legend(kSymPad, KeyRole::Shift, padState.keyFgdColor);
     SetShiftedLegends(false);
   }
 }

@@ -1,9 +1,37 @@
-// The window's design table and the two halves of its event wiring.
+// The Key Pad, in both builds: its design table, its keys by name, its fold sizes, and the
+// two halves of its event wiring. tastra3 links pads/FrmkeyPad/, tastra pads/compact/.
 #pragma once
 
 #include "platform/forms.h"
 
 namespace tastra {
+
+namespace keypad {
+
+// cmdKey by index, the same in both Key Pads; the compact one has no Del.
+enum KeyIndex : int {
+  Q = 0, W = 1, E = 2, R = 3, T = 4, Y = 5, U = 6, I = 7, O = 8, P = 9,
+  BracketLeft = 10, BracketRight = 11, Backslash = 12,
+  A = 13, S = 14, D = 15, M = 16, N = 17, B = 18, V = 19, C = 20, X = 21, Z = 22,
+  L = 23, K = 24, J = 25, H = 26, G = 27, F = 28,
+  Space = 29, Slash = 30, Enter = 31, ShiftLeft = 32, End = 33, Home = 34, Period = 35,
+  Comma = 36, Apostrophe = 37, Semicolon = 38, Desktop = 39, Ctrl = 40, ShiftRight = 41,
+  PrintScreen = 42, Alt = 43, Tab = 44, CapsLock = 45, Backspace = 46, Escape = 47,
+  Explorer = 48, Del = 49,
+};
+
+// The control strip, cmdEx by index: "Mi", "Gh", "↑", "↓".
+enum ControlIndex : int { Mi = 0, Gh = 1, AlphaUp = 2, AlphaDown = 3 };
+
+// Outer sizes "Mi" gives the pad, in twips, the same in both builds: folded to the width of
+// "Mi" and the strip's Exit height plus this much, unfolded to a fixed size that is not the
+// designed one (a pad that was folded once is this size from then on).
+constexpr float kFoldedWidth = 255;
+constexpr float kFoldedHeightOverExit = 700;
+constexpr float kUnfoldedWidth = 11625;
+constexpr float kUnfoldedHeight = 3675;
+
+}  // namespace keypad
 
 platform::FormDesign KeyPadDesign();
 // The lblPad pointer handlers.

@@ -13,61 +13,75 @@ using platform::LabelDesign;
 
 namespace {
 
+using namespace keypad;
+
 constexpr platform::Colour kBlack = 0x000000;
 const FontSpec kArrowFont{"Times New Roman", 8.25f, 400};
 
 // clang-format off
 constexpr KeyRow kKeys[] = {
-    // index caption  left   top   width height
-    {0,  "Q",        1080,  0,    795,  795},
-    {1,  "W",        1800,  0,    795,  795},
-    {2,  "E",        2520,  0,    795,  795},
-    {3,  "R",        3240,  0,    795,  795},
-    {4,  "T",        3960,  0,    795,  795},
-    {5,  "Y",        4680,  0,    1515, 795},
-    {6,  "U",        6120,  0,    795,  795},
-    {7,  "I",        6840,  0,    795,  795},
-    {8,  "O",        7560,  0,    795,  795},
-    {9,  "P",        8280,  0,    795,  795},
-    {10, "[",        9000,  0,    795,  795},
-    {11, "]",        9720,  0,    735,  795},
-    {12, "\\",       8760,  2520, 735,  795},
-    {13, "A",        1200,  840,  795,  795},
-    {14, "S",        1920,  840,  795,  795},
-    {15, "D",        2640,  840,  795,  795},
-    {16, "M",        6840,  1680, 795,  795},
-    {17, "N",        6000,  1680, 915,  795},
-    {18, "B",        4320,  1680, 1755, 795},
-    {19, "V",        3600,  1680, 795,  795},
-    {20, "C",        2880,  1680, 795,  795},
-    {21, "X",        2160,  1680, 795,  795},
-    {22, "Z",        1440,  1680, 795,  795},
-    {23, "L",        7800,  840,  795,  795},
-    {24, "K",        7080,  840,  795,  795},
-    {25, "J",        6360,  840,  795,  795},
-    {26, "H",        4800,  840,  1635, 795},
-    {27, "G",        4080,  840,  795,  795},
-    {28, "F",        3360,  840,  795,  795},
-    {29, " ",        2400,  2520, 5775, 795},
-    {30, "/",        9000,  1680, 795,  795},
-    {31, "Enter",    9960,  840,  1335, 795},
-    {32, "Shift",    240,   1680, 1215, 795},
-    {33, "End",      10080, 2520, 615,  795},
-    {34, "Home",     9480,  2520, 615,  795},
-    {35, ".",        8280,  1680, 795,  795},
-    {36, ",",        7560,  1680, 795,  795},
-    {37, "'",        9240,  840,  795,  795},
-    {38, ";",        8520,  840,  795,  795},
-    {39, "Dsktop",   8160,  2520, 615,  435},
-    {40, "Ctrl",     0,     2520, 855,  795},
-    {41, "Shift",    9720,  1680, 1575, 795},
-    {42, "Prt Sn",   10680, 2520, 615,  795},
-    {43, "Alt",      1560,  2520, 855,  795},
-    {44, "Tab",      240,   0,    855,  795},
-    {45, "CapsLock", 240,   840,  975,  795},
-    {46, "Bksp",     10440, 0,    855,  795},
-    {47, "Esc",      840,   2520, 735,  795},
-    {48, "Explo",    8160,  2880, 615,  435},
+    // index       caption     left   top   width height
+    {Q,            "Q",        1080,  0,    795,  795},
+    {W,            "W",        1800,  0,    795,  795},
+    {E,            "E",        2520,  0,    795,  795},
+    {R,            "R",        3240,  0,    795,  795},
+    {T,            "T",        3960,  0,    795,  795},
+    {Y,            "Y",        4680,  0,    1515, 795},
+    {U,            "U",        6120,  0,    795,  795},
+    {I,            "I",        6840,  0,    795,  795},
+    {O,            "O",        7560,  0,    795,  795},
+    {P,            "P",        8280,  0,    795,  795},
+    {BracketLeft,  "[",        9000,  0,    795,  795},
+    {BracketRight, "]",        9720,  0,    735,  795},
+    {Backslash,    "\\",       8760,  2520, 735,  795},
+    {A,            "A",        1200,  840,  795,  795},
+    {S,            "S",        1920,  840,  795,  795},
+    {D,            "D",        2640,  840,  795,  795},
+    {M,            "M",        6840,  1680, 795,  795},
+    {N,            "N",        6000,  1680, 915,  795},
+    {B,            "B",        4320,  1680, 1755, 795},
+    {V,            "V",        3600,  1680, 795,  795},
+    {C,            "C",        2880,  1680, 795,  795},
+    {X,            "X",        2160,  1680, 795,  795},
+    {Z,            "Z",        1440,  1680, 795,  795},
+    {L,            "L",        7800,  840,  795,  795},
+    {K,            "K",        7080,  840,  795,  795},
+    {J,            "J",        6360,  840,  795,  795},
+    {H,            "H",        4800,  840,  1635, 795},
+    {G,            "G",        4080,  840,  795,  795},
+    {F,            "F",        3360,  840,  795,  795},
+    {Space,        " ",        2400,  2520, 5775, 795},
+    {Slash,        "/",        9000,  1680, 795,  795},
+    {Enter,        "Enter",    9960,  840,  1335, 795},
+    {ShiftLeft,    "Shift",    240,   1680, 1215, 795},
+    {End,          "End",      10080, 2520, 615,  795},
+    {Home,         "Home",     9480,  2520, 615,  795},
+    {Period,       ".",        8280,  1680, 795,  795},
+    {Comma,        ",",        7560,  1680, 795,  795},
+    {Apostrophe,   "'",        9240,  840,  795,  795},
+    {Semicolon,    ";",        8520,  840,  795,  795},
+    {Desktop,      "Dsktop",   8160,  2520, 615,  435},
+    {Ctrl,         "Ctrl",     0,     2520, 855,  795},
+    {ShiftRight,   "Shift",    9720,  1680, 1575, 795},
+    {PrintScreen,  "Prt Sn",   10680, 2520, 615,  795},
+    {Alt,          "Alt",      1560,  2520, 855,  795},
+    {Tab,          "Tab",      240,   0,    855,  795},
+    {CapsLock,     "CapsLock", 240,   840,  975,  795},
+    {Backspace,    "Bksp",     10440, 0,    855,  795},
+    {Escape,       "Esc",      840,   2520, 735,  795},
+    {Explorer,     "Explo",    8160,  2880, 615,  435},
+};
+
+// What the special keys do; every other key types its tag.
+constexpr SpecialKey kSpecialKeys[] = {
+    {ShiftLeft,   KeyRole::Shift},
+    {Desktop,     KeyRole::Desktop},
+    {Ctrl,        KeyRole::Ctrl},
+    {ShiftRight,  KeyRole::Shift},
+    {PrintScreen, KeyRole::PrintScreen},
+    {Alt,         KeyRole::Alt},
+    {CapsLock,    KeyRole::CapsLock},
+    {Explorer,    KeyRole::Explorer},
 };
 // clang-format on
 
@@ -83,11 +97,11 @@ platform::FormDesign KeyPadDesign() {
   AddKeyPadKeys(d, kKeys);
   // clang-format off
   d.buttons.insert(d.buttons.end(), {
-      // array  index caption tag left top   width height back    enabled font
-      {"cmdEx", 0,    "Mi",   "", 0,   0,    255,  795,   kBlack, false},
-      {"cmdEx", 1,    "Gh",   "", 0,   840,  255,  795,   kBlack, false},
-      {"cmdEx", 2,    "↑",    "", 0,   1685, 255,  385,   kBlack, false, kArrowFont},
-      {"cmdEx", 3,    "↓",    "", 0,   2070, 255,  405,   kBlack, false, kArrowFont},
+      // array  index      caption tag left top   width height back    enabled font
+      {"cmdEx", Mi,        "Mi",   "", 0,   0,    255,  795,   kBlack, false},
+      {"cmdEx", Gh,        "Gh",   "", 0,   840,  255,  795,   kBlack, false},
+      {"cmdEx", AlphaUp,   "↑",    "", 0,   1685, 255,  385,   kBlack, false, kArrowFont},
+      {"cmdEx", AlphaDown, "↓",    "", 0,   2070, 255,  405,   kBlack, false, kArrowFont},
   });
   // clang-format on
   d.labels = {
@@ -100,6 +114,8 @@ platform::FormDesign KeyPadDesign() {
 platform::Form& FrmkeyPad() {
   return WiredForm<KeyPadDesign, InstallKeyPadTouch, InstallKeyPadLife>();
 }
+
+std::span<const SpecialKey> KeyPadSpecialKeys() { return kSpecialKeys; }
 
 bool CompactKeyPad() { return true; }
 

@@ -1,9 +1,21 @@
-// The window's design table and the two halves of its event wiring.
+// The Symbol Pad: its design table, its keys by name, and the two halves of its event
+// wiring.
 #pragma once
 
 #include "platform/forms.h"
 
 namespace tastra {
+
+namespace sympad {
+
+// cmdKey by index.
+enum KeyIndex : int {
+  BracketLeft = 0, BracketRight = 1, Backslash = 2, Semicolon = 3, Apostrophe = 4, Comma = 5,
+  Period = 6, Slash = 7, Tab = 8, Ctrl = 9, Alt = 10, Home = 11, End = 12, Enter = 13,
+  Space = 14, Shift = 15, PrintScreen = 16,
+};
+
+}  // namespace sympad
 
 platform::FormDesign SymPadDesign();
 // The lblPad pointer handlers.

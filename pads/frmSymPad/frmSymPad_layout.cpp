@@ -1,4 +1,4 @@
-// The Symbol Pad as designed. Its tags are the key texts; the modifier keys are
+// The Symbol Pad as designed. Its tags are the key texts; the special keys are
 // recognised by index, so their tags are never sent.
 #include "core/pad_forms.h"
 #include "pads/frmSymPad/frmSymPad.h"
@@ -11,7 +11,19 @@ using platform::FormDesign;
 
 namespace {
 
+using namespace sympad;
+
 constexpr platform::Colour kWhite = 0xFFFFFF;
+
+// What the special keys do; every other key types its tag.
+// clang-format off
+constexpr SpecialKey kSpecialKeys[] = {
+    {Ctrl,        KeyRole::Ctrl},
+    {Alt,         KeyRole::Alt},
+    {Shift,       KeyRole::Shift},
+    {PrintScreen, KeyRole::PrintScreen},
+};
+// clang-format on
 
 }  // namespace
 
@@ -24,24 +36,24 @@ platform::FormDesign SymPadDesign() {
   d.clientHeight = 1815;
   // clang-format off
   d.buttons = {
-      // array   index caption   tag            left  top   width height back      enabled
-      {"cmdKey", 0,    "[",      "[",           1080, 0,    615,  615,   0x000000, false},
-      {"cmdKey", 1,    "]",      "]",           1680, 0,    615,  615,   kWhite,   true},
-      {"cmdKey", 2,    "\\",     "\\",          2280, 0,    615,  615,   kWhite,   true},
-      {"cmdKey", 3,    ";",      ";",           840,  600,  615,  615,   kWhite,   true},
-      {"cmdKey", 4,    "'",      "'",           1440, 600,  615,  615,   kWhite,   true},
-      {"cmdKey", 5,    ",",      ",",           600,  1200, 615,  615,   kWhite,   true},
-      {"cmdKey", 6,    ".",      ".",           1200, 1200, 615,  615,   kWhite,   true},
-      {"cmdKey", 7,    "/",      "/",           1800, 1200, 615,  615,   kWhite,   true},
-      {"cmdKey", 8,    "Tab",    "Tab",         0,    0,    1095, 615,   kWhite,   true},
-      {"cmdKey", 9,    "Ctrl",   "^",           0,    600,  855,  615,   kWhite,   true},
-      {"cmdKey", 10,   "Alt",    "%",           0,    1200, 615,  615,   kWhite,   true},
-      {"cmdKey", 11,   "Hom",    "Home",        2880, 0,    495,  615,   kWhite,   true},
-      {"cmdKey", 12,   "End",    "End",         3360, 0,    495,  615,   kWhite,   true},
-      {"cmdKey", 13,   "Enter",  "Enter",       2640, 600,  1215, 615,   kWhite,   true},
-      {"cmdKey", 14,   "Space",  " ",           3000, 1200, 855,  615,   kWhite,   true},
-      {"cmdKey", 15,   "Shift",  "+",           2040, 600,  615,  615,   kWhite,   true},
-      {"cmdKey", 16,   "Prt Sc", "PrintScreen", 2400, 1200, 615,  615,   kWhite,   true},
+      // array   index         caption   tag            left  top   width height back      enabled
+      {"cmdKey", BracketLeft,  "[",      "[",           1080, 0,    615,  615,   0x000000, false},
+      {"cmdKey", BracketRight, "]",      "]",           1680, 0,    615,  615,   kWhite,   true},
+      {"cmdKey", Backslash,    "\\",     "\\",          2280, 0,    615,  615,   kWhite,   true},
+      {"cmdKey", Semicolon,    ";",      ";",           840,  600,  615,  615,   kWhite,   true},
+      {"cmdKey", Apostrophe,   "'",      "'",           1440, 600,  615,  615,   kWhite,   true},
+      {"cmdKey", Comma,        ",",      ",",           600,  1200, 615,  615,   kWhite,   true},
+      {"cmdKey", Period,       ".",      ".",           1200, 1200, 615,  615,   kWhite,   true},
+      {"cmdKey", Slash,        "/",      "/",           1800, 1200, 615,  615,   kWhite,   true},
+      {"cmdKey", Tab,          "Tab",    "Tab",         0,    0,    1095, 615,   kWhite,   true},
+      {"cmdKey", Ctrl,         "Ctrl",   "^",           0,    600,  855,  615,   kWhite,   true},
+      {"cmdKey", Alt,          "Alt",    "%",           0,    1200, 615,  615,   kWhite,   true},
+      {"cmdKey", Home,         "Hom",    "Home",        2880, 0,    495,  615,   kWhite,   true},
+      {"cmdKey", End,          "End",    "End",         3360, 0,    495,  615,   kWhite,   true},
+      {"cmdKey", Enter,        "Enter",  "Enter",       2640, 600,  1215, 615,   kWhite,   true},
+      {"cmdKey", Space,        "Space",  " ",           3000, 1200, 855,  615,   kWhite,   true},
+      {"cmdKey", Shift,        "Shift",  "+",           2040, 600,  615,  615,   kWhite,   true},
+      {"cmdKey", PrintScreen,  "Prt Sc", "PrintScreen", 2400, 1200, 615,  615,   kWhite,   true},
   };
   d.labels = {
       // array   index caption left top  width height
@@ -54,5 +66,7 @@ platform::FormDesign SymPadDesign() {
 platform::Form& frmSymPad() {
   return WiredForm<SymPadDesign, InstallSymPadTouch, InstallSymPadLife>();
 }
+
+std::span<const SpecialKey> SymPadSpecialKeys() { return kSpecialKeys; }
 
 }  // namespace tastra

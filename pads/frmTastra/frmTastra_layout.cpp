@@ -19,11 +19,11 @@ platform::FormDesign TastraDesign() {
   d.backColor = 0x000000;
   // clang-format off
   d.buttons = {
-      // array   index caption tag  left  top  width height  back    enabled
-      {"cmdEx",  0,    "Exit", "",  360,  0,   375,  310,    0x000000, true},
-      {"cmdEx",  1,    "Min",  "",  0,    0,   375,  615,    0x000000, true},
-      {"cmdEx",  2,    "Sym",  "",  360,  310, 375,  310,    0x000000, true},
-      {"cmdKey", 1,    "1",    "",  720,  0,   615,  615,    0x000000, false},
+      // array   index              caption tag  left  top  width height  back    enabled
+      {"cmdEx",  numberstrip::Exit, "Exit", "",  360,  0,   375,  310,    0x000000, true},
+      {"cmdEx",  numberstrip::Min,  "Min",  "",  0,    0,   375,  615,    0x000000, true},
+      {"cmdEx",  numberstrip::Sym,  "Sym",  "",  360,  310, 375,  310,    0x000000, true},
+      {"cmdKey", 1,                 "1",    "",  720,  0,   615,  615,    0x000000, false},
   };
   d.labels = {
       // array      index caption   left  top  width height visible border transparent

@@ -20,13 +20,11 @@ using namespace platform;
 
 namespace {
 
-constexpr int kStripKeys = 16;
-constexpr double kStripLeftShift = 50;
-constexpr double kCaptionAboveWorkArea = 300;
+using namespace numberstrip;
 
 void BuildKeyRow(Form& strip) {
   ControlArray<CommandButton>& keys = cmdKey(strip);
-  for (int i = 2; i <= kStripKeys; ++i) {
+  for (int i = 2; i <= kKeys; ++i) {
     CommandButton& key = keys.Load(i);
     CommandButton& previous = keys(i - 1);
     key.SetLeft(previous.Left() + previous.Width());
@@ -42,7 +40,7 @@ void PlaceStrip(Form& strip) {
   const WorkArea& area = padState.workArea;
   const double left =
       (static_cast<double>(area.right) + area.left - strip.Width() - cmdKey(strip)(1).Width()) / 2 -
-      kStripLeftShift;
+      kLeftOfCentre;
   // The caption bar goes above the work area's top edge.
   const double top = static_cast<double>(area.top) - kCaptionAboveWorkArea;
   strip.SetLeft(static_cast<float>(left));
@@ -68,8 +66,9 @@ void StartUp(Form& strip) {
   SetShiftedLegends(false);
   for (int i = 1; i <= keys.Count(); ++i) keys(i).SetTag(keys(i).Caption());
   ColourButtons(keys, 1, keys.Count());
-  ColourButtons(cmdEx(strip), 0, 2);
-  strip.SetWidth(static_cast<float>(keys.Count()) * keys(1).Width() + 2 * cmdEx(strip)(0).Width());
+  ColourButtons(cmdEx(strip), Exit, Sym);
+  strip.SetWidth(static_cast<float>(keys.Count()) * keys(1).Width() +
+                 2 * cmdEx(strip)(Exit).Width());
   StretchTouchLabel(strip);
   SetPadsAlpha(padState.normalTrans);
   KeepOnTop(strip);
@@ -82,7 +81,7 @@ void ShutDown(Form& strip) {
   // Ends every key repeat still running: nothing may be typed once the pads are gone.
   padState.keyHeld = 0;
   SaveSettings(SettingsPath());
-  ReleaseButtons(cmdEx(strip), 0, 2);
+  ReleaseButtons(cmdEx(strip), Exit, Sym);
   ReleaseButtons(cmdKey(strip), 1, cmdKey(strip).Count());
   FrmkeyPad().Unload();
   frmSymPad().Unload();
