@@ -12,7 +12,6 @@
 namespace tastra::testing {
 namespace {
 
-
 void ExpectGhostOn(SimProgram& p, int padsAlpha) {
   EXPECT_EQ(padState.ghostMode, -1);
   EXPECT_TRUE(ClickThrough(p, FrmkeyPad()));
@@ -72,7 +71,7 @@ TEST(GhostMode, SinglePadTouchesAreIgnoredWhileGhosted) {
   ClickStrip(p, kMin);
   TouchControl(p, kGh);
   const std::size_t before = p.sim.keyEvents.size();
-  const platform::CommandButton& q = cmdKey(FrmkeyPad())(0);
+  const platform::CommandButton& q = cmdKey(FrmkeyPad())(keypad::Q);
   p.Tap(FrmkeyPad(), SimProgram::CentreX(q), SimProgram::CentreY(q), p.Now() + 0.1);
   p.Run(p.Now() + 1);
   EXPECT_EQ(p.sim.keyEvents.size(), before);
@@ -104,19 +103,20 @@ TEST(GhostMode, EnteringItLetsTheLatchedModifiersUp) {
       p.Run(at + 0.3);
     }
     ASSERT_EQ(padState.shiftLatch + padState.ctrlLatch + padState.altLatch, 3);
-    ASSERT_EQ(p.sim.InjectedDown(), (std::vector<int>{16, 17, 18}));
+    ASSERT_EQ(p.sim.InjectedDown(), (std::vector<int>{VK_SHIFT, VK_CONTROL, VK_MENU}));
     ASSERT_EQ(keys(35).Caption(), ">");
     const std::size_t from = p.sim.keyEvents.size();
 
     c.enter(p);
     ExpectGhostOn(p, c.padsAlpha);
-    EXPECT_EQ(KeysSince(p.sim, from), Up(18) + Up(17) + Up(16));
+    EXPECT_EQ(KeysSince(p.sim, from), Up(VK_MENU) + Up(VK_CONTROL) + Up(VK_SHIFT));
     EXPECT_TRUE(p.sim.InjectedDown().empty());
     EXPECT_EQ(padState.shiftLatch, 0);
     EXPECT_EQ(padState.ctrlLatch, 0);
     EXPECT_EQ(padState.altLatch, 0);
     EXPECT_EQ(padState.capsLatch, 1);  // a toggle, not held
-    for (int key : {32, 40, 41, 43}) EXPECT_EQ(LegendColour(keys(key)), padState.keyFgdColor) << key;
+    for (int key : {32, 40, 41, 43})
+      EXPECT_EQ(LegendColour(keys(key)), padState.keyFgdColor) << key;
     EXPECT_EQ(LegendColour(keys(45)), padState.keyFgdPressedColor);
     EXPECT_EQ(keys(35).Caption(), ".");
   }
@@ -139,7 +139,7 @@ TEST(GhostMode, EndsWhenTheKeyPadIsClosedThroughItsFrame) {
   ClickStrip(p, kMin);
   ASSERT_TRUE(Shown(p, "frmGhostButton"));
   const std::size_t before = p.sim.keyEvents.size();
-  const platform::CommandButton& q = cmdKey(FrmkeyPad())(0);
+  const platform::CommandButton& q = cmdKey(FrmkeyPad())(keypad::Q);
   p.Tap(FrmkeyPad(), SimProgram::CentreX(q), SimProgram::CentreY(q), p.Now() + 0.1);
   p.Run(p.Now() + 1);
   EXPECT_GT(p.sim.keyEvents.size(), before);

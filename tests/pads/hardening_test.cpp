@@ -225,7 +225,7 @@ TEST(Nesting, AMinuteOfPointerMovesDuringAWakeUpNestsOnceAndHoldsNoMemory) {
     ++n;
   });
   // A touch in the middle of the storm is swallowed: the pads are not yet restored.
-  const CommandButton& q = cmdKey(FrmkeyPad())(0);
+  const CommandButton& q = cmdKey(FrmkeyPad())(keypad::Q);
   p.Tap(FrmkeyPad(), SimProgram::CentreX(q), SimProgram::CentreY(q), start + 30, 0.05);
   p.sim.At(start + 5, [&] {
     ForgetRecord(p.sim);
@@ -344,7 +344,7 @@ TEST(SettingsFaults, ASettingsPathThatIsADirectoryIsLeftAloneAndTheProgramRuns) 
   StartProgram();
   ASSERT_TRUE(frmTastra().IsLoaded());
   EXPECT_EQ(padState.normalTrans, 100);
-  const CommandButton& q = cmdKey(FrmkeyPad())(0);
+  const CommandButton& q = cmdKey(FrmkeyPad())(keypad::Q);
   ShowWithCompanion(0);
   p.Tap(FrmkeyPad(), SimProgram::CentreX(q), SimProgram::CentreY(q), p.Now() + kApart);
   p.Run(p.Now() + 1);

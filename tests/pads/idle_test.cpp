@@ -32,7 +32,7 @@ std::size_t KeyEventsFor(SimProgram& p, int vk) {
 }
 
 void TouchQ(SimProgram& p, double at) {
-  const platform::CommandButton& q = cmdKey(FrmkeyPad())(0);
+  const platform::CommandButton& q = cmdKey(FrmkeyPad())(keypad::Q);
   p.Tap(FrmkeyPad(), SimProgram::CentreX(q), SimProgram::CentreY(q), at, 0.05);
 }
 

@@ -106,7 +106,7 @@ TEST(LegendColour, ANewColourOfARegisteredButtonIsDrawnAtOnce) {
   SimProgram p;
   ShowWithCompanion(-1);
   platform::DoEvents();
-  CommandButton& key = cmdKey(frmSymPad())(3);
+  CommandButton& key = cmdKey(frmSymPad())(sympad::Semicolon);
   const int entries = LegendRegistry.Count();
   EXPECT_TRUE(SetButtonTextColor(key, 0x00FF00));
   const auto* shown = ShownLegend(p, key);

@@ -9,6 +9,9 @@
 
 #include "core/pad_forms.h"
 #include "core/pad_state.h"
+#include "pads/FrmkeyPad/FrmkeyPad.h"
+#include "pads/frmSymPad/frmSymPad.h"
+#include "pads/frmTastra/frmTastra.h"
 #include "platform/sim/sim_backend.h"
 #include "platform/winapi.h"
 #include "tests/support/sim_fixture.h"
@@ -38,8 +41,10 @@ inline void Sample(SimProgram& p, double at, const std::int16_t& field, int& int
   p.sim.At(at, [&field, &into] { into = field; });
 }
 
-enum StripButton { kExit = 0, kMin = 1, kSym = 2 };
-enum KeyPadControlKey { kMi = 0, kGh = 1, kUp = 2, kDown = 3 };
+// The strip's buttons and the Key Pad's control strip.
+constexpr int kExit = numberstrip::Exit, kMin = numberstrip::Min, kSym = numberstrip::Sym;
+constexpr int kMi = keypad::Mi, kGh = keypad::Gh, kUp = keypad::AlphaUp;
+constexpr int kDown = keypad::AlphaDown;
 
 // A real click on "Exit", "Min" or "Sym", run to its end.
 inline void ClickStrip(SimProgram& p, int button) {

@@ -12,7 +12,6 @@
 namespace tastra::testing {
 namespace {
 
-
 constexpr platform::WindowFlags kPadStyle{.noActivate = true, .layered = true};
 
 struct Placement {
@@ -127,7 +126,8 @@ TEST(StartUp, KeyPadKeysCarryLowerCasedCaptionsAndDrawOnly) {
   EXPECT_EQ(keys(31).Tag(), "enter");
   EXPECT_EQ(keys(42).Tag(), "prt sn");
   EXPECT_EQ(keys(29).Tag(), " ");
-  EXPECT_EQ(cmdKey(frmSymPad())(15).Tag(), "+");  // the Symbol Pad keeps its designed tags
+  EXPECT_EQ(cmdKey(frmSymPad())(sympad::Shift).Tag(),
+            "+");  // the Symbol Pad keeps its designed tags
   for (int i = 0; i < keys.Count(); ++i) {
     EXPECT_FALSE(keys(i).Enabled());
     EXPECT_EQ(keys(i).BackColor(), padState.keyBgdColor);
@@ -226,7 +226,7 @@ TEST(Lifecycle, AClosedPadComesBackHiddenAtTheNextTick) {
     EXPECT_FALSE(Live(p, form)->visible);
   }
   EXPECT_EQ(Live(p, "frmSymPad")->alpha, 100);
-  EXPECT_EQ(cmdKey(frmSymPad())(0).Caption(), "[");
+  EXPECT_EQ(cmdKey(frmSymPad())(sympad::BracketLeft).Caption(), "[");
   // "Min" twice shows the Key Pad and its ghost button again.
   ClickStrip(p, kMin);
   ClickStrip(p, kMin);

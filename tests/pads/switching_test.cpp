@@ -82,7 +82,7 @@ TEST(KeyPadControlStrip, AKeyPadClosedWhileFoldedComesBackWorking) {
   ASSERT_TRUE(Shown(p, "FrmkeyPad"));
   EXPECT_EQ(FrmkeyPad().Width(), 11640);
   EXPECT_EQ(padState.keyPadFolded, 0);
-  const platform::CommandButton& q = cmdKey(FrmkeyPad())(0);
+  const platform::CommandButton& q = cmdKey(FrmkeyPad())(keypad::Q);
   p.Tap(FrmkeyPad(), SimProgram::CentreX(q), SimProgram::CentreY(q), p.Now() + kApart);
   p.Run(p.Now() + 1.5);
   int qPresses = 0;

@@ -64,7 +64,7 @@ TEST(ZoneGrid, ThreeColumnsLeaveTheMiddleOfTheSpaceBarDead) {
   // The middle column, 3880..7760, lies inside the space bar, which holds no corner there.
   EXPECT_FALSE(Mapped(4, 29));
   ClickStrip(p, kMin);
-  const platform::CommandButton& space = cmdKey(FrmkeyPad())(29);
+  const platform::CommandButton& space = cmdKey(FrmkeyPad())(keypad::Space);
   p.Tap(FrmkeyPad(), SimProgram::CentreX(space), SimProgram::CentreY(space), p.Now() + 0.1);
   p.Run(p.Now() + 0.5);
   EXPECT_EQ(SpaceBarPresses(p), 0u);
@@ -158,7 +158,7 @@ TEST(ZoneGrid, ATouchTestsOnlyTheKeysOfItsZone) {
   ClickStrip(p, kMin);
   // A key unmapped from its zone is passed over even under the touch.
   padState.zoneMap[0][0] = 0;
-  const platform::CommandButton& q = cmdKey(FrmkeyPad())(0);
+  const platform::CommandButton& q = cmdKey(FrmkeyPad())(keypad::Q);
   p.Tap(FrmkeyPad(), SimProgram::CentreX(q), SimProgram::CentreY(q), p.Now() + 0.1);
   p.Run(p.Now() + 0.5);
   for (const auto& e : p.sim.keyEvents) EXPECT_NE(e.key, 81);

@@ -30,12 +30,12 @@ struct HitCase {
 
 TEST(DispatchTouch, HitTestIsInclusiveAndTheLowerIndexWins) {
   const HitCase cases[] = {
-      {"Bksp right edge", 0, FrmkeyPad, 11535, 400, 8, nullptr},
+      {"Bksp right edge", 0, FrmkeyPad, 11535, 400, platform::VK_BACK, nullptr},
       {"just right of Bksp", 0, FrmkeyPad, 11536, 400, 0, nullptr},
-      {"Q bottom edge", 0, FrmkeyPad, 1200, 795, 81, nullptr},
+      {"Q bottom edge", 0, FrmkeyPad, 1200, 795, 'Q', nullptr},
       {"gap below Q", 0, FrmkeyPad, 1200, 796, 0, nullptr},
-      {"Q over W", 0, FrmkeyPad, 1700, 400, 81, nullptr},
-      {"Q over Tab, Tab lying left", 0, FrmkeyPad, 970, 400, 81, nullptr},
+      {"Q over W", 0, FrmkeyPad, 1700, 400, 'Q', nullptr},
+      {"Q over Tab, Tab lying left", 0, FrmkeyPad, 970, 400, 'Q', nullptr},
       {"Key Pad folded: keys pass", 0, FrmkeyPad, 1200, 400, 0, nullptr,
        [] { padState.keyPadFolded = -1; }},
       {"[ over Tab on its right edge", -1, frmSymPad, 1095, 300, 0, "{[}"},
@@ -46,9 +46,9 @@ TEST(DispatchTouch, HitTestIsInclusiveAndTheLowerIndexWins) {
       // corner in it: the zone's keys do not include it.
       {"space bar outside its zones", 0, FrmkeyPad, 5467, 2900, 0, nullptr, [] {},
        "keypadrownum=3\r\n"},
-      {"space bar with the default zones", 0, FrmkeyPad, 5467, 2900, 32, nullptr},
+      {"space bar with the default zones", 0, FrmkeyPad, 5467, 2900, platform::VK_SPACE, nullptr},
       {"strip keys 1 and 2 share an edge", 0, frmTastra, 1335, 300, 0, "{`}"},
-      {"Del right edge", 0, frmTastra, 10560, 300, 46, nullptr},
+      {"Del right edge", 0, frmTastra, 10560, 300, platform::VK_DELETE, nullptr},
       {"right of Del", 0, frmTastra, 10561, 300, 0, nullptr},
   };
   for (const HitCase& c : cases) {
@@ -77,7 +77,7 @@ class Dispatch : public ::testing::Test {
 
 TEST_F(Dispatch, AGapRestoresTheOldKeyResetsIdleAndAppliesTheLatches) {
   ShowWithCompanion(0);
-  CommandButton& old = KeyPadKey(5);
+  CommandButton& old = KeyPadKey(keypad::Y);
   old.SetBackColor(kPressedBackground);
   padState.highlightedKey = platform::ButtonRef(old);
   padState.idleTicks = 7;
@@ -92,7 +92,7 @@ TEST_F(Dispatch, AGapRestoresTheOldKeyResetsIdleAndAppliesTheLatches) {
 
   EXPECT_EQ(old.BackColor(), padState.keyBgdColor);
   EXPECT_EQ(afterTouch, 0);
-  EXPECT_EQ(KeysSince(p.sim, from), Up(18) + Down(17) + Up(16));
+  EXPECT_EQ(KeysSince(p.sim, from), Up(VK_MENU) + Down(VK_CONTROL) + Up(VK_SHIFT));
   EXPECT_EQ(padState.ctrlLatch, 1);
   EXPECT_TRUE(p.sim.sequences.empty());
   cmdKey(FrmkeyPad()).ForEach([&](CommandButton& k) {
@@ -102,13 +102,13 @@ TEST_F(Dispatch, AGapRestoresTheOldKeyResetsIdleAndAppliesTheLatches) {
 
 TEST_F(Dispatch, ATouchWhileFadedDoesNothing) {
   ShowWithCompanion(0);
-  CommandButton& old = KeyPadKey(5);
+  CommandButton& old = KeyPadKey(keypad::Y);
   old.SetBackColor(kPressedBackground);
   padState.highlightedKey = platform::ButtonRef(old);
   padState.autoFaded = -1;
   padState.idleTicks = 3;
   const std::size_t from = p.sim.keyEvents.size();
-  CommandButton& q = KeyPadKey(0);
+  CommandButton& q = KeyPadKey(keypad::Q);
   p.Down(FrmkeyPad(), SimProgram::CentreX(q), SimProgram::CentreY(q), p.Now() + 0.01);
   std::int16_t heldWhileDown = 0;
   p.sim.At(p.Now() + 0.05, [&] { heldWhileDown = padState.keyHeld; });
@@ -126,8 +126,8 @@ TEST_F(Dispatch, ATouchWhileFadedDoesNothing) {
 // stays pressed until its own dispatch ends.
 TEST_F(Dispatch, AQuickSecondTapOnAnotherKeyNestsInsideTheFirstWait) {
   ShowWithCompanion(0);
-  CommandButton& q = KeyPadKey(0);
-  CommandButton& w = KeyPadKey(1);
+  CommandButton& q = KeyPadKey(keypad::Q);
+  CommandButton& w = KeyPadKey(keypad::W);
   const double t = p.Now() + 0.5;
   const std::size_t from = p.sim.keyEvents.size();
   p.TapControl(q, t, 0.05);
@@ -141,7 +141,7 @@ TEST_F(Dispatch, AQuickSecondTapOnAnotherKeyNestsInsideTheFirstWait) {
 
   EXPECT_EQ(qDuring, kPressedBackground);
   EXPECT_EQ(wDuring, kPressedBackground);
-  EXPECT_EQ(KeysSince(p.sim, from), Press(81) + Press(87) + kAllFree + kAllFree);
+  EXPECT_EQ(KeysSince(p.sim, from), Press('Q') + Press('W') + kAllFree + kAllFree);
   const auto& events = p.sim.keyEvents;
   EXPECT_NEAR(events[from].time, t, 1e-3);
   EXPECT_NEAR(events[from + 2].time, t + 0.1, 1e-3);
@@ -154,7 +154,7 @@ TEST_F(Dispatch, AQuickSecondTapOnAnotherKeyNestsInsideTheFirstWait) {
 
 TEST_F(Dispatch, AHeldKeyIsPressedUntilReleasedAndTheLatchesClearAfterIt) {
   ShowWithCompanion(0);
-  CommandButton& a = KeyPadKey(13);
+  CommandButton& a = KeyPadKey(keypad::A);
   padState.altLatch = 1;
   const double t = p.Now() + 0.5;
   const std::size_t from = p.sim.keyEvents.size();
@@ -165,7 +165,7 @@ TEST_F(Dispatch, AHeldKeyIsPressedUntilReleasedAndTheLatchesClearAfterIt) {
 
   EXPECT_EQ(during, kPressedBackground);
   Keys expected;
-  for (int i = 0; i < 7; ++i) expected = expected + Press(65);  // 0, 0.2, 0.4, 0.42 ... 0.48
+  for (int i = 0; i < 7; ++i) expected = expected + Press('A');  // 0, 0.2, 0.4, 0.42 ... 0.48
   EXPECT_EQ(KeysSince(p.sim, from), expected + kAllFree);
   EXPECT_EQ(padState.altLatch, 0);
   EXPECT_EQ(a.BackColor(), padState.keyBgdColor);
@@ -176,7 +176,7 @@ TEST_F(Dispatch, GhostModeStopsKeysButNotTheControlStrip) {
   padState.ghostMode = -1;
   padState.shiftLatch = 1;
   const std::size_t from = p.sim.keyEvents.size();
-  p.TapControl(KeyPadKey(0), p.Now() + 0.1);
+  p.TapControl(KeyPadKey(keypad::Q), p.Now() + 0.1);
   p.Run(p.Now() + 0.5);
   EXPECT_TRUE(KeysSince(p.sim, from).empty());
   EXPECT_EQ(padState.shiftLatch, 1);

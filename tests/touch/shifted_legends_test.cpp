@@ -53,7 +53,7 @@ TEST(ShiftedLegends, BothColumnsReachEveryPadHiddenOrNot) {
   SetShiftedLegends(false);
   ExpectLegends(false);
   // Only captions change: the key texts stay unshifted.
-  EXPECT_EQ(cmdKey(FrmkeyPad())(35).Tag(), ".");
+  EXPECT_EQ(cmdKey(FrmkeyPad())(keypad::Period).Tag(), ".");
   EXPECT_EQ(cmdKey(frmTastra())(2).Tag(), "1");
 }
 
@@ -93,7 +93,7 @@ TEST(ShiftedLegends, ATouchWhilePhysicalShiftIsHeldUnshiftsUntilTheKeyIsSeenUp) 
 TEST(ShiftedLegends, TheWatcherLeavesTheLegendsOfALatchedShiftAlone) {
   SimProgram p;
   ShowWithCompanion(0);
-  p.TapControl(cmdKey(FrmkeyPad())(32), p.Now() + 0.1, 0.05);
+  p.TapControl(cmdKey(FrmkeyPad())(keypad::ShiftLeft), p.Now() + 0.1, 0.05);
   p.Run(p.Now() + 1);
   ASSERT_EQ(padState.shiftLatch, 1);
   ExpectLegends(true);

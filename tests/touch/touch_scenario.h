@@ -8,19 +8,35 @@
 
 #include "core/pad_forms.h"
 #include "core/pad_state.h"
+#include "pads/FrmkeyPad/FrmkeyPad.h"
+#include "pads/frmSymPad/frmSymPad.h"
 #include "pads/switching.h"
 #include "platform/sim/sim_backend.h"
 #include "platform/winapi.h"
+#include "tests/support/key_names.h"
 #include "tests/support/sim_fixture.h"
 
 namespace tastra::testing {
+
+using platform::VK_CAPITAL;
+using platform::VK_CONTROL;
+using platform::VK_LWIN;
+using platform::VK_MENU;
+using platform::VK_SHIFT;
+using platform::VK_SNAPSHOT;
 
 struct Key {
   int vk, scan, flags, extra;
   bool operator==(const Key&) const = default;
 };
+// "Alt up", "Q down"; the scan code and extra information only where they are not the 1
+// the program sends.
 inline std::ostream& operator<<(std::ostream& o, const Key& k) {
-  return o << "(" << k.vk << "," << k.scan << "," << k.flags << "," << k.extra << ")";
+  o << KeyName(k.vk) << ((k.flags & platform::KEYEVENTF_KEYUP) != 0 ? " up" : " down");
+  if (k.scan != 1) o << " scan " << k.scan;
+  if ((k.flags & ~static_cast<int>(platform::KEYEVENTF_KEYUP)) != 0) o << " flags " << k.flags;
+  if (k.extra != 1) o << " extra " << k.extra;
+  return o;
 }
 using Keys = std::vector<Key>;
 
@@ -33,7 +49,7 @@ inline Keys Up(int vk) { return {{vk, 1, 2, 1}}; }
 inline Keys Press(int vk) { return Down(vk) + Up(vk); }
 
 // The end of a dispatch with no latch set.
-inline const Keys kAllFree = Up(18) + Up(17) + Up(16);
+inline const Keys kAllFree = Up(VK_MENU) + Up(VK_CONTROL) + Up(VK_SHIFT);
 
 inline Keys KeysSince(const platform::sim::SimBackend& sim, std::size_t from = 0) {
   Keys out;

@@ -17,9 +17,9 @@ TEST(CompactKeyPad, IsTheKeyPadOfThisBuild) {
   // Centred less 100 twips, on the work area's bottom edge.
   EXPECT_EQ(FrmkeyPad().Left(), 8607.5f);
   EXPECT_EQ(FrmkeyPad().Top(), 15600 - 3675);
-  EXPECT_EQ(cmdKey(FrmkeyPad())(45).Tag(), "capslock");
-  EXPECT_EQ(cmdKey(FrmkeyPad())(12).Tag(), "\\");
-  EXPECT_FALSE(cmdKey(FrmkeyPad())(0).Enabled());
+  EXPECT_EQ(cmdKey(FrmkeyPad())(keypad::CapsLock).Tag(), "capslock");
+  EXPECT_EQ(cmdKey(FrmkeyPad())(keypad::Backslash).Tag(), "\\");
+  EXPECT_FALSE(cmdKey(FrmkeyPad())(keypad::Q).Enabled());
   EXPECT_EQ(p.Window(FrmkeyPad()).alpha, 100);
   EXPECT_TRUE(p.Window(FrmkeyPad()).topmost);
 }
