@@ -59,7 +59,7 @@ Record Scenario(const char* settings, bool sleeping) {
   sim.SetForegroundAt(9.0, strip);
   sim.SetForegroundAt(9.6, kBrowser);
   sim.Close(11.0, symPad);
-  const platform::CommandButton& q = cmdKey(FrmkeyPad())(0);
+  const platform::CommandButton& q = cmdKey(FrmkeyPad())(keypad::Q);
   p.Tap(FrmkeyPad(), SimProgram::CentreX(q), SimProgram::CentreY(q), 0.5, 0.05);
   p.Tap(FrmkeyPad(), SimProgram::CentreX(q), SimProgram::CentreY(q), 15.0, 0.05);
   p.Move(frmTastra(), 3000, 100, 20.05);

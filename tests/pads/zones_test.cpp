@@ -122,7 +122,7 @@ TEST(ZoneGrid, AKeyOnARowBoundaryIsHitFromBothRows) {
   platform::ControlArray<platform::Label>& zones = lblPad(FrmkeyPad());
   const float boundary = zones(4).Top();
   ASSERT_EQ(boundary, zones(0).Top() + zones(0).Height());
-  platform::CommandButton& q = cmdKey(FrmkeyPad())(0);
+  platform::CommandButton& q = cmdKey(FrmkeyPad())(keypad::Q);
   q.SetTop(boundary - q.Height());
   BuildZoneMap();
   EXPECT_TRUE(Mapped(0, 0));

@@ -113,7 +113,7 @@ TEST(ShiftedLegends, TheDotKeySendsItsKeyTextUnderTheShiftedLegend) {
   const Case cases[] = {
       {"Shift latched",
        [](SimProgram& p) {
-         p.TapControl(cmdKey(FrmkeyPad())(32), p.Now() + 0.1, 0.05);
+         p.TapControl(cmdKey(FrmkeyPad())(keypad::ShiftLeft), p.Now() + 0.1, 0.05);
          p.Run(p.Now() + 1);
        }},
       {"physical Shift held",
@@ -127,7 +127,7 @@ TEST(ShiftedLegends, TheDotKeySendsItsKeyTextUnderTheShiftedLegend) {
     SimProgram p;
     ShowWithCompanion(0);
     c.shift(p);
-    platform::CommandButton& dot = cmdKey(FrmkeyPad())(35);
+    platform::CommandButton& dot = cmdKey(FrmkeyPad())(keypad::Period);
     ASSERT_EQ(dot.Caption(), ">");
     const std::size_t from = p.sim.keyEvents.size();
     p.TapControl(dot, p.Now() + 0.6, 0.05);
