@@ -280,6 +280,16 @@ bool X11Backend::PollEvent(BackendEvent& out) {
 double X11Backend::Now() { return unix_shared::MonotonicSeconds(); }
 double X11Backend::SecondsSinceMidnight() { return unix_shared::LocalSecondsSinceMidnight(); }
 
+bool X11Backend::WindowManagerKeepsActive() {
+  if (!supportedValid_) {
+    const std::vector<long> supported = ListProperty(dpy_, root_, atoms_.netSupported, XA_ATOM);
+    activeKnown_ = std::find(supported.begin(), supported.end(),
+                             static_cast<long>(atoms_.netActiveWindow)) != supported.end();
+    supportedValid_ = true;
+  }
+  return activeKnown_;
+}
+
 NativeWindow X11Backend::ForegroundWindow() {
   if (lost_) return 0;
   Drain();  // a change notice already received makes the last read stale
@@ -288,15 +298,9 @@ NativeWindow X11Backend::ForegroundWindow() {
     activeValid_ = true;
   }
   if (active_ != 0) return active_;
-  if (!supportedValid_) {
-    const std::vector<long> supported = ListProperty(dpy_, root_, atoms_.netSupported, XA_ATOM);
-    activeKnown_ = std::find(supported.begin(), supported.end(),
-                             static_cast<long>(atoms_.netActiveWindow)) != supported.end();
-    supportedValid_ = true;
-  }
   // A window manager that keeps the property says "none" with 0 or by leaving it out; the
   // focus would then only lead to its own windows, at five round trips a tick.
-  if (activeKnown_) return 0;
+  if (WindowManagerKeepsActive()) return 0;
   Window focus = 0;
   int revert = 0;
   XGetInputFocus(dpy_, &focus, &revert);

@@ -120,6 +120,7 @@ class X11Backend : public Backend {
   bool PollEvent(BackendEvent& out) override;
   double Now() override;
   double SecondsSinceMidnight() override;
+  bool ReportsChanges() override;
 
   void InjectKey(const KeyEvent& e) override;
   bool SendKeySequence(const std::vector<KeyStroke>& keys) override;
@@ -152,6 +153,10 @@ class X11Backend : public Backend {
   void ReadDpi();
   void Drain();  // reads every X event already received into the queue
   void NoticeLoss();
+  bool WindowManagerKeepsActive();  // _NET_ACTIVE_WINDOW is in _NET_SUPPORTED
+  // x11_changes.cpp
+  void NoteChange();  // queues a Changed event
+  bool IsShiftKeycode(int keycode) const;
   // x11_events.cpp
   void Translate(XEvent& ev);
   void TranslateButton(XWin& w, const XButtonEvent& b, bool press);

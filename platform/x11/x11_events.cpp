@@ -44,9 +44,11 @@ void X11Backend::Blit(XWin& w, int x, int y, int width, int height) {
 void X11Backend::Translate(XEvent& ev) {
   if (ev.type == GenericEvent) {
     if (ev.xcookie.extension == xiOpcode_ && XGetEventData(dpy_, &ev.xcookie)) {
-      if (ev.xcookie.evtype == XI_RawKeyPress || ev.xcookie.evtype == XI_RawKeyRelease)
-        NoteRawKey(static_cast<const XIRawEvent*>(ev.xcookie.data)->detail,
-                   ev.xcookie.evtype == XI_RawKeyPress);
+      if (ev.xcookie.evtype == XI_RawKeyPress || ev.xcookie.evtype == XI_RawKeyRelease) {
+        const int keycode = static_cast<const XIRawEvent*>(ev.xcookie.data)->detail;
+        NoteRawKey(keycode, ev.xcookie.evtype == XI_RawKeyPress);
+        if (IsShiftKeycode(keycode)) NoteChange();
+      }
       XFreeEventData(dpy_, &ev.xcookie);
     }
     return;
@@ -54,6 +56,8 @@ void X11Backend::Translate(XEvent& ev) {
   if (ev.type == PropertyNotify && ev.xproperty.window == root_) {
     if (ev.xproperty.atom == atoms_.netActiveWindow) activeValid_ = false;
     if (ev.xproperty.atom == atoms_.netSupported) supportedValid_ = false;
+    if (ev.xproperty.atom == atoms_.netActiveWindow || ev.xproperty.atom == atoms_.netSupported)
+      NoteChange();
     if (ev.xproperty.atom == atoms_.netWorkarea || ev.xproperty.atom == atoms_.netCurrentDesktop)
       workAreaValid_ = false;
     return;

@@ -1,0 +1,26 @@
+// Word of every change the strip's tick watches, so that an idle program can sleep: the
+// active window through PropertyNotify on the root, the Shift keys through XInput2's raw
+// key events, which arrive whoever has the focus or a grab, injected presses included.
+#include "platform/x11/x11_backend.h"
+
+namespace platform::x11 {
+
+bool X11Backend::ReportsChanges() {
+  // Without raw events a Shift press is seen only by asking; a window manager that does not
+  // keep _NET_ACTIVE_WINDOW leaves the focus to be searched for at every tick.
+  return !lost_ && xiOpcode_ >= 0 && WindowManagerKeepsActive();
+}
+
+void X11Backend::NoteChange() {
+  // One notice says it all until the runtime has taken it.
+  if (!queue_.empty() && queue_.back().type == EventType::Changed) return;
+  queue_.push_back(BackendEvent{EventType::Changed, 0, 0, 0, 0, Now()});
+}
+
+bool X11Backend::IsShiftKeycode(int keycode) const {
+  if (symsPerKeycode_ <= 0 || keycode < minKeycode_ || keycode > maxKeycode_) return false;
+  const KeySym s = keymap_[static_cast<std::size_t>((keycode - minKeycode_) * symsPerKeycode_)];
+  return s == XK_Shift_L || s == XK_Shift_R;
+}
+
+}  // namespace platform::x11
