@@ -97,14 +97,14 @@ TEST(GhostMode, EnteringItLetsTheLatchedModifiersUp) {
     SimProgram p(WithSettings(c.settings));
     ClickStrip(p, kMin);
     platform::ControlArray<platform::CommandButton>& keys = cmdKey(FrmkeyPad());
-    for (int key : {32, 40, 43, 45}) {  // Shift, Ctrl, Alt, CapsLock
+    for (int key : {keypad::ShiftLeft, keypad::Ctrl, keypad::Alt, keypad::CapsLock}) {
       const double at = p.Now() + kApart;
       p.TapControl(keys(key), at, 0.05);
       p.Run(at + 0.3);
     }
     ASSERT_EQ(padState.shiftLatch + padState.ctrlLatch + padState.altLatch, 3);
     ASSERT_EQ(p.sim.InjectedDown(), (std::vector<int>{VK_SHIFT, VK_CONTROL, VK_MENU}));
-    ASSERT_EQ(keys(35).Caption(), ">");
+    ASSERT_EQ(keys(keypad::Period).Caption(), ">");
     const std::size_t from = p.sim.keyEvents.size();
 
     c.enter(p);
@@ -115,10 +115,10 @@ TEST(GhostMode, EnteringItLetsTheLatchedModifiersUp) {
     EXPECT_EQ(padState.ctrlLatch, 0);
     EXPECT_EQ(padState.altLatch, 0);
     EXPECT_EQ(padState.capsLatch, 1);  // a toggle, not held
-    for (int key : {32, 40, 41, 43})
+    for (int key : {keypad::ShiftLeft, keypad::Ctrl, keypad::ShiftRight, keypad::Alt})
       EXPECT_EQ(LegendColour(keys(key)), padState.keyFgdColor) << key;
-    EXPECT_EQ(LegendColour(keys(45)), padState.keyFgdPressedColor);
-    EXPECT_EQ(keys(35).Caption(), ".");
+    EXPECT_EQ(LegendColour(keys(keypad::CapsLock)), padState.keyFgdPressedColor);
+    EXPECT_EQ(keys(keypad::Period).Caption(), ".");
   }
 }
 

@@ -135,8 +135,8 @@ TEST(Nesting, TouchDownsQuickerThanTheWaitStayWithinTheBoundAndTypeEveryKeyInOrd
     SCOPED_TRACE(c.name);
     KeyPadFixture f;
     // Q and P alternate: far apart, so no press is taken for a double click.
-    CommandButton& q = f.Key(0);
-    CommandButton& pk = f.Key(9);
+    CommandButton& q = f.Key(keypad::Q);
+    CommandButton& pk = f.Key(keypad::P);
     const double start = f.p.Now() + 1;
     const double end = start + c.minutes * 60;
     Depth depth;
@@ -179,8 +179,8 @@ TEST(Nesting, TouchDownsQuickerThanTheWaitStayWithinTheBoundAndTypeEveryKeyInOrd
 
 TEST(Nesting, ASecondButtonHeldBackAtTheBoundDoesNotKeepTheFirstKeyRepeating) {
   KeyPadFixture f;
-  CommandButton& q = f.Key(0);
-  CommandButton& pk = f.Key(9);
+  CommandButton& q = f.Key(keypad::Q);
+  CommandButton& pk = f.Key(keypad::P);
   const double start = f.p.Now() + 1;
   // A fast burst takes the nesting to the bound ...
   for (int i = 0; i < 40; ++i) {
@@ -247,7 +247,7 @@ TEST(Nesting, AMinuteOfPointerMovesDuringAWakeUpNestsOnceAndHoldsNoMemory) {
 
 TEST(Nesting, AKeyHeldTenVirtualMinutesRepeatsAtTheFastRateInBoundedMemory) {
   KeyPadFixture f;
-  CommandButton& q = f.Key(0);
+  CommandButton& q = f.Key(keypad::Q);
   const double start = f.p.Now() + 1;
   const double release = start + 600;
   Depth depth;
@@ -310,14 +310,15 @@ TEST(EndWhileRepeating, EndingWhileAKeyRepeatsWithTheLatchesSetReleasesEveryKey)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     KeyPadFixture f;
-    for (int latch : {32, 40, 43}) f.p.TapControl(f.Key(latch), f.p.Now() + kApart, 0.05);
+    for (int latch : {keypad::ShiftLeft, keypad::Ctrl, keypad::Alt})
+      f.p.TapControl(f.Key(latch), f.p.Now() + kApart, 0.05);
     f.p.Run(f.p.Now() + 1);
     ASSERT_EQ(padState.shiftLatch + padState.ctrlLatch + padState.altLatch, 3);
     const double t = f.p.Now() + 0.5;
-    f.Press(f.Key(0), t);
+    f.Press(f.Key(keypad::Q), t);
     c.end(f, t + 1);
     // The release of the held key, if it still finds a window.
-    f.Release(f.Key(0), t + 5);
+    f.Release(f.Key(keypad::Q), t + 5);
     const bool* runaway = Watchdog(f.p, t + 60);
     f.p.Run(t + 10);
 

@@ -123,11 +123,11 @@ TEST(StartUp, KeyPadKeysCarryLowerCasedCaptionsAndDrawOnly) {
   SimProgram p;
   platform::ControlArray<platform::CommandButton>& keys = cmdKey(FrmkeyPad());
   ASSERT_EQ(keys.Count(), 50);
-  EXPECT_EQ(keys(31).Tag(), "enter");
-  EXPECT_EQ(keys(42).Tag(), "prt sn");
-  EXPECT_EQ(keys(29).Tag(), " ");
-  EXPECT_EQ(cmdKey(frmSymPad())(sympad::Shift).Tag(),
-            "+");  // the Symbol Pad keeps its designed tags
+  EXPECT_EQ(keys(keypad::Enter).Tag(), "enter");
+  EXPECT_EQ(keys(keypad::PrintScreen).Tag(), "prt sn");
+  EXPECT_EQ(keys(keypad::Space).Tag(), " ");
+  // The Symbol Pad keeps its designed tags.
+  EXPECT_EQ(cmdKey(frmSymPad())(sympad::Shift).Tag(), "+");
   for (int i = 0; i < keys.Count(); ++i) {
     EXPECT_FALSE(keys(i).Enabled());
     EXPECT_EQ(keys(i).BackColor(), padState.keyBgdColor);
