@@ -1,4 +1,6 @@
-// Number conversions as the user's locale (en-US) reads and writes them.
+// Number conversions as the user's locale reads them.
+#include "platform/convert.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -10,6 +12,13 @@
 
 #include "platform/convert.h"
 #include "platform/errors.h"
+
+#ifdef _WIN32
+#include "platform/win32/win32_text.h"
+#else
+#include <langinfo.h>
+#include <locale.h>
+#endif
 
 namespace platform {
 
@@ -91,25 +100,33 @@ double ToDouble(std::string_view plain) {
   return v;
 }
 
-// Sign, digits with ',' grouping between digits, '.' and a fraction, an exponent.
-ParsedNumber ParseDecimal(std::string_view s) {
+bool At(std::string_view s, std::size_t i, const std::string& what) {
+  return !what.empty() && s.substr(i, what.size()) == what;
+}
+
+// Sign, digits with the group separator between digits, the decimal separator and a
+// fraction, an exponent.
+ParsedNumber ParseDecimal(std::string_view s, const NumberFormat& format) {
+  const std::string& group = format.groupSeparator;
+  const std::string& decimal = format.decimalSeparator;
   std::string plain;
   std::size_t i = 0;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) plain += s[i++];
   bool digits = false;
-  for (; i < s.size(); ++i) {
-    const char c = s[i];
-    if (IsDigit(c)) {
-      plain += c;
+  while (i < s.size()) {
+    if (IsDigit(s[i])) {
+      plain += s[i++];
       digits = true;
-    } else if (c == ',' && i > 0 && IsDigit(s[i - 1]) && i + 1 < s.size() && IsDigit(s[i + 1])) {
-      continue;
+    } else if (At(s, i, group) && i > 0 && IsDigit(s[i - 1]) && i + group.size() < s.size() &&
+               IsDigit(s[i + group.size()])) {
+      i += group.size();
     } else {
       break;
     }
   }
-  if (i < s.size() && s[i] == '.') {
-    plain += s[i++];
+  if (At(s, i, decimal)) {
+    plain += '.';
+    i += decimal.size();
     for (; i < s.size() && IsDigit(s[i]); ++i) {
       plain += s[i];
       digits = true;
@@ -132,10 +149,10 @@ ParsedNumber ParseDecimal(std::string_view s) {
   return n;
 }
 
-ParsedNumber ParseNumber(const std::string& text) {
+ParsedNumber ParseNumber(const std::string& text, const NumberFormat& format) {
   const std::string_view s = TrimBlanks(text);
   if (s.size() >= 2 && s[0] == '&' && (s[1] == 'H' || s[1] == 'h')) return ParseHex(s.substr(2));
-  return ParseDecimal(s);
+  return ParseDecimal(s, format);
 }
 
 double RoundHalfEven(double v) {
@@ -165,8 +182,8 @@ T HexInto(std::uint64_t value) {
 }
 
 template <class T>
-T TextInto(const std::string& text) {
-  const ParsedNumber n = ParseNumber(text);
+T TextInto(const std::string& text, const NumberFormat& format) {
+  const ParsedNumber n = ParseNumber(text, format);
   return n.hex ? HexInto<T>(n.hexValue) : RoundInto<T>(n.value);
 }
 
@@ -181,22 +198,78 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+#ifdef _WIN32
+
+std::string LocaleText(LCTYPE what) {
+  wchar_t buf[16] = {};
+  if (::GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, what, buf, 16) == 0) return {};
+  return win32::Narrow(buf);
+}
+
+NumberFormat ReadUserNumberFormat() {
+  NumberFormat f;
+  f.decimalSeparator = LocaleText(LOCALE_SDECIMAL);
+  f.groupSeparator = LocaleText(LOCALE_STHOUSAND);
+  return f;
+}
+
+#else
+
+// NOTE: newlocale reads the environment (LC_ALL, LC_NUMERIC, LANG) as setlocale would,
+// without changing the locale the process itself runs in.
+NumberFormat ReadUserNumberFormat() {
+  NumberFormat f;
+  const locale_t user = ::newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
+  if (user == static_cast<locale_t>(0)) return f;
+  f.decimalSeparator = ::nl_langinfo_l(RADIXCHAR, user);
+  f.groupSeparator = ::nl_langinfo_l(THOUSEP, user);
+  ::freelocale(user);
+  return f;
+}
+
+#endif
+
+// A separator with a digit, a sign or an exponent's letter in it would change what a plain
+// number means; such a locale's separator is not used.
+bool Usable(const std::string& separator) {
+  for (char c : separator)
+    if (IsDigit(c) || c == '+' || c == '-' || c == 'e' || c == 'E') return false;
+  return true;
+}
+
 }  // namespace
+
+NumberFormat UserNumberFormat() {
+  const NumberFormat read = ReadUserNumberFormat();
+  NumberFormat f;
+  if (!read.decimalSeparator.empty() && Usable(read.decimalSeparator))
+    f.decimalSeparator = read.decimalSeparator;
+  if (Usable(read.groupSeparator) && read.groupSeparator != f.decimalSeparator)
+    f.groupSeparator = read.groupSeparator;
+  return f;
+}
 
 std::int16_t CInt(double v) { return RoundInto<std::int16_t>(v); }
 std::int32_t CLng(double v) { return RoundInto<std::int32_t>(v); }
 std::uint8_t CByte(double v) { return RoundInto<std::uint8_t>(v); }
 
-std::int16_t CIntText(const std::string& text) { return TextInto<std::int16_t>(text); }
-std::int32_t CLngText(const std::string& text) { return TextInto<std::int32_t>(text); }
-
-bool CBoolText(const std::string& text) {
+std::int16_t CIntText(const std::string& text, const NumberFormat& format) {
+  return TextInto<std::int16_t>(text, format);
+}
+std::int32_t CLngText(const std::string& text, const NumberFormat& format) {
+  return TextInto<std::int32_t>(text, format);
+}
+bool CBoolText(const std::string& text, const NumberFormat& format) {
   const std::string_view s = TrimBlanks(text);
   if (EqualsIgnoringCase(s, "true")) return true;
   if (EqualsIgnoringCase(s, "false")) return false;
-  const ParsedNumber n = ParseNumber(text);
+  const ParsedNumber n = ParseNumber(text, format);
   return n.hex ? n.hexValue != 0 : n.value != 0;
 }
+
+std::int16_t CIntText(const std::string& text) { return CIntText(text, UserNumberFormat()); }
+std::int32_t CLngText(const std::string& text) { return CLngText(text, UserNumberFormat()); }
+bool CBoolText(const std::string& text) { return CBoolText(text, UserNumberFormat()); }
 
 std::string Str(long long v) { return std::to_string(v); }
 

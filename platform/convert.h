@@ -20,4 +20,21 @@ bool CBoolText(const std::string& text);
 // Decimal text without blanks or grouping, "-" when negative.
 std::string Str(long long v);
 
+// How a locale writes a number's decimal point and its digit groups. The conversions
+// understand these; plain digits read the same in every locale.
+struct NumberFormat {
+  std::string decimalSeparator = ".";
+  std::string groupSeparator;  // none: digits are not grouped
+};
+
+// The user's LC_NUMERIC as the environment sets it, whatever locale the process runs in
+// (the C locale's "." and no grouping where it names none, or one that is not installed);
+// on Windows the user locale's.
+NumberFormat UserNumberFormat();
+
+// The same conversions with the given separators instead of the user's.
+std::int16_t CIntText(const std::string& text, const NumberFormat& format);
+std::int32_t CLngText(const std::string& text, const NumberFormat& format);
+bool CBoolText(const std::string& text, const NumberFormat& format);
+
 }  // namespace platform

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -51,6 +53,12 @@ std::string Expected(const std::string& comments,
 class SettingsFile : public ::testing::Test {
  protected:
   void SetUp() override {
+#ifndef _WIN32
+    // Numbers are read as the user's locale writes them: these cases are written for "." and
+    // no digit grouping, whatever locale the tests run in.
+    if (const char* old = std::getenv("LC_ALL")) oldLcAll_ = old;
+    setenv("LC_ALL", "C", 1);
+#endif
     ResetPadState();
     std::random_device random;
     dir_ = fs::temp_directory_path() / ("tastra-settings-" + std::to_string(random()));
@@ -58,6 +66,12 @@ class SettingsFile : public ::testing::Test {
     fs::create_directories(dir_);
   }
   void TearDown() override {
+#ifndef _WIN32
+    if (oldLcAll_)
+      setenv("LC_ALL", oldLcAll_->c_str(), 1);
+    else
+      unsetenv("LC_ALL");
+#endif
     ResetPadState();
     std::error_code ec;
     fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
@@ -76,6 +90,7 @@ class SettingsFile : public ::testing::Test {
     return names;
   }
   fs::path dir_;
+  std::optional<std::string> oldLcAll_;
 };
 
 struct LoadCase {
@@ -120,13 +135,17 @@ TEST_F(SettingsFile, WhatEachLineSets) {
       {"empty key", "=5\r\nautotrans=9", false, {{"autotrans", "9"}}},
       {"# is no comment", "# a note\r\nautotrans=9", false, {{"autotrans", "9"}}},
       {"the last occurrence wins", "autotrans=3\r\nautotrans=4", false, {{"autotrans", "4"}}},
-      {"hexadecimal, grouping, fraction, sign",
-       "keyfgdcolor=&HFF00\r\nautohidetime=1,000\r\nkeypadrownum=2.5\r\nautohidemode=-3",
+      {"hexadecimal, fraction, sign",
+       "keyfgdcolor=&HFF00\r\nautohidetime=1000\r\nkeypadrownum=2.5\r\nautohidemode=-3",
        false,
        {{"keyfgdcolor", "65280"},
         {"autohidetime", "1000"},
         {"keypadrownum", "2"},
         {"autohidemode", "-3"}}},
+#ifndef _WIN32
+      {"a digit group where the locale has none stops reading",
+       "ghosttrans=5\r\nautohidetime=1,000\r\nautotrans=9", false, {{"ghosttrans", "5"}}},
+#endif
       {"second = belongs to the value", "autotrans=4=5\r\nghosttrans=5", false, {}},
       {"LF alone ends a line",
        "autotrans=9\nghosttrans=8\n",

@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <limits>
+#include <optional>
+#include <random>
 #include <string>
 
 #include "platform/convert.h"
 #include "platform/errors.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 using platform::kErrOverflow;
 using platform::kErrTypeMismatch;
@@ -95,7 +102,11 @@ void CheckTextCases(const Cases& cases, Convert convert) {
   }
 }
 
-TEST(Conversions, TextToInteger) { CheckTextCases(kIntCases, platform::CIntText); }
+const platform::NumberFormat kEnUs{".", ","};
+
+TEST(Conversions, TextToInteger) {
+  CheckTextCases(kIntCases, [](const char* t) { return platform::CIntText(t, kEnUs); });
+}
 
 const TextCase kLongCases[] = {
     {"16777215", 16777215, 0},
@@ -116,15 +127,66 @@ const TextCase kLongCases[] = {
     {"x", 0, kErrTypeMismatch},
 };
 
-TEST(Conversions, TextToLong) { CheckTextCases(kLongCases, platform::CLngText); }
+TEST(Conversions, TextToLong) {
+  CheckTextCases(kLongCases, [](const char* t) { return platform::CLngText(t, kEnUs); });
+}
+
+// The same texts in four locales: the separators are the locale's, plain digits read alike.
+TEST(Conversions, TheLocalesSeparatorsAreUnderstood) {
+  const platform::NumberFormat kGerman{",", "."};
+  const platform::NumberFormat kFrench{",", "\u202f"};  // a narrow no-break space
+  const platform::NumberFormat kPosix{".", ""};
+  struct Case {
+    const char* text;
+    long long enUs, german, french, posix;  // kNaN: not a number there
+  };
+  constexpr long long kNaN = std::numeric_limits<long long>::min();
+  const Case cases[] = {
+      {"-1234", -1234, -1234, -1234, -1234},
+      {"&H1F", 31, 31, 31, 31},
+      {" 7 ", 7, 7, 7, 7},
+      {"2.5", 2, 25, kNaN, 2},
+      {"3,5", 35, 4, 4, kNaN},
+      {"1,234.5", 1234, kNaN, kNaN, kNaN},
+      {"1.234,5", kNaN, 1234, kNaN, kNaN},
+      {"1\u202f234,5", kNaN, kNaN, 1234, kNaN},
+      {"1\u202f234", kNaN, kNaN, 1234, kNaN},
+      {"\u202f234", kNaN, kNaN, kNaN, kNaN},
+      {",5", kNaN, 0, 0, kNaN},
+      {"1.", 1, kNaN, kNaN, 1},
+      {"1,", kNaN, 1, 1, kNaN},
+      {"1,5e1", 150, 15, 15, kNaN},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.text + "\"");
+    const std::pair<const platform::NumberFormat*, long long> formats[] = {
+        {&kEnUs, c.enUs}, {&kGerman, c.german}, {&kFrench, c.french}, {&kPosix, c.posix}};
+    for (const auto& [format, expected] : formats) {
+      SCOPED_TRACE("decimal \"" + format->decimalSeparator + "\", groups \"" +
+                   format->groupSeparator + "\"");
+      long long got = 0;
+      const int error = ErrorOf([&] { got = platform::CLngText(c.text, *format); });
+      if (expected == kNaN) {
+        EXPECT_EQ(error, kErrTypeMismatch);
+      } else {
+        EXPECT_EQ(error, 0);
+        EXPECT_EQ(got, expected);
+      }
+      EXPECT_EQ(ErrorOf([&] { platform::CBoolText(c.text, *format); }),
+                expected == kNaN ? kErrTypeMismatch : 0);
+    }
+  }
+}
 
 TEST(Conversions, HugeTextsFailWithoutCrashing) {
   const std::string digits(3'000'000, '9');
-  EXPECT_EQ(ErrorOf([&] { platform::CIntText(digits); }), kErrOverflow);
-  EXPECT_EQ(ErrorOf([&] { platform::CIntText("0." + digits); }), 0);
-  EXPECT_EQ(ErrorOf([&] { platform::CLngText("&H" + std::string(1'000'000, 'F')); }), kErrOverflow);
-  EXPECT_EQ(ErrorOf([&] { platform::CIntText(digits + "x"); }), kErrTypeMismatch);
-  EXPECT_EQ(ErrorOf([&] { platform::CIntText(std::string("1\0", 2)); }), kErrTypeMismatch);
+  EXPECT_EQ(ErrorOf([&] { platform::CIntText(digits, kEnUs); }), kErrOverflow);
+  EXPECT_EQ(ErrorOf([&] { platform::CIntText("0." + digits, kEnUs); }), 0);
+  EXPECT_EQ(ErrorOf([&] { platform::CLngText("&H" + std::string(1'000'000, 'F'), kEnUs); }),
+            kErrOverflow);
+  EXPECT_EQ(ErrorOf([&] { platform::CIntText(digits + "x", kEnUs); }), kErrTypeMismatch);
+  EXPECT_EQ(ErrorOf([&] { platform::CIntText(std::string("1\0", 2), kEnUs); }),
+            kErrTypeMismatch);
 }
 
 TEST(Conversions, TextToTruthValue) {
@@ -152,7 +214,7 @@ TEST(Conversions, TextToTruthValue) {
       {"Truee", false, kErrTypeMismatch},
       {"1e999", false, kErrOverflow},
   };
-  CheckTextCases(cases, platform::CBoolText);
+  CheckTextCases(cases, [](const char* t) { return platform::CBoolText(t, kEnUs); });
 }
 
 TEST(Conversions, FloatingToIntegerRoundsHalfToEven) {
@@ -198,6 +260,74 @@ TEST(Conversions, FloatingToIntegerRoundsHalfToEven) {
     check(c.u8, [&] { return static_cast<long long>(platform::CByte(c.v)); });
   }
 }
+
+#ifndef _WIN32
+// Sets an environment variable for one test and puts the old value back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    Set(value);
+  }
+  ~ScopedEnv() { Set(old_); }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  void Set(const std::optional<std::string>& value) {
+    if (value)
+      setenv(name_.c_str(), value->c_str(), 1);
+    else
+      unsetenv(name_.c_str());
+  }
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+// A real German locale, made from the system's locale sources into a folder of the test's
+// own, read from the environment as a user's session would set it.
+TEST(Conversions, TheUsersLocaleComesFromTheEnvironment) {
+  static std::mt19937_64 rng{std::random_device{}()};
+  const fs::path dir = fs::temp_directory_path() / ("tastra-locale-" + std::to_string(rng()));
+  fs::create_directories(dir);
+  const std::string made = "localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8").string() +
+                           "' >/dev/null 2>&1";
+  const int status = std::system(made.c_str());
+  // localedef warns with status 1 and still writes the locale.
+  if (!fs::exists(dir / "de_DE.UTF-8" / "LC_NUMERIC")) {
+    fs::remove_all(dir);
+    GTEST_SKIP() << "no German locale could be made (localedef status " << status
+                 << "; the Debian package locales provides its sources)";
+  }
+  {
+    ScopedEnv path("LOCPATH", dir.string());
+    ScopedEnv all("LC_ALL", std::nullopt);
+    ScopedEnv lang("LANG", "C");
+    ScopedEnv numeric("LC_NUMERIC", "de_DE.UTF-8");
+    const platform::NumberFormat f = platform::UserNumberFormat();
+    EXPECT_EQ(f.decimalSeparator, ",");
+    EXPECT_EQ(f.groupSeparator, ".");
+    EXPECT_EQ(platform::CIntText("1.234,5"), 1234);
+    EXPECT_EQ(platform::CLngText("2,5"), 2);
+    EXPECT_EQ(platform::CLngText("-16777215"), -16777215);
+    EXPECT_TRUE(platform::CBoolText("0,5"));
+    {
+      ScopedEnv over("LC_ALL", "C");  // LC_ALL wins over LC_NUMERIC
+      EXPECT_EQ(platform::UserNumberFormat().decimalSeparator, ".");
+      EXPECT_EQ(ErrorOf([] { platform::CIntText("2,5"); }), kErrTypeMismatch);
+    }
+    // The process's own locale is not touched.
+    EXPECT_EQ(std::string(std::localeconv()->decimal_point), ".");
+  }
+  {
+    ScopedEnv all("LC_ALL", "xx_NOWHERE.UTF-8");  // not installed: the C locale's
+    const platform::NumberFormat f = platform::UserNumberFormat();
+    EXPECT_EQ(f.decimalSeparator, ".");
+    EXPECT_EQ(f.groupSeparator, "");
+  }
+  fs::remove_all(dir);
+}
+#endif
 
 TEST(Conversions, StrWritesPlainDecimal) {
   EXPECT_EQ(platform::Str(0), "0");
