@@ -10,7 +10,6 @@
 #include <system_error>
 #include <type_traits>
 
-#include "platform/convert.h"
 #include "platform/errors.h"
 
 #ifdef _WIN32
