@@ -68,3 +68,7 @@ if(TASTRA_TESTS)
   target_include_directories(wl_pointer_device PRIVATE ${wayland_generated})
   target_link_libraries(wl_pointer_device PRIVATE PkgConfig::WAYLAND)
 endif()
+if(TASTRA_TESTS)
+  # What the end-to-end tests read the screenshots with.
+  add_executable(ppm_probe ${CMAKE_SOURCE_DIR}/tests/tools/ppm_probe.cpp)
+endif()

@@ -1,0 +1,273 @@
+# Shared by the Wayland end-to-end tests: a headless sway (run by an unprivileged user, as sway
+# refuses root), a pointer device for its cursor commands, foot terminals to type into, the
+# program started from a copy in a scratch directory, and the pads found in screenshots.
+# Sourced by tests/e2e/wayland_*.sh with the build directory as $1.
+
+set -u
+
+E2E_BUILD=${1:-}
+E2E_SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+E2E_TMP=$(mktemp -d /tmp/tastra-wl.XXXXXX)
+E2E_PIDS=()
+E2E_FAILS=0
+E2E_CHECKS=0
+TWIPS=15  # twips per pixel at output scale 1
+# The frame the pads draw around their client area, in pixels.
+FRAME=3
+CAPTION=21
+# shellcheck source=../../scripts/lib.sh
+. "$E2E_SRC/scripts/lib.sh"
+
+e2e_cleanup() {
+  local i
+  for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
+    kill "${E2E_PIDS[i]}" 2>/dev/null
+  done
+  for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
+    wait "${E2E_PIDS[i]}" 2>/dev/null
+  done
+  rm -rf "$E2E_TMP"
+}
+trap e2e_cleanup EXIT
+trap "exit 143" TERM INT HUP
+
+# A tool the package list installs is missing: this machine cannot run the test.
+skip() {
+  echo "SKIP: $*"
+  exit 77
+}
+
+fail() {
+  echo "FAIL: $*"
+  E2E_FAILS=$((E2E_FAILS + 1))
+}
+
+# check DESCRIPTION COMMAND...: one assertion.
+check() {
+  local what=$1
+  shift
+  E2E_CHECKS=$((E2E_CHECKS + 1))
+  if "$@"; then
+    echo "ok: $what"
+  else
+    fail "$what"
+  fi
+}
+
+# Ends the program still running, then fails on any sanitizer report it printed.
+e2e_finish() {
+  local f
+  if [ -n "${APP_PID:-}" ] && kill -0 "$APP_PID" 2>/dev/null; then
+    kill -TERM "$APP_PID"
+    wait_for 10 sh -c "! kill -0 $APP_PID"
+  fi
+  for f in "$E2E_TMP"/*.out; do
+    [ -e "$f" ] || continue
+    E2E_CHECKS=$((E2E_CHECKS + 1))
+    if grep -qE 'Sanitizer|runtime error:' "$f"; then
+      fail "sanitizer report from $(basename "$f" .out):"
+      cat "$f"
+    fi
+  done
+  if [ "$E2E_FAILS" -ne 0 ]; then
+    for f in "$E2E_TMP"/*.out; do [ -s "$f" ] && echo "--- $(basename "$f")" && cat "$f"; done
+    [ -s "$E2E_TMP/sway.log" ] && echo "--- sway.log" && tail -n 20 "$E2E_TMP/sway.log"
+  fi
+  echo "$((E2E_CHECKS - E2E_FAILS)) passed, $E2E_FAILS failed"
+  [ "$E2E_FAILS" -eq 0 ]
+  exit $?
+}
+
+# as_user COMMAND...: runs in the session as its user, with nothing of the caller's
+# environment but the path and the sanitizers' options.
+as_user() {
+  "${RUN_AS[@]}" env -i PATH="$PATH" HOME="$E2E_TMP" LANG=C.UTF-8 \
+    XDG_RUNTIME_DIR="$E2E_TMP/run" ${WL_DISPLAY:+WAYLAND_DISPLAY="$WL_DISPLAY"} \
+    ${SWAYSOCK:+SWAYSOCK="$SWAYSOCK"} \
+    ${ASAN_OPTIONS:+ASAN_OPTIONS="$ASAN_OPTIONS"} ${UBSAN_OPTIONS:+UBSAN_OPTIONS="$UBSAN_OPTIONS"} \
+    "$@"
+}
+
+start_sway() {
+  local t
+  for t in sway swaymsg foot grim jq; do
+    command -v "$t" >/dev/null || skip "$t is not installed"
+  done
+  [ -n "$E2E_BUILD" ] || { fail "no build directory given"; e2e_finish; }
+  # Without the Wayland development packages the executables are built for X11 alone.
+  [ -x "$E2E_BUILD/wl_pointer_device" ] || skip "the build has no Wayland backend"
+  RUN_AS=()
+  if [ "$(id -u)" -eq 0 ]; then
+    local user=tastra-e2e
+    id "$user" >/dev/null 2>&1 ||
+      useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user" ||
+      skip "cannot create the user $user"
+    RUN_AS=(setpriv --reuid="$user" --regid="$user" --clear-groups)
+    chown "$user" "$E2E_TMP"
+  fi
+  chmod 755 "$E2E_TMP"
+  as_user mkdir -m 700 "$E2E_TMP/run"
+  cat >"$E2E_TMP/sway.config" <<'EOF'
+xwayland disable
+output HEADLESS-1 resolution 1280x800 position 0 0 scale 1
+default_border none
+focus_follows_mouse no
+mouse_warping none
+EOF
+  as_user env WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+    sway -c "$E2E_TMP/sway.config" >"$E2E_TMP/sway.log" 2>&1 &
+  E2E_PIDS+=($!)
+  wait_for 10 sh -c "ls '$E2E_TMP/run' | grep -q '^wayland-[0-9]*$'" || {
+    fail "sway did not start: $(tail -n 5 "$E2E_TMP/sway.log")"
+    e2e_finish
+  }
+  WL_DISPLAY=$(ls "$E2E_TMP/run" | grep '^wayland-[0-9]*$' | head -n1)
+  wait_for 10 sh -c "ls '$E2E_TMP/run'/sway-ipc.*.sock" || {
+    fail "sway opened no IPC socket"
+    e2e_finish
+  }
+  SWAYSOCK=$(ls "$E2E_TMP/run"/sway-ipc.*.sock | head -n1)
+  # The headless output has no pointer: a virtual one gives the seat a cursor.
+  as_user "$E2E_BUILD/wl_pointer_device" >"$E2E_TMP/pointer.log" 2>&1 &
+  E2E_PIDS+=($!)
+  wait_for 5 grep -q ready "$E2E_TMP/pointer.log" || {
+    fail "no pointer device: $(cat "$E2E_TMP/pointer.log")"
+    e2e_finish
+  }
+}
+
+sway_cmd() { as_user swaymsg -q "$@"; }
+tree() { as_user swaymsg -t get_tree; }
+focused_app() { tree | jq -r '.. | objects | select(.focused? == true) | .app_id // .name'; }
+focus_is() { [ "$(focused_app)" = "$1" ]; }
+has_app() { tree | jq -e --arg a "$1" '[.. | objects | select(.app_id? == $a)] | length > 0' >/dev/null; }
+
+# start_terminal NAME: a terminal that writes what it is typed to $E2E_TMP/NAME.txt, focused.
+start_terminal() {
+  local name=$1
+  as_user sh -c ": >'$E2E_TMP/$name.txt'"
+  as_user foot --app-id="$name" sh -c "stty -icanon -echo; exec cat >> '$E2E_TMP/$name.txt'" \
+    >"$E2E_TMP/foot-$name.log" 2>&1 &
+  E2E_PIDS+=($!)
+  wait_for 10 has_app "$name" || {
+    fail "foot did not start: $(cat "$E2E_TMP/foot-$name.log")"
+    e2e_finish
+  }
+  sway_cmd "[app_id=\"$name\"] focus"
+  wait_for 5 focus_is "$name"
+}
+
+typed() { cat "$E2E_TMP/$1.txt"; }
+
+# start_app APP [settings lines...]: runs a copy of the program from its own directory.
+start_app() {
+  local app=$1
+  shift
+  [ -x "$E2E_BUILD/$app" ] || { fail "$E2E_BUILD/$app was not built"; e2e_finish; }
+  APP_DIR=$E2E_TMP/$app
+  as_user mkdir -p "$APP_DIR"
+  as_user cp "$E2E_BUILD/$app" "$APP_DIR/"
+  if [ $# -gt 0 ]; then printf '%s\r\n' "$@" | as_user sh -c "cat >'$APP_DIR/settings.ini'"; fi
+  (cd "$APP_DIR" && exec "${RUN_AS[@]}" env -i PATH="$PATH" HOME="$E2E_TMP" LANG=C.UTF-8 \
+    XDG_RUNTIME_DIR="$E2E_TMP/run" WAYLAND_DISPLAY="$WL_DISPLAY" \
+    ${ASAN_OPTIONS:+ASAN_OPTIONS="$ASAN_OPTIONS"} ${UBSAN_OPTIONS:+UBSAN_OPTIONS="$UBSAN_OPTIONS"} \
+    "./$app") >"$E2E_TMP/$app.out" 2>&1 </dev/null &
+  APP_PID=$!
+  E2E_PIDS+=($APP_PID)
+  # A sanitizer build on a busy machine can take seconds to show its first surface.
+  wait_for 20 find_strip || {
+    fail "$app showed no number strip ($(kill -0 $APP_PID 2>/dev/null && echo running ||
+      echo ended)); its output:"
+    sed 's/^/  | /' "$E2E_TMP/$app.out"
+    e2e_finish
+  }
+}
+
+app_running() { kill -0 "$APP_PID" 2>/dev/null; }
+
+# ------------------------------------------------------------------ what the screen shows
+
+# shot NAME: a screenshot of the output, $E2E_TMP/NAME.ppm.
+shot() {
+  as_user grim -t ppm "$E2E_TMP/$1.ppm"
+  SHOT=$E2E_TMP/$1.ppm
+}
+probe() { "$E2E_BUILD/ppm_probe" "$SHOT" "$@"; }
+no_caption_bar() { ! probe box $CAPTION_BAR >/dev/null; }
+
+# The colours the frames are drawn in.
+CAPTION_BAR=0A246A
+FRAME_FACE=D4D0C8
+
+# find_strip: the strip's client origin "x y" to STRIP and its outer rectangle ("left top
+# right bottom") to STRIP_OUTER. Its caption bar lies above the output: the frame shows along
+# its lower edge, below one row of keys (615 twips high) and the frame's 3 pixels.
+find_strip() {
+  local face
+  shot strip || return 1
+  face=$(probe box $FRAME_FACE 0 0 1280 120) || return 1
+  set -- $face
+  # The last row of the face is the outer rectangle's last but one.
+  local bottom=$(($2 + $4 + 1)) client=$((615 / TWIPS))
+  STRIP="$(($1 + FRAME)) $((bottom - FRAME - client))"
+  STRIP_OUTER="$1 $((bottom - FRAME - client - CAPTION)) $(($1 + $3)) $bottom"
+}
+
+# find_pad: the client origin "x y" of the pad whose caption bar shows to PAD, its outer
+# rectangle to PAD_OUTER; the frame's face shows along its sides.
+find_pad() {
+  local bar face
+  shot pad || return 1
+  bar=$(probe box $CAPTION_BAR) || return 1
+  set -- $bar
+  face=$(probe box $FRAME_FACE $(($1 - FRAME)) $2 $(($3 + 2 * FRAME)) 2000) || return 1
+  set -- $bar $face
+  PAD="$1 $(($2 - FRAME + CAPTION))"
+  PAD_OUTER="$(($1 - FRAME)) $(($2 - FRAME)) $(($1 + $3 + FRAME)) $(($6 + $8 + 1))"
+}
+
+# click X Y and press X Y SECONDS: the seat's cursor there, button 1.
+click() {
+  sway_cmd seat seat0 cursor set "$1" "$2"
+  sway_cmd seat seat0 cursor press button1
+  sway_cmd seat seat0 cursor release button1
+}
+press() {
+  sway_cmd seat seat0 cursor set "$1" "$2"
+  sway_cmd seat seat0 cursor press button1
+  sleep "$3"
+  sway_cmd seat seat0 cursor release button1
+}
+
+# at ORIGIN LEFT TOP WIDTH HEIGHT: the pixel in the middle of a control's rectangle in twips.
+at() {
+  set -- $1 "$2" "$3" "$4" "$5"
+  echo $(($1 + ($3 + $5 / 2) / TWIPS)) $(($2 + ($4 + $6 / 2) / TWIPS))
+}
+
+# key_rect LAYOUT CAPTION: Left Top Width Height of a key, read from the layout table (the
+# first row whose caption it is; the numbers after the caption and tag).
+key_rect() {
+  local line
+  line=$(grep -F -- "\"$2\"," "$E2E_SRC/$1" | grep -E '^ *\{' | head -n1)
+  [ -n "$line" ] || return 1
+  line=${line#*"\"$2\","}
+  echo $(sed 's/"[^"]*"//g' <<<"$line" | grep -oE '[0-9]+(\.[0-9]+)?' | head -n4)
+}
+
+# tap ORIGIN LAYOUT CAPTION: a click on a key, with time enough not to make a double click.
+tap() {
+  local r
+  r=$(key_rect "$2" "$3")
+  [ -n "$r" ] || {
+    fail "no key \"$3\" in $2"
+    return 1
+  }
+  click $(at "$1" $r)
+  sleep 0.6
+}
+
+# The strip's buttons, as designed, and its second number key ("1").
+STRIP_EXIT="360 0 375 310"
+STRIP_MIN="0 0 375 615"
+STRIP_KEY_1="1335 0 615 615"

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Both deliverables on a headless sway: the collapsed strip at its place at start, "Min"
+# showing the Key Pad at the bottom, clicks typing into a terminal that keeps the focus, a
+# latched Shift giving one capital, a 0.5 s press repeating, a strip key typing, "Exit"
+# writing the settings file.
+source "$(dirname "$0")/wayland_common.bash"
+
+start_sway
+start_terminal main
+
+count() { tr -cd "$1" <"$E2E_TMP/main.txt" | wc -c; }
+
+# run APP LAYOUT
+run() {
+  local app=$1 layout=$2
+  as_user sh -c ": >'$E2E_TMP/main.txt'"
+  start_app "$app" "autohidetime=-1" "symmode=False" "normaltrans=255"
+  check "$app: at start no pad shows a caption bar (the strip's lies above the output)" \
+    no_caption_bar
+  set -- $STRIP_OUTER
+  local left=$1 bottom=$4
+  check "$app: the collapsed strip's lower edge lies within half a row of keys ($bottom)" \
+    test "$bottom" -gt 0 -a "$bottom" -le $((615 / TWIPS))
+  cp "$SHOT" "$E2E_TMP/$app-start.ppm"
+
+  click $(at "$STRIP" $STRIP_MIN)
+  wait_for 5 find_pad || fail "$app: Min showed no Key Pad"
+  cp "$SHOT" "$E2E_TMP/$app-expanded.ppm"
+  set -- $PAD_OUTER
+  check "$app: the Key Pad's lower edge is the output's ($4)" [ "$4" -eq 800 ]
+  # Centred by its full width, less one key, and 50 twips to the left, as designed.
+  find_strip
+  set -- $STRIP_OUTER
+  local width=$(($3 - $1))
+  local want=$(((1280 * TWIPS - width * TWIPS - 615) / 2 / TWIPS - 50 / TWIPS))
+  check "$app: the strip ($width wide) sits at $want, give or take a pixel ($left)" \
+    test $((left - want)) -ge -1 -a $((left - want)) -le 1
+
+  for c in H E L L O Shift A B; do tap "$PAD" "$layout" "$c"; done
+  wait_for 3 sh -c "[ \"\$(cat '$E2E_TMP/main.txt')\" = helloAb ]"
+  check "$app: typed \"helloAb\" (got \"$(typed main)\")" [ "$(typed main)" = helloAb ]
+  check "$app: the terminal kept the focus ($(focused_app))" focus_is main
+
+  press $(at "$PAD" $(key_rect "$layout" Z)) 0.5
+  sleep 0.5
+  local n
+  n=$(count z)
+  # 0, 0.2, 0.4, 0.42, 0.44, 0.46, 0.48 s: seven, give or take the scheduling of a busy machine.
+  check "$app: a 0.5 s press types z about seven times ($n)" test "$n" -ge 5 -a "$n" -le 9
+  sleep 1
+  check "$app: nothing after the release ($(count z))" [ "$(count z)" -eq "$n" ]
+
+  click $(at "$STRIP" $STRIP_KEY_1)
+  wait_for 3 sh -c "tr -cd 1 <'$E2E_TMP/main.txt' | grep -q 1"
+  check "$app: the strip's key 1 typed 1 ($(count 1))" [ "$(count 1)" -eq 1 ]
+
+  # "↓" lowers normalTrans by 20, and "Exit" saves it.
+  tap "$PAD" "$layout" "↓"
+  click $(at "$STRIP" $STRIP_EXIT)
+  check "$app: Exit ends the program" wait_for 5 sh -c "! kill -0 $APP_PID"
+  check "$app: Exit wrote normaltrans=235 to settings.ini" \
+    sh -c "tr -d '\\r' <'$APP_DIR/settings.ini' | grep -qx normaltrans=235"
+}
+
+run tastra3 pads/FrmkeyPad/FrmkeyPad_layout.cpp
+run tastra pads/compact/FrmkeyPad_layout.cpp
+e2e_finish
