@@ -79,13 +79,23 @@ e2e_finish() {
 }
 
 # as_user COMMAND...: runs in the session as its user, with nothing of the caller's
-# environment but the path and the sanitizers' options.
+# environment but the path and the sanitizers' options. spawn_user runs it in the background
+# as the process whose id $! is.
+user_env() {
+  USER_ENV=(PATH="$PATH" HOME="$E2E_TMP" LANG=C.UTF-8 XDG_RUNTIME_DIR="$E2E_TMP/run")
+  [ -n "${WL_DISPLAY:-}" ] && USER_ENV+=(WAYLAND_DISPLAY="$WL_DISPLAY")
+  [ -n "${SWAYSOCK:-}" ] && USER_ENV+=(SWAYSOCK="$SWAYSOCK")
+  [ -n "${ASAN_OPTIONS:-}" ] && USER_ENV+=(ASAN_OPTIONS="$ASAN_OPTIONS")
+  [ -n "${UBSAN_OPTIONS:-}" ] && USER_ENV+=(UBSAN_OPTIONS="$UBSAN_OPTIONS")
+  true
+}
 as_user() {
-  "${RUN_AS[@]}" env -i PATH="$PATH" HOME="$E2E_TMP" LANG=C.UTF-8 \
-    XDG_RUNTIME_DIR="$E2E_TMP/run" ${WL_DISPLAY:+WAYLAND_DISPLAY="$WL_DISPLAY"} \
-    ${SWAYSOCK:+SWAYSOCK="$SWAYSOCK"} \
-    ${ASAN_OPTIONS:+ASAN_OPTIONS="$ASAN_OPTIONS"} ${UBSAN_OPTIONS:+UBSAN_OPTIONS="$UBSAN_OPTIONS"} \
-    "$@"
+  user_env
+  "${RUN_AS[@]}" env -i "${USER_ENV[@]}" "$@"
+}
+spawn_user() {
+  user_env
+  "${RUN_AS[@]}" env -i "${USER_ENV[@]}" "$@" &
 }
 
 start_sway() {
@@ -99,9 +109,10 @@ start_sway() {
   RUN_AS=()
   if [ "$(id -u)" -eq 0 ]; then
     local user=tastra-e2e
+    # Another test may be making it at the same moment.
     id "$user" >/dev/null 2>&1 ||
-      useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user" ||
-      skip "cannot create the user $user"
+      useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin \
+        "$user" 2>/dev/null || id "$user" >/dev/null 2>&1 || skip "cannot create the user $user"
     RUN_AS=(setpriv --reuid="$user" --regid="$user" --clear-groups)
     chown "$user" "$E2E_TMP"
   fi
@@ -114,9 +125,10 @@ default_border none
 focus_follows_mouse no
 mouse_warping none
 EOF
-  as_user env WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
-    sway -c "$E2E_TMP/sway.config" >"$E2E_TMP/sway.log" 2>&1 &
-  E2E_PIDS+=($!)
+  spawn_user WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+    sway -c "$E2E_TMP/sway.config" >"$E2E_TMP/sway.log" 2>&1
+  SWAY_PID=$!
+  E2E_PIDS+=($SWAY_PID)
   wait_for 10 sh -c "ls '$E2E_TMP/run' | grep -q '^wayland-[0-9]*$'" || {
     fail "sway did not start: $(tail -n 5 "$E2E_TMP/sway.log")"
     e2e_finish
@@ -128,7 +140,7 @@ EOF
   }
   SWAYSOCK=$(ls "$E2E_TMP/run"/sway-ipc.*.sock | head -n1)
   # The headless output has no pointer: a virtual one gives the seat a cursor.
-  as_user "$E2E_BUILD/wl_pointer_device" >"$E2E_TMP/pointer.log" 2>&1 &
+  spawn_user "$E2E_BUILD/wl_pointer_device" >"$E2E_TMP/pointer.log" 2>&1
   E2E_PIDS+=($!)
   wait_for 5 grep -q ready "$E2E_TMP/pointer.log" || {
     fail "no pointer device: $(cat "$E2E_TMP/pointer.log")"
@@ -146,8 +158,8 @@ has_app() { tree | jq -e --arg a "$1" '[.. | objects | select(.app_id? == $a)] |
 start_terminal() {
   local name=$1
   as_user sh -c ": >'$E2E_TMP/$name.txt'"
-  as_user foot --app-id="$name" sh -c "stty -icanon -echo; exec cat >> '$E2E_TMP/$name.txt'" \
-    >"$E2E_TMP/foot-$name.log" 2>&1 &
+  spawn_user foot --app-id="$name" sh -c "stty -icanon -echo; exec cat >> '$E2E_TMP/$name.txt'" \
+    >"$E2E_TMP/foot-$name.log" 2>&1
   E2E_PIDS+=($!)
   wait_for 10 has_app "$name" || {
     fail "foot did not start: $(cat "$E2E_TMP/foot-$name.log")"
@@ -168,12 +180,8 @@ start_app() {
   as_user mkdir -p "$APP_DIR"
   as_user cp "$E2E_BUILD/$app" "$APP_DIR/"
   if [ $# -gt 0 ]; then printf '%s\r\n' "$@" | as_user sh -c "cat >'$APP_DIR/settings.ini'"; fi
-  (cd "$APP_DIR" && exec "${RUN_AS[@]}" env -i PATH="$PATH" HOME="$E2E_TMP" LANG=C.UTF-8 \
-    XDG_RUNTIME_DIR="$E2E_TMP/run" WAYLAND_DISPLAY="$WL_DISPLAY" \
-    ${ASAN_OPTIONS:+ASAN_OPTIONS="$ASAN_OPTIONS"} ${UBSAN_OPTIONS:+UBSAN_OPTIONS="$UBSAN_OPTIONS"} \
-    "./$app") >"$E2E_TMP/$app.out" 2>&1 </dev/null &
-  APP_PID=$!
-  E2E_PIDS+=($APP_PID)
+  start_copy "$app" "$E2E_TMP/$app.out"
+  APP_PID=$COPY_PID
   # A sanitizer build on a busy machine can take seconds to show its first surface.
   wait_for 20 find_strip || {
     fail "$app showed no number strip ($(kill -0 $APP_PID 2>/dev/null && echo running ||
@@ -181,6 +189,16 @@ start_app() {
     sed 's/^/  | /' "$E2E_TMP/$app.out"
     e2e_finish
   }
+}
+
+# start_copy APP OUTPUT: one more start of the copy in APP_DIR; its process id to COPY_PID.
+start_copy() {
+  user_env
+  pushd "$APP_DIR" >/dev/null || return 1
+  "${RUN_AS[@]}" env -i "${USER_ENV[@]}" "./$1" >"$2" 2>&1 </dev/null &
+  COPY_PID=$!
+  E2E_PIDS+=($COPY_PID)
+  popd >/dev/null
 }
 
 app_running() { kill -0 "$APP_PID" 2>/dev/null; }

@@ -11,3 +11,6 @@ packages+=(mingw-w64 wine wine64 fonts-wine)
 # its settings daemon on a private session bus) is the second window manager; xcompmgr is a
 # compositing manager; xrandr changes the screen's size.
 packages+=(wmctrl xfwm4 xfconf dbus-daemon xcompmgr x11-xserver-utils)
+# Wayland: a headless sway, foot terminals to type into, grim for its screenshots, jq for its
+# window tree.
+packages+=(sway foot grim jq)

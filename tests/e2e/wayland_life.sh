@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Both deliverables on a headless sway: the idle fade and the wake, ghost mode letting a click
+# through the Key Pad to the terminal beneath and the ghost button ending it, a second start
+# ending at once, SIGTERM ending the program as "Exit" does, and the compositor going away
+# ending it with one line on stderr.
+source "$(dirname "$0")/wayland_common.bash"
+
+start_sway
+start_terminal main   # the left half of the output
+start_terminal right  # the right half
+sway_cmd '[app_id="main"] focus'
+wait_for 5 focus_is main
+
+# alpha X Y: the opacity a pad's caption bar is shown at there, from its green and blue over
+# the terminal's background.
+alpha() {
+  local bg px
+  bg=$(probe pixel 300 300)
+  px=$(probe pixel "$1" "$2")
+  echo $(((0x${px:2:2} + 0x${px:4:2} - 0x${bg:2:2} - 0x${bg:4:2}) * 255 /
+    (0x24 + 0x6A - 0x${bg:2:2} - 0x${bg:4:2})))
+}
+near() { test $(($1 - $2)) -ge -4 -a $(($1 - $2)) -le 4; }
+
+# run APP LAYOUT
+run() {
+  local app=$1 layout=$2
+  start_app "$app" "autohidetime=1" "symmode=False" "normaltrans=255" "ghosttrans=60" \
+    "autotrans=20"
+  click $(at "$STRIP" $STRIP_MIN)
+  wait_for 5 find_pad || fail "$app: Min showed no Key Pad"
+  local pad=$PAD bar
+  set -- $PAD
+  bar="$(($1 + 300)) $(($2 - 10))"  # a point of the caption bar with no text
+  sway_cmd seat seat0 cursor set 20 400
+  sleep 2.5
+  shot idle
+  check "$app: idle: the Key Pad fades to autoTrans 20 ($(alpha $bar))" near "$(alpha $bar)" 20
+  sway_cmd seat seat0 cursor set $(at "$pad" 3000 300 10 10)
+  sleep 0.1
+  sway_cmd seat seat0 cursor set $(at "$pad" 3200 400 10 10)
+  check "$app: moving over the Key Pad wakes it" wait_for 3 find_pad
+  sleep 0.5
+
+  # Ghost mode: P lies over the right-hand terminal.
+  tap "$pad" "$layout" Gh
+  shot ghost
+  check "$app: ghost mode shows the Key Pad at ghostTrans 60 ($(alpha $bar))" \
+    near "$(alpha $bar)" 60
+  tap "$pad" "$layout" P
+  check "$app: ghost mode: the click fell through to the terminal beneath ($(focused_app))" \
+    focus_is right
+  check "$app: ghost mode: nothing typed ($(typed main)$(typed right))" \
+    [ -z "$(typed main)$(typed right)" ]
+  # The ghost button lies over the Key Pad's "Gh" key and ends ghost mode.
+  click $(at "$pad" $(key_rect "$layout" Gh))
+  check "$app: the ghost button ends ghost mode" wait_for 3 find_pad
+  sway_cmd '[app_id="main"] focus'
+
+  # A second start while one runs: it ends at once, touches no file and shows no pad.
+  local first=$APP_PID before second
+  before=$(md5sum <"$APP_DIR/settings.ini")
+  start_copy "$app" "$E2E_TMP/second.out"
+  second=$COPY_PID
+  check "$app: the second start ends within 3 s" wait_for 3 sh -c "! kill -0 $second"
+  check "$app: the first one still runs" kill -0 "$first"
+  check "$app: settings.ini unchanged by the second start" \
+    [ "$(md5sum <"$APP_DIR/settings.ini")" = "$before" ]
+
+  # SIGTERM ends the program as "Exit" does: the settings are saved.
+  as_user rm -f "$APP_DIR/settings.ini"
+  kill -TERM "$first"
+  check "$app: SIGTERM ends the program" wait_for 5 sh -c "! kill -0 $first"
+  check "$app: SIGTERM saved the settings" test -s "$APP_DIR/settings.ini"
+}
+
+run tastra3 pads/FrmkeyPad/FrmkeyPad_layout.cpp
+run tastra pads/compact/FrmkeyPad_layout.cpp
+
+# The compositor goes away: one line on stderr, the settings saved, the program ends.
+start_app tastra3 "autohidetime=-1" "symmode=False" "normaltrans=255"
+as_user rm -f "$APP_DIR/settings.ini"
+kill "$SWAY_PID"
+check "a lost connection ends the program" wait_for 5 sh -c "! kill -0 $APP_PID"
+check "with one line on stderr: $(cat "$E2E_TMP/tastra3.out")" \
+  [ "$(grep -c . "$E2E_TMP/tastra3.out")" -eq 1 ]
+check "and the settings saved" test -s "$APP_DIR/settings.ini"
+e2e_finish
