@@ -1,3 +1,5 @@
+// Legends in a colour of their own: a registered button is drawn as usual, then its
+// legend again in its colour by the form's replaced window procedure.
 #pragma once
 
 #include <string>

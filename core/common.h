@@ -1,3 +1,4 @@
+// Small helpers of the settings file: cutting text at a separator, replacing a file whole.
 #pragma once
 
 #include <string>

@@ -1,3 +1,5 @@
+// Typing a key's text into the application in front: as a virtual key or a key sequence,
+// repeated while the touch is held, and the waits that repeating is made of.
 #pragma once
 
 #include <string>

@@ -1,3 +1,5 @@
+// settings.ini: reading it into the pad state, checking the values, writing it back, and
+// where it lives.
 #pragma once
 
 #include <string>

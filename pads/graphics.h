@@ -1,3 +1,5 @@
+// The window effects: a window's alpha, the pads' common alpha, and ghost mode with its
+// ghost button.
 #pragma once
 
 #include <cstdint>

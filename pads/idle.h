@@ -1,3 +1,5 @@
+// The strip's timer: following the application in front, the idle fade, ghost or collapse,
+// and waking from it.
 #pragma once
 
 namespace tastra {

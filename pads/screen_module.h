@@ -1,3 +1,4 @@
+// The screen's work area, in twips.
 #pragma once
 
 #include "core/pad_state.h"

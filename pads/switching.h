@@ -1,3 +1,5 @@
+// Which companion pad shows, the strip's collapse and its Exit, Min and Sym buttons, and the
+// Key Pad's control strip.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// From a touch on a pad to the key it hits: the pads' ids, the hit test, and the pointer
+// handlers every pad's touch label installs.
 #pragma once
 
 #include <cstdint>

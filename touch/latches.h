@@ -1,3 +1,5 @@
+// The special keys: Shift, Ctrl and Alt latching for the next key, Caps Lock, Print Screen
+// and the Windows-key shortcuts.
 #pragma once
 
 #include <cstdint>

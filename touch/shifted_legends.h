@@ -1,3 +1,5 @@
+// The Shift legends: the pads' keys show their shifted captions while Shift is latched, and
+// follow the physical Shift key between touches.
 #pragma once
 
 namespace tastra {

@@ -1,3 +1,4 @@
+// The Key Pad's touch zones, and for each zone the keys a touch in it is tested against.
 #pragma once
 
 namespace tastra {

@@ -1,4 +1,5 @@
-// The window's design table and the two halves of its event wiring.
+// The ghost button, the one key that ends ghost mode: its design table and the two halves
+// of its event wiring.
 #pragma once
 
 #include "platform/forms.h"

@@ -1,4 +1,5 @@
-// The primary monitor: the pads sit on it, as on the system the design comes from.
+// The primary monitor: the pads sit on it, so that with several monitors they are placed on
+// one screen and not across the gap between two.
 
 #include "platform/x11/x11_backend.h"
 

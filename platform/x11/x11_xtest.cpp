@@ -177,8 +177,8 @@ bool X11Backend::TypeKeysym(KeySym ks, bool mayUseShift) {
   XQueryPointer(dpy_, root_, &rootRet, &child, &rx, &ry, &wx, &wy, &mask);
   bool wantShift = level == 1;
   if ((mask & LockMask) && IsLetter(ks)) wantShift = !wantShift;
-  // A Shift already down (latched by the program or held by the user) stays down, as the
-  // key sequences of the system the design comes from leave it.
+  // A Shift already down (latched by the program or held by the user) is left alone:
+  // releasing it after the key would undo the latch or the user's hold.
   const bool pressShift = wantShift && mayUseShift && (mask & ShiftMask) == 0;
   int shiftLevel = 0;
   const KeyCode shift = pressShift ? KeycodeOf(XK_Shift_L, &shiftLevel) : 0;
