@@ -142,6 +142,7 @@ X11Backend::X11Backend(Display* dpy, std::string appName)
   // The active window is read once, then followed through the root's change notices.
   XSelectInput(dpy_, root_, PropertyChangeMask);
   CheckExtensions();
+  WatchCompositor();
   ReadDpi();
   // Before the fonts and the signal handlers: the guardian is forked from a small process.
   guardian_.Start(DisplayString(dpy_), appName_);

@@ -67,7 +67,17 @@ struct XWin {
   bool dragging = false;
   int dragRootX = 0, dragRootY = 0, dragLeft = 0, dragTop = 0;
   bool closePressed = false;
+  // Without a compositor (x11_shape.cpp)
+  std::uint8_t alpha = 255;
+  bool seeThrough = false;  // an empty bounding shape shows what lies below
+  Window catcher = 0;       // takes the pointer in its place
+  bool catcherMapped = false;
 };
+
+// At or below this opacity (1/8) a window is left undrawn while no compositor runs; the
+// default levels of ghost mode (30) and of the idle fade (1) lie below it, the alpha keys'
+// steps of 20 from 100 stop at 40 and 20 on either side.
+inline constexpr std::uint8_t kSeeThroughAlpha = 32;
 
 // The far end of the guardian process (x11_guardian.cpp): told of each key pressed and
 // released and each spare keycode mapped and restored, it undoes what is left when the
@@ -192,6 +202,14 @@ class X11Backend : public Backend {
   void ReleaseInjectedKeys();
   void SyncKeys();  // the keys sent reach the server; the guardian hears of the releases
   void NoteRawKey(int keycode, bool press);
+  // x11_shape.cpp
+  void WatchCompositor();
+  bool TranslateSeeThrough(const XEvent& ev);  // true when the event was one of its own
+  XWin* FindCatcher(Window id);
+  void UpdateSeeThrough(XWin& w);
+  void MoveCatcher(XWin& w);
+  void RestackCatchers();
+  void FreeCatcher(XWin& w);
   // x11_msgbox.cpp
   void WaitForX();
 
@@ -255,6 +273,12 @@ class X11Backend : public Backend {
   // properties change.
   PixelRect workArea_{};
   bool workAreaValid_ = false;
+
+  // Whether a compositing manager owns _NET_WM_CM_S<screen>, followed through XFixes.
+  Atom cmSelection_ = 0;
+  int xfixesEvents_ = -1;
+  bool compositing_ = false;
+  bool watchingStacking_ = false;  // the root's restacks, while a catcher is up
 
   // The program
   Window instanceOwner_ = 0;

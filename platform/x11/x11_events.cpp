@@ -53,6 +53,7 @@ void X11Backend::Translate(XEvent& ev) {
     }
     return;
   }
+  if (TranslateSeeThrough(ev)) return;
   if (ev.type == PropertyNotify && ev.xproperty.window == root_) {
     if (ev.xproperty.atom == atoms_.netActiveWindow) activeValid_ = false;
     if (ev.xproperty.atom == atoms_.netSupported) supportedValid_ = false;
@@ -74,6 +75,7 @@ void X11Backend::Translate(XEvent& ev) {
     return;
   }
   XWin* w = FindX(ev.xany.window);
+  if (w == nullptr) w = FindCatcher(ev.xany.window);  // it lies exactly over its pad
   if (w == nullptr) return;
   switch (ev.type) {
     case kXExposeEvent:
@@ -153,6 +155,7 @@ void X11Backend::TranslateMotion(XWin& w, XMotionEvent& m) {
     w.outer = {left, top, left + w.outer.Width(), top + w.outer.Height()};
     SetSizeHints(w);
     XMoveWindow(dpy_, w.id, left, top);
+    MoveCatcher(w);
     XFlush(dpy_);
     Push(EventType::Moved, w, left, top);
     return;

@@ -120,6 +120,7 @@ void X11Backend::DestroyNativeWindow(NativeWindow nw) {
   if (w == nullptr) return;
   if (painting_ == w) painting_ = nullptr;
   FreeBuffer(*w);  // client memory too, so also when the display is gone
+  FreeCatcher(*w);
   if (!lost_) {
     XDestroyWindow(dpy_, w->id);
     XFlush(dpy_);
@@ -144,6 +145,7 @@ void X11Backend::SetGeometry(NativeWindow nw, const PixelRect& outer, int client
     XMoveResizeWindow(dpy_, w->id, outer.left, outer.top,
                       static_cast<unsigned>(std::max(1, outer.Width())),
                       static_cast<unsigned>(std::max(1, outer.Height())));
+    MoveCatcher(*w);
   }
   if (resized) {
     MakeBuffer(*w);
@@ -195,6 +197,7 @@ void X11Backend::MapNow(XWin& w, bool visible) {
     w.dragging = false;
     w.closePressed = false;
   }
+  UpdateSeeThrough(w);
   XFlush(dpy_);
 }
 
@@ -263,6 +266,8 @@ void X11Backend::SetOpacity(NativeWindow nw, std::uint8_t alpha) {
   unsigned long opacity = alpha * 0x01010101UL;
   XChangeProperty(dpy_, w->id, atoms_.netWmWindowOpacity, XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&opacity), 1);
+  w->alpha = alpha;
+  UpdateSeeThrough(*w);
   XFlush(dpy_);
 }
 
@@ -279,6 +284,7 @@ void X11Backend::SetWindowFlags(NativeWindow nw, const WindowFlags& flags) {
       w->dragging = false;
       w->closePressed = false;
     }
+    UpdateSeeThrough(*w);
   }
   XFlush(dpy_);
 }
