@@ -205,8 +205,8 @@ TEST_F(Dispatch, GhostModeIgnoresStripAndSymbolPadTouchesButNotTheDoubleTap) {
   };
   const Touch touches[] = {{"strip key 1", cmdKey(frmTastra())(2)},
                            {"strip Del", cmdKey(frmTastra())(16)},
-                           {"Symbol Pad [", cmdKey(frmSymPad())(0)},
-                           {"Symbol Pad Shift", cmdKey(frmSymPad())(15)}};
+                           {"Symbol Pad [", cmdKey(frmSymPad())(sympad::BracketLeft)},
+                           {"Symbol Pad Shift", cmdKey(frmSymPad())(sympad::Shift)}};
   for (const Touch& t : touches) {
     SCOPED_TRACE(t.name);
     const double at = p.Now() + 0.6;  // beyond the double-click time
@@ -216,7 +216,7 @@ TEST_F(Dispatch, GhostModeIgnoresStripAndSymbolPadTouchesButNotTheDoubleTap) {
     EXPECT_TRUE(p.sim.sequences.empty());
     EXPECT_EQ(padState.shiftLatch, 0);
   }
-  CommandButton& bracket = cmdKey(frmSymPad())(0);
+  CommandButton& bracket = cmdKey(frmSymPad())(sympad::BracketLeft);
   const double at = p.Now() + 0.6;
   p.TapControl(bracket, at, 0.04);
   p.TapControl(bracket, at + 0.15, 0.04);
