@@ -8,6 +8,7 @@
 #include "core/common.h"
 #include "core/pad_state.h"
 #include "platform/app_paths.h"
+#include "platform/convert.h"
 #include "platform/runtime.h"
 
 namespace tastra {
@@ -49,16 +50,16 @@ std::string LowerAscii(std::string s) {
 }
 
 // Raises the conversion's error when the value does not fit the field.
-void Store(const Setting& s, const std::string& value) {
+void Store(const Setting& s, const std::string& value, const platform::NumberFormat& format) {
   switch (s.kind) {
     case Kind::kLong:
-      padState.*s.longField = platform::CLngText(value);
+      padState.*s.longField = platform::CLngText(value, format);
       break;
     case Kind::kInt:
-      padState.*s.intField = platform::CIntText(value);
+      padState.*s.intField = platform::CIntText(value, format);
       break;
     case Kind::kBool:
-      padState.*s.intField = platform::CBoolText(value) ? -1 : 0;
+      padState.*s.intField = platform::CBoolText(value, format) ? -1 : 0;
       break;
   }
 }
@@ -76,7 +77,7 @@ std::string Written(const Setting& s) {
 }
 
 // False when reading has to stop at this line.
-bool ReadLine(std::string line) {
+bool ReadLine(std::string line, const platform::NumberFormat& format) {
   if (IsComment(line)) {
     padState.settingsComments += line + "\r\n";
     return true;
@@ -85,7 +86,7 @@ bool ReadLine(std::string line) {
   for (const Setting& s : kSettings) {
     if (key != s.key) continue;
     try {
-      Store(s, line);
+      Store(s, line, format);
     } catch (const platform::RuntimeError&) {
       return false;
     }
@@ -93,10 +94,6 @@ bool ReadLine(std::string line) {
   }
   return true;
 }
-
-}  // namespace
-
-namespace {
 
 // A settings file is a few hundred bytes: anything far larger is not one, and reading it
 // whole could take all the memory there is.
@@ -112,9 +109,11 @@ void Warn(const std::string& text) {
 void LoadSettings(const std::string& path) {
   platform::TextFileReader file(kLongestLine, kLargestFile);
   if (!file.Open(path)) return;
+  // The user's locale is asked once for the whole file.
+  const platform::NumberFormat format = platform::UserNumberFormat();
   std::string line;
   while (file.LineInput(line))
-    if (!ReadLine(line)) break;
+    if (!ReadLine(line, format)) break;
   file.Close();
 }
 

@@ -12,6 +12,16 @@
 #include "platform/convert.h"
 #include "platform/errors.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#define TASTRA_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#define TASTRA_LSAN 1
+#endif
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -300,6 +310,11 @@ TEST(Conversions, TheUsersLocaleComesFromTheEnvironment) {
                  << "; the Debian package locales provides its sources)";
   }
   {
+#ifdef TASTRA_LSAN
+    // NOTE: glibc keeps the search path of every locale looked up through LOCPATH, which
+    // the leak checker reports as the C library's leak; nothing of ours is left out.
+    __lsan_disable();
+#endif
     ScopedEnv path("LOCPATH", dir.string());
     ScopedEnv all("LC_ALL", std::nullopt);
     ScopedEnv lang("LANG", "C");
@@ -318,6 +333,9 @@ TEST(Conversions, TheUsersLocaleComesFromTheEnvironment) {
     }
     // The process's own locale is not touched.
     EXPECT_EQ(std::string(std::localeconv()->decimal_point), ".");
+#ifdef TASTRA_LSAN
+    __lsan_enable();
+#endif
   }
   {
     ScopedEnv all("LC_ALL", "xx_NOWHERE.UTF-8");  // not installed: the C locale's
