@@ -1,5 +1,5 @@
 # Cross build for 64-bit Windows with mingw-w64 (POSIX thread model, for std::thread and
-# friends), statically linked so that each .exe needs no DLL beyond the system's.
+# friends); CMakeLists.txt links every MinGW .exe statically.
 # Tests run under Wine through CMAKE_CROSSCOMPILING_EMULATOR.
 #
 #   cmake -S . -B build/win64 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
@@ -16,8 +16,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 # Debian installs the 64-bit loader outside PATH; `wine` would work too, but complains
 # about a missing 32-bit Wine on every start.
