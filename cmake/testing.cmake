@@ -62,6 +62,7 @@ tastra_test(tests_tastra3 KEYPAD keypad_full SOURCES
   tests/pads/soak_test.cpp
   tests/pads/startup_test.cpp
   tests/pads/switching_test.cpp
+  tests/pads/work_area_test.cpp
   tests/pads/zones_test.cpp
   tests/touch/dispatcher_test.cpp
   tests/touch/latches_test.cpp

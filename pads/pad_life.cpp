@@ -63,10 +63,14 @@ void KeepOnTop(Form& form) {
 }
 
 void PlaceAtBottom(Form& form, double leftShift) {
+  PlaceAtBottom(form, leftShift, form.Width(), form.Height());
+}
+
+void PlaceAtBottom(Form& form, double leftShift, float width, float height) {
   padState.workArea = GetWorkArea();
   const WorkArea& area = padState.workArea;
-  const double left = (static_cast<double>(area.right) + area.left - form.Width()) / 2 - leftShift;
-  const double top = static_cast<double>(area.bottom) + area.top - form.Height();
+  const double left = (static_cast<double>(area.right) + area.left - width) / 2 - leftShift;
+  const double top = static_cast<double>(area.bottom) + area.top - height;
   form.SetLeft(static_cast<float>(left));
   form.SetTop(static_cast<float>(top));
 }

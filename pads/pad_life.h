@@ -17,7 +17,12 @@ void ReleaseKeyPad(platform::Form& keyPad);
 void StretchTouchLabel(platform::Form& form);
 void KeepOnTop(platform::Form& form);
 // Centred on the work area, moved leftShift twips to the left, on its bottom edge
-// (shifted down by the work area's top).
+// (shifted down by the work area's top); as if the form had the given size, or its own.
+void PlaceAtBottom(platform::Form& form, double leftShift, float width, float height);
 void PlaceAtBottom(platform::Form& form, double leftShift);
+// The place each one's Load gives it: the strip for its expanded width, the Key Pad (each
+// deliverable's own) for the size given.
+void PlaceStrip(platform::Form& strip);
+void PlaceKeyPad(platform::Form& keyPad, float width, float height);
 
 }  // namespace tastra

@@ -16,11 +16,6 @@ namespace {
 constexpr std::int16_t kAlphaStep = 20;
 constexpr std::int16_t kHighestBeforeStep = 235;
 
-float ExpandedStripWidth() {
-  Form& strip = frmTastra();
-  return static_cast<float>(cmdKey(strip).Count()) * cmdKey(strip)(1).Width() +
-         2 * cmdEx(strip)(numberstrip::Exit).Width();
-}
 
 void FoldKeyPad() {
   padState.keyPadFolded = Not(padState.keyPadFolded);
@@ -53,6 +48,12 @@ void LowerAlpha() {
 }
 
 }  // namespace
+
+float ExpandedStripWidth() {
+  Form& strip = frmTastra();
+  return static_cast<float>(cmdKey(strip).Count()) * cmdKey(strip)(1).Width() +
+         2 * cmdEx(strip)(numberstrip::Exit).Width();
+}
 
 void ShowPads(std::int16_t show) {
   if (show == 0) {

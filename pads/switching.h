@@ -7,6 +7,8 @@
 namespace tastra {
 
 void ShowPads(std::int16_t show);
+// The strip's width when expanded.
+float ExpandedStripWidth();
 void SetStripCollapsed(std::int16_t collapse);
 // The strip's Exit, Min and Sym buttons.
 void StripButtonClick(int index);

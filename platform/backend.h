@@ -59,6 +59,7 @@ enum class EventType {
   Quit,          // the session ends (signal, display gone): unload everything
   Moved,         // the user dragged the window: x, y are its new outer screen position
   Changed,       // the foreground window or the Shift keys' state changed; no window
+  WorkAreaChanged,  // the desktop's work area or monitors changed; no window
 };
 
 struct BackendEvent {

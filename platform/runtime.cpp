@@ -70,6 +70,10 @@ void QuitNow() {
   for (Form* f : all) f->Unload();
 }
 
+void OnWorkAreaChanged(std::function<void()> handler) {
+  State().workAreaChanged = std::move(handler);
+}
+
 void ShutdownRuntime() {
   for (Form* f : AllForms()) f->Discard();
   auto& st = State();
@@ -84,6 +88,7 @@ void ShutdownRuntime() {
   st.dispatchDepth = 0;
   st.paintDepth = 0;
   st.startupForm = nullptr;
+  st.workAreaChanged = nullptr;
   st.hiddenFromTaskList = false;
   st.nextHwnd = 0x10000;
   st.nextForeign = 0x40000000;
@@ -122,6 +127,10 @@ void Dispatch(const BackendEvent& e) {
   internal::EndTimerLapses();
   if (e.type == EventType::Quit) {
     QuitNow();
+    return;
+  }
+  if (e.type == EventType::WorkAreaChanged) {
+    if (State().workAreaChanged) State().workAreaChanged();
     return;
   }
   Form* f = internal::FormOfNative(e.window);

@@ -33,6 +33,8 @@ int DispatchDepth();
 bool TouchHeldBack();
 // Unloads the start-up form, then every other one: the end of the program.
 void QuitNow();
+// Runs the handler each time the backend reports a change of the work area.
+void OnWorkAreaChanged(std::function<void()> handler);
 // Pumps and sleeps until no form is loaded.
 void RunMessageLoop();
 // Pumps and sleeps until the backend's clock has passed the given time (tests).

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -40,6 +41,7 @@ struct RuntimeState {
   int dispatchDepth = 0;
   int paintDepth = 0;
   Form* startupForm = nullptr;
+  std::function<void()> workAreaChanged;
   bool hiddenFromTaskList = false;
   // Controls of unloaded forms live on until no handler can still hold them.
   std::vector<std::unique_ptr<Control>> graveyard;

@@ -23,7 +23,7 @@ void LoadKeyPad(Form& keyPad) {
   ColourButtons(cmdEx(keyPad), 0, cmdEx(keyPad).Count() - 1);
   SetWindowAlpha(keyPad.hWnd(), padState.normalTrans);
   KeepOnTop(keyPad);
-  PlaceAtBottom(keyPad, kKeyPadLeftShift);
+  PlaceKeyPad(keyPad, keyPad.Width(), keyPad.Height());
   // Over "Gh" from the start: left where new windows open, it would take the touches meant
   // for whatever lies there.
   PlaceGhostButton();
@@ -31,6 +31,10 @@ void LoadKeyPad(Form& keyPad) {
 }
 
 }  // namespace
+
+void PlaceKeyPad(Form& keyPad, float width, float height) {
+  PlaceAtBottom(keyPad, kKeyPadLeftShift, width, height);
+}
 
 void InstallKeyPadLife(Form& form) {
   form.OnLoad = [&form] { LoadKeyPad(form); };

@@ -25,13 +25,17 @@ void LoadCompactKeyPad(Form& keyPad) {
   ColourButtons(cmdEx(keyPad), 0, cmdEx(keyPad).Count() - 1);
   SetWindowAlpha(keyPad.hWnd(), padState.normalTrans);
   KeepOnTop(keyPad);
-  PlaceAtBottom(keyPad, kCompactLeftShift);
+  PlaceKeyPad(keyPad, keyPad.Width(), keyPad.Height());
   // Over "Gh" from the start: left where new windows open, it would take the touches meant
   // for whatever lies there.
   PlaceGhostButton();
 }
 
 }  // namespace
+
+void PlaceKeyPad(Form& keyPad, float width, float height) {
+  PlaceAtBottom(keyPad, kCompactLeftShift, width, height);
+}
 
 void InstallKeyPadLife(Form& form) {
   form.OnLoad = [&form] { LoadCompactKeyPad(form); };

@@ -9,6 +9,7 @@
 #include "pads/pad_life.h"
 #include "pads/screen_module.h"
 #include "pads/switching.h"
+#include "pads/work_area.h"
 #include "platform/runtime.h"
 #include "platform/winapi.h"
 #include "touch/latches.h"
@@ -33,18 +34,6 @@ void BuildKeyRow(Form& strip) {
     key.SetHeight(previous.Height());
     key.SetVisible(true);
   }
-}
-
-void PlaceStrip(Form& strip) {
-  padState.workArea = GetWorkArea();
-  const WorkArea& area = padState.workArea;
-  const double left =
-      (static_cast<double>(area.right) + area.left - strip.Width() - cmdKey(strip)(1).Width()) / 2 -
-      kLeftOfCentre;
-  // The caption bar goes above the work area's top edge.
-  const double top = static_cast<double>(area.top) - kCaptionAboveWorkArea;
-  strip.SetLeft(static_cast<float>(left));
-  strip.SetTop(static_cast<float>(top));
 }
 
 void StartUp(Form& strip) {
@@ -74,6 +63,7 @@ void StartUp(Form& strip) {
   KeepOnTop(strip);
   PlaceStrip(strip);
   SetStripCollapsed(-1);
+  OnWorkAreaChanged(PlacePadsInWorkArea);
 }
 
 void ShutDown(Form& strip) {
@@ -90,6 +80,20 @@ void ShutDown(Form& strip) {
 }
 
 }  // namespace
+
+// At load the strip is expanded; collapsed, it keeps the left end of the expanded place.
+void PlaceStrip(Form& strip) {
+  padState.workArea = GetWorkArea();
+  const WorkArea& area = padState.workArea;
+  const double left = (static_cast<double>(area.right) + area.left - ExpandedStripWidth() -
+                       cmdKey(strip)(1).Width()) /
+                          2 -
+                      kLeftOfCentre;
+  // The caption bar goes above the work area's top edge.
+  const double top = static_cast<double>(area.top) - kCaptionAboveWorkArea;
+  strip.SetLeft(static_cast<float>(left));
+  strip.SetTop(static_cast<float>(top));
+}
 
 void InstallTastraLife(Form& form) {
   form.OnLoad = [&form] { StartUp(form); };

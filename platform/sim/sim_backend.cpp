@@ -60,6 +60,13 @@ void SimBackend::SetForegroundAt(double time, NativeWindow w) {
     NoteChange();
   });
 }
+void SimBackend::SetWorkAreaAt(double time, PixelRect area, PixelSize screenSize) {
+  At(time, [this, area, screenSize] {
+    workArea = area;
+    screen = screenSize;
+    Push({EventType::WorkAreaChanged, 0, 0, 0, 0, Now()});
+  });
+}
 void SimBackend::NoteChange() {
   if (reportsChanges) Push({EventType::Changed, 0, 0, 0, 0, Now()});
 }

@@ -99,6 +99,8 @@ class SimBackend : public Backend {
   void Quit(double time);
   void SetPhysicalShift(double time, bool down);
   void SetForegroundAt(double time, NativeWindow w);  // another program takes the focus
+  // A new work area (a panel, a resolution change, a monitor unplugged), and its notice.
+  void SetWorkAreaAt(double time, PixelRect area, PixelSize screenSize);
   // Queues an event now.
   void Push(const BackendEvent& e);
 

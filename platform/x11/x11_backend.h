@@ -173,6 +173,7 @@ class X11Backend : public Backend {
   void TranslateMotion(XWin& w, XMotionEvent& m);
   void Blit(XWin& w, int x, int y, int width, int height);
   void Push(EventType type, const XWin& w, int x = 0, int y = 0, int button = 1);
+  void NoteWorkAreaChange();
   // x11_window.cpp
   XWin* Find(NativeWindow w);
   XWin* FindX(Window id);

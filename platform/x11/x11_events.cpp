@@ -1,6 +1,8 @@
 // X events into backend events: pointer input in client pixels, the caption bar's drag and
 // close box, the window manager's close, exposures.
 
+#include <algorithm>
+
 #include "platform/x11/x11_backend.h"
 
 namespace platform::x11 {
@@ -41,6 +43,15 @@ void X11Backend::Blit(XWin& w, int x, int y, int width, int height) {
             static_cast<unsigned>(height), x, y);
 }
 
+// One notice for a burst of changes: the program asks for the work area when it handles it.
+void X11Backend::NoteWorkAreaChange() {
+  workAreaValid_ = false;
+  const bool queued = std::any_of(queue_.begin(), queue_.end(), [](const BackendEvent& e) {
+    return e.type == EventType::WorkAreaChanged;
+  });
+  if (!queued) queue_.push_back(BackendEvent{EventType::WorkAreaChanged, 0, 0, 0, 1, Now()});
+}
+
 void X11Backend::Translate(XEvent& ev) {
   if (ev.type == GenericEvent) {
     if (ev.xcookie.extension == xiOpcode_ && XGetEventData(dpy_, &ev.xcookie)) {
@@ -60,13 +71,13 @@ void X11Backend::Translate(XEvent& ev) {
     if (ev.xproperty.atom == atoms_.netActiveWindow || ev.xproperty.atom == atoms_.netSupported)
       NoteChange();
     if (ev.xproperty.atom == atoms_.netWorkarea || ev.xproperty.atom == atoms_.netCurrentDesktop)
-      workAreaValid_ = false;
+      NoteWorkAreaChange();
     return;
   }
   if (haveXRandR_ &&
       (ev.type == randrEvents_ + RRScreenChangeNotify || ev.type == randrEvents_ + RRNotify)) {
     XRRUpdateConfiguration(&ev);  // the screen's size as Xlib reports it
-    workAreaValid_ = false;
+    NoteWorkAreaChange();
     return;
   }
   if (ev.type == MappingNotify) {

@@ -1,0 +1,48 @@
+#include "pads/work_area.h"
+
+#include "core/pad_forms.h"
+#include "core/pad_state.h"
+#include "pads/FrmkeyPad/FrmkeyPad.h"
+#include "pads/graphics.h"
+#include "pads/pad_life.h"
+#include "pads/screen_module.h"
+#include "pads/switching.h"
+
+namespace tastra {
+
+using namespace platform;
+
+namespace {
+
+// Without loading a pad that is closed.
+bool Shown(Form& form) { return form.IsLoaded() && form.Visible(); }
+
+bool Inside(Form& form, const WorkArea& area) {
+  return form.Left() >= area.left && form.Top() >= area.top &&
+         form.Left() + form.Width() <= area.right && form.Top() + form.Height() <= area.bottom;
+}
+
+}  // namespace
+
+void PlacePadsInWorkArea() {
+  const WorkArea area = GetWorkArea();
+  Form& strip = frmTastra();
+  if (Shown(strip) && !Inside(strip, area)) PlaceStrip(strip);
+  Form& symPad = frmSymPad();
+  if (Shown(symPad) && !Inside(symPad, area)) PlaceAtBottom(symPad, 0);
+  Form& keyPad = FrmkeyPad();
+  bool keyPadPlaced = false;
+  if (Shown(keyPad) && !Inside(keyPad, area)) {
+    // Folded, it goes where a Key Pad placed unfolded and then folded would be: "Mi" keeps
+    // the top left corner, so unfolding it there fills the work area's bottom edge again.
+    if (padState.keyPadFolded != 0)
+      PlaceKeyPad(keyPad, keypad::kUnfoldedWidth, keypad::kUnfoldedHeight);
+    else
+      PlaceKeyPad(keyPad, keyPad.Width(), keyPad.Height());
+    keyPadPlaced = true;
+  }
+  Form& ghost = frmGhostButton();
+  if (Shown(ghost) && (keyPadPlaced || !Inside(ghost, area))) PlaceGhostButton();
+}
+
+}  // namespace tastra
