@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Saving settings.ini where it cannot be saved: a read-only file, a read-only directory, a
-# full disk (a small tmpfs) and a settings path that is a directory. Each time the previous
-# file stays byte for byte as it was, no temporary file is left, and the saver carries on.
+# full disk (a small tmpfs) and a settings path that is a directory, which the saver names in
+# one line on stderr. Each time the previous file stays byte for byte as it was, no temporary
+# file is left, and the saver carries on.
 set -euo pipefail
 build=${1:?usage: x11_faults_disk.sh BUILD_DIR}
 tool=$(realpath -m "$build/settings_saver")
@@ -35,11 +36,16 @@ expect_kept() {
   local before after out
   before=$(cd "$dir" && find . -printf '%p %y %s %m\n' | sort; cat settings.ini 2>/dev/null ||
     cat settings.ini/* | md5sum)
-  out=$("$@" once "$dir" 1 2>&1) || { echo "FAIL $name: the saver ended badly: $out"; failed=1; return; }
+  out=$("$@" once "$dir" 1 2>"$root/stderr") ||
+    { echo "FAIL $name: the saver ended badly: $out $(cat "$root/stderr")"; failed=1; return; }
   after=$(cd "$dir" && find . -printf '%p %y %s %m\n' | sort; cat settings.ini 2>/dev/null ||
     cat settings.ini/* | md5sum)
   if [ "$out" != "not saved; running" ]; then
     echo "FAIL $name: expected the save to fail and the saver to go on, got: $out"
+    failed=1
+  elif [ "$name" = path-is-a-directory ] &&
+    ! grep -qx ".*settings.ini is not a regular file; the settings are not saved" "$root/stderr"; then
+    echo "FAIL $name: no line on stderr about what is in the file's place: $(cat "$root/stderr")"
     failed=1
   elif [ "$before" != "$after" ]; then
     echo "FAIL $name: the previous settings changed"
