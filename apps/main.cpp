@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstring>
+#include <exception>
 
 #include "pads/pads.h"
 #include "platform/backend.h"
@@ -28,6 +29,13 @@ bool AnsweredArgument(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (AnsweredArgument(argc, argv)) return 0;
-  platform::InstallBackend(platform::CreateSystemBackend(TASTRA_APP_NAME), TASTRA_APP_NAME);
+  // RunProgram answers for everything thrown once the program runs; before that no key can
+  // be down, and a failure to start still ends with one line.
+  try {
+    platform::InstallBackend(platform::CreateSystemBackend(TASTRA_APP_NAME), TASTRA_APP_NAME);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: cannot start: %s\n", TASTRA_APP_NAME, e.what());
+    return 1;
+  }
   return tastra::RunProgram();
 }
