@@ -126,4 +126,38 @@ void PaintMessageBox(Backend& b, NativeWindow box, const MessageBoxLayout& m, bo
   b.EndPaint();
 }
 
+void RunMessageBox(Backend& b, NativeWindow box, const MessageBoxLayout& layout,
+                   std::deque<BackendEvent>& queue, const std::function<bool()>& pump,
+                   const std::function<void()>& wait) {
+  bool done = false, pressed = false;
+  while (!done && pump()) {
+    for (auto it = queue.begin(); it != queue.end();) {
+      if (it->type == EventType::Quit) done = true;
+      if (it->window != box) {
+        ++it;
+        continue;
+      }
+      const bool over = Inside(layout.button, it->x, it->y);
+      switch (it->type) {
+        case EventType::PointerDown:
+          if (it->button == 1 && over) pressed = true;
+          break;
+        case EventType::PointerUp:
+          if (pressed && over) done = true;
+          pressed = false;
+          break;
+        case EventType::CloseRequest:
+          done = true;
+          break;
+        default:
+          break;
+      }
+      if (it->type != EventType::PointerMove || pressed)
+        PaintMessageBox(b, box, layout, pressed && over);
+      it = queue.erase(it);
+    }
+    if (!done) wait();
+  }
+}
+
 }  // namespace platform::unix_shared

@@ -2,6 +2,8 @@
 // box, and the message box, on whatever surface the backend draws into.
 #pragma once
 
+#include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,14 @@ WindowSpec MessageBoxSpec(Backend& b, const MessageBoxLayout& layout, const std:
                           const std::string& appName, double dpi);
 // Paints the box's client area through the backend's drawing calls.
 void PaintMessageBox(Backend& b, NativeWindow box, const MessageBoxLayout& layout, bool pressed);
+
+// The box's modal loop over the backend's event queue: pump() reads what has arrived into the
+// queue (false when the connection is gone), wait() sleeps until more may have. Ends when the
+// box is closed, its OK button clicked, or the session ends (the Quit stays queued). Events of
+// other windows stay queued for after the box.
+void RunMessageBox(Backend& b, NativeWindow box, const MessageBoxLayout& layout,
+                   std::deque<BackendEvent>& queue, const std::function<bool()>& pump,
+                   const std::function<void()>& wait);
 
 bool Inside(const PixelRect& r, int x, int y);
 

@@ -1,6 +1,7 @@
 // The Wayland backend's connection, globals, event wait, clocks and desktop facts.
 #include "platform/wayland/wl_backend.h"
 
+#include <fontconfig/fontconfig.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -91,6 +92,7 @@ WaylandBackend::WaylandBackend(wl_display* display, std::string appName)
   wl_display_roundtrip(display_);  // the outputs' and the seat's first events
   if (!Missing().empty()) return;
   unix_shared::UseKeyFontConfig();
+  fontconfigReady_ = true;
   unix_shared::InstallSignalPipe();
   text_ = std::make_unique<TextRenderer>();
   InitKeyboard();
@@ -105,14 +107,17 @@ WaylandBackend::~WaylandBackend() {
   DestroyProbe(screenProbe_);
   for (auto& t : toplevels_) zwlr_foreign_toplevel_handle_v1_destroy(t->handle);
   toplevels_.clear();
-  if (toplevelManager_ != nullptr) zwlr_foreign_toplevel_manager_v1_stop(toplevelManager_);
+  if (toplevelManager_ != nullptr && !lost_) zwlr_foreign_toplevel_manager_v1_stop(toplevelManager_);
   if (keyboard_ != nullptr) zwp_virtual_keyboard_v1_destroy(keyboard_);
   if (xkb_ != nullptr) xkb_context_unref(xkb_);
   if (pointer_ != nullptr) wl_pointer_destroy(pointer_);
   if (touch_ != nullptr) wl_touch_destroy(touch_);
   text_.reset();
+  if (fontconfigReady_) FcFini();  // fontconfig's configuration, which nothing else holds
   if (instanceFd_ >= 0) close(instanceFd_);
   if (!lost_) wl_display_roundtrip(display_);  // the releases reach the compositor
+  // Its "finished" answers the stop; a compositor gone sends none.
+  if (toplevelManager_ != nullptr) zwlr_foreign_toplevel_manager_v1_destroy(toplevelManager_);
   for (auto& o : outputs_) wl_output_destroy(o->output);
   for (void* global : {static_cast<void*>(compositor_), static_cast<void*>(shm_),
                        static_cast<void*>(seat_), static_cast<void*>(layerShell_),

@@ -75,18 +75,9 @@ struct WlWin {
   // Pointer
   unsigned clientButtons = 0;  // form buttons pressed inside the client area
   bool dragging = false;
-  int dragX = 0, dragY = 0;  // the pointer on the output when the drag took hold
+  int dragX = 0, dragY = 0;  // where in the surface the drag took hold
   int dragLeft = 0, dragTop = 0;
-  int shownLeft = 0, shownTop = 0;  // where the compositor last confirmed the surface is
   bool closePressed = false;
-};
-
-// A move asked of the compositor, confirmed when it answers the sync behind it.
-struct PendingMove {
-  WaylandBackend* owner;
-  NativeWindow window;
-  wl_surface* surface;
-  int left, top;
 };
 
 struct Output {
@@ -183,7 +174,6 @@ class WaylandBackend : public Backend {
   void OnToplevelClosed(zwlr_foreign_toplevel_handle_v1* handle);
   void OnToplevelManagerFinished();
   void Rescale(WlWin& w);
-  void OnMoveApplied(const PendingMove& m);
   void OnOutputScale(wl_output* o, int scale);
   void OnOutputMode(wl_output* o, int width, int height);
   void OnProbeConfigure(Probe& p, std::uint32_t serial, std::uint32_t width,
@@ -253,6 +243,7 @@ class WaylandBackend : public Backend {
   PixelRect clip_{};  // in client pixels, within the client area
   bool clipEmpty_ = false;
   std::unique_ptr<TextRenderer> text_;
+  bool fontconfigReady_ = false;  // fontconfig set up
 
   // Pointer
   WlWin* pointerWin_ = nullptr;

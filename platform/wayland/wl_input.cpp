@@ -65,13 +65,6 @@ const wl_touch_listener kTouchListener = {
     .orientation = [](void*, wl_touch*, std::int32_t, wl_fixed_t) {},
 };
 
-const wl_callback_listener kMovedListener = {[](void* data, wl_callback* cb, std::uint32_t) {
-  auto* m = static_cast<PendingMove*>(data);
-  m->owner->OnMoveApplied(*m);
-  delete m;
-  wl_callback_destroy(cb);
-}};
-
 }  // namespace
 
 void WaylandBackend::OnSeatCapabilities(std::uint32_t caps) {
@@ -114,8 +107,8 @@ void WaylandBackend::Press(WlWin& w, int x, int y, int button) {
       w.closePressed = true;
     } else {
       w.dragging = true;
-      w.dragX = w.shownLeft + x;
-      w.dragY = w.shownTop + y;
+      w.dragX = x;
+      w.dragY = y;
       w.dragLeft = w.outer.left;
       w.dragTop = w.outer.top;
     }
@@ -143,10 +136,10 @@ void WaylandBackend::Release(WlWin& w, int x, int y, int button) {
 
 void WaylandBackend::Motion(WlWin& w, int x, int y, int buttons) {
   if (w.dragging) {
-    // The pointer's place on the output: surface coordinates are relative to where the
-    // compositor shows the surface, which lags behind the moves asked for.
-    const int left = w.dragLeft + (w.shownLeft + x - w.dragX);
-    const int top = w.dragTop + (w.shownTop + y - w.dragY);
+    // NOTE: while a button is held the compositor (sway) gives the pointer relative to where
+    // the surface was when it went down, however the surface has moved since.
+    const int left = w.dragLeft + x - w.dragX;
+    const int top = w.dragTop + y - w.dragY;
     if (left == w.outer.left && top == w.outer.top) return;
     w.outer = {left, top, left + w.outer.Width(), top + w.outer.Height()};
     MoveSurface(w);
@@ -163,18 +156,7 @@ void WaylandBackend::MoveSurface(WlWin& w) {
   if (w.layer == nullptr) return;
   zwlr_layer_surface_v1_set_margin(w.layer, w.outer.top, 0, 0, w.outer.left);
   wl_surface_commit(w.surface);
-  // Input that arrives after the compositor has answered this is relative to the new place.
-  wl_callback* cb = wl_display_sync(display_);
-  wl_callback_add_listener(cb, &kMovedListener,
-                           new PendingMove{this, w.id, w.surface, w.outer.left, w.outer.top});
   Flush();
-}
-
-void WaylandBackend::OnMoveApplied(const PendingMove& m) {
-  WlWin* w = Find(m.window);
-  if (w == nullptr || w->surface != m.surface) return;
-  w->shownLeft = m.left;
-  w->shownTop = m.top;
 }
 
 // ------------------------------------------------------------------ pointer

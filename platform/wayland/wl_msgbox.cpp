@@ -22,37 +22,15 @@ void WaylandBackend::MessageBox(const std::string& text, const std::string& titl
   ApplyPending();  // the modal loop below never pumps the runtime
   modalBox_ = box;
 
-  bool done = false, pressed = false;
-  while (!done && !lost_) {
-    if (unix_shared::TakeSignal()) queue_.push_back(BackendEvent{EventType::Quit, 0, 0, 0, 1, Now()});
-    for (auto it = queue_.begin(); it != queue_.end();) {
-      if (it->type == EventType::Quit) done = true;
-      if (it->window != box) {
-        ++it;
-        continue;
-      }
-      const bool over = unix_shared::Inside(layout.button, it->x, it->y);
-      switch (it->type) {
-        case EventType::PointerDown:
-          if (it->button == 1 && over) pressed = true;
-          break;
-        case EventType::PointerUp:
-          if (pressed && over) done = true;
-          pressed = false;
-          break;
-        case EventType::CloseRequest:
-          done = true;
-          break;
-        default:
-          break;
-      }
-      if (it->type != EventType::PointerMove || pressed)
-        unix_shared::PaintMessageBox(*this, box, layout, pressed && over);
-      it = queue_.erase(it);
-    }
-    ApplyPending();
-    if (!done) Dispatch(-1);
-  }
+  unix_shared::RunMessageBox(
+      *this, box, layout, queue_,
+      [&] {
+        if (unix_shared::TakeSignal())
+          queue_.push_back(BackendEvent{EventType::Quit, 0, 0, 0, 1, Now()});
+        ApplyPending();
+        return !lost_;
+      },
+      [&] { Dispatch(-1); });
   modalBox_ = 0;
   DestroyNativeWindow(box);
   NoticeLoss();

@@ -242,8 +242,6 @@ void WaylandBackend::Map(WlWin& w) {
   zwlr_layer_surface_v1_set_anchor(w.layer,
                                    ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT);
   zwlr_layer_surface_v1_set_margin(w.layer, w.outer.top, 0, 0, w.outer.left);
-  w.shownLeft = w.outer.left;
-  w.shownTop = w.outer.top;
   zwlr_layer_surface_v1_set_exclusive_zone(w.layer, 0);
   zwlr_layer_surface_v1_set_keyboard_interactivity(
       w.layer, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);

@@ -34,37 +34,15 @@ void X11Backend::MessageBox(const std::string& text, const std::string& title) {
   if (XWin* w = Find(box)) MapNow(*w, true);  // the modal loop below never pumps the runtime
   modalBox_ = static_cast<Window>(box);
 
-  bool done = false, pressed = false;
-  while (!done && !lost_) {
-    if (unix_shared::TakeSignal()) queue_.push_back(BackendEvent{EventType::Quit, 0, 0, 0, 1, Now()});
-    Drain();
-    for (auto it = queue_.begin(); it != queue_.end();) {
-      if (it->type == EventType::Quit) done = true;
-      if (it->window != box) {
-        ++it;
-        continue;
-      }
-      const bool over = unix_shared::Inside(layout.button, it->x, it->y);
-      switch (it->type) {
-        case EventType::PointerDown:
-          if (it->button == 1 && over) pressed = true;
-          break;
-        case EventType::PointerUp:
-          if (pressed && over) done = true;
-          pressed = false;
-          break;
-        case EventType::CloseRequest:
-          done = true;
-          break;
-        default:
-          break;
-      }
-      if (it->type != EventType::PointerMove || pressed)
-        unix_shared::PaintMessageBox(*this, box, layout, pressed && over);
-      it = queue_.erase(it);
-    }
-    if (!done) WaitForX();
-  }
+  unix_shared::RunMessageBox(
+      *this, box, layout, queue_,
+      [&] {
+        if (unix_shared::TakeSignal())
+          queue_.push_back(BackendEvent{EventType::Quit, 0, 0, 0, 1, Now()});
+        Drain();
+        return !lost_;
+      },
+      [&] { WaitForX(); });
   modalBox_ = 0;
   DestroyNativeWindow(box);
   NoticeLoss();

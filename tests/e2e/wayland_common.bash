@@ -125,6 +125,7 @@ default_border none
 focus_follows_mouse no
 mouse_warping none
 EOF
+  printf '%s\n' "${SWAY_CONFIG_EXTRA:-}" >>"$E2E_TMP/sway.config"
   spawn_user WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
     sway -c "$E2E_TMP/sway.config" >"$E2E_TMP/sway.log" 2>&1
   SWAY_PID=$!

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The work area on Wayland is what the compositor gives a surface that keeps clear of the
+# panels: with sway's bar 40 pixels high along the bottom, the Key Pad ends on the bar's upper
+# edge, and the strip's caption bar still lies above the output. Dragging the Key Pad's
+# caption bar moves it, and it types at its new place.
+source "$(dirname "$0")/wayland_common.bash"
+
+SWAY_CONFIG_EXTRA='bar {
+  position bottom
+  height 40
+}'
+start_sway
+start_terminal main
+start_app tastra3 "autohidetime=-1" "symmode=False" "normaltrans=255"
+check "the strip's caption bar is above the output" no_caption_bar
+click $(at "$STRIP" $STRIP_MIN)
+wait_for 5 find_pad || fail "Min showed no Key Pad"
+set -- $PAD_OUTER
+check "the Key Pad's lower edge lies on the bar, at 800 - 40 ($4)" [ "$4" -eq 760 ]
+tap "$PAD" pads/FrmkeyPad/FrmkeyPad_layout.cpp Q
+wait_for 3 sh -c "[ \"\$(cat '$E2E_TMP/main.txt')\" = q ]"
+check "and it types (\"$(typed main)\")" [ "$(typed main)" = q ]
+
+set -- $PAD
+before=$PAD
+as_user "$E2E_BUILD/wl_pointer_device" drag $(($1 + 100)) $(($2 - 10)) $(($1 - 20)) $(($2 - 210))
+sleep 0.3
+find_pad
+check "dragging the caption bar by (-120, -200) moves the Key Pad from $before to $PAD" \
+  [ "$PAD" = "$(($1 - 120)) $(($2 - 200))" ]
+tap "$PAD" pads/FrmkeyPad/FrmkeyPad_layout.cpp W
+wait_for 3 sh -c "[ \"\$(cat '$E2E_TMP/main.txt')\" = qw ]"
+check "the moved Key Pad types (\"$(typed main)\")" [ "$(typed main)" = qw ]
+e2e_finish
