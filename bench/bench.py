@@ -272,7 +272,12 @@ class Bench:
             clicks = self.press(*key, count=cfg["clicks"], hold=60, period=600, lead=500,
                                 settle=400)
             self.s.x("xdotool", "mousemove", str(AWAY[0]), str(AWAY[1]))
-            time.sleep(1.0)
+            away = time.monotonic()
+            # Twice: before our pads fade (5 s after the last touch, which came 0.4 s before
+            # the pointer left) and once they have faded. The peers simply idle on.
+            time.sleep(0.5)
+            out["idle_shown"] = idle_of(pid, cfg["idle_shown"])
+            time.sleep(max(0.0, away + 5.5 - time.monotonic()))
             out["idle"] = idle_of(pid, cfg["idle"])
             hold = self.press(*key, count=1, hold=1000, lead=500, settle=700)
             time.sleep(0.3)
@@ -513,8 +518,9 @@ def main():
     ap.add_argument("--bindir", required=True)
     a = ap.parse_args()
 
-    cfg = ({"runs": 1, "memory_after": 1.0, "clicks": 5, "idle": 2.0} if a.quick else
-           {"runs": 5, "memory_after": 3.0, "clicks": 30, "idle": 20.0})
+    cfg = ({"runs": 1, "memory_after": 1.0, "clicks": 5, "idle_shown": 1.0, "idle": 2.0}
+           if a.quick else
+           {"runs": 5, "memory_after": 3.0, "clicks": 30, "idle_shown": 3.5, "idle": 20.0})
     wanted = [n for n in a.only.split(",") if n]
     if not wanted and a.quick:
         wanted = ["tastra3", "tastra", "xvkbd", "floor"]

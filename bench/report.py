@@ -19,8 +19,16 @@ def fmt(v, digits=1):
     return "%.*f" % (digits, v)
 
 
+def peer_pss(results):
+    """matchbox-keyboard's Pss in the same run (MB), the memory target; None without it."""
+    r = results["keyboards"].get("matchbox-keyboard", {})
+    return mb(r["memory"]["pss_kb"]) if "memory" in r else None
+
+
 # Each figure: label, how to read it from one keyboard's results, target text, target test.
-def figures():
+def figures(results=None):
+    pss_target = peer_pss(results) if results else None
+
     def startup(key):
         return lambda r: r.get("startup", {}).get(key)
 
@@ -41,13 +49,18 @@ def figures():
         ("VmRSS 3 s after start (MB)", lambda r: mb(r["memory"]["rss_kb"]) if "memory" in r
          else None, "", None, 2),
         ("Pss 3 s after start (MB)", lambda r: mb(r["memory"]["pss_kb"]) if "memory" in r
-         else None, "≤ 2.5", lambda v: v is not None and v <= 2.5, 2),
+         else None, "< `matchbox-keyboard`",
+         None if pss_target is None else lambda v: v is not None and v < pss_target, 2),
         ("… of it anonymous, the program's own (MB)",
          lambda r: mb(r["memory"]["pss_anon_kb"]) if "memory" in r else None, "", None, 2),
-        ("idle CPU (ms per s)", get("idle", "cpu_ms_per_s"), "< 0.1",
-         lambda v: v is not None and v < 0.1, 3),
-        ("idle wake-ups (voluntary switches per s)", get("idle", "wakeups_per_s"), "≤ 4",
-         lambda v: v is not None and v <= 4.05, 2),
+        ("idle wake-ups, pads shown (voluntary switches per s)",
+         get("idle_shown", "wakeups_per_s"), "0", lambda v: v is not None and v == 0, 2),
+        ("idle CPU, pads shown (ms per s)", get("idle_shown", "cpu_ms_per_s"), "0.00",
+         lambda v: v is not None and v < 0.005, 3),
+        ("idle wake-ups, pads faded (voluntary switches per s)", get("idle", "wakeups_per_s"),
+         "0", lambda v: v is not None and v == 0, 2),
+        ("idle CPU, pads faded (ms per s)", get("idle", "cpu_ms_per_s"), "0.00",
+         lambda v: v is not None and v < 0.005, 3),
         ("press → key, median (ms)", get("latency", "press_median"), "≤ 0.3",
          lambda v: v is not None and v <= 0.3, 2),
         ("press → key, p95 (ms)", get("latency", "press_p95"), "≤ 1.0",
@@ -97,7 +110,7 @@ def table(results):
     names = list(results["keyboards"])
     rows = ["| figure | target (ours) | " + " | ".join("`%s`" % n for n in names) + " |",
             "|---|---|" + "---|" * len(names)]
-    for label, read, target, test, digits in figures():
+    for label, read, target, test, digits in figures(results):
         cells = []
         for n in names:
             r = results["keyboards"][n]
@@ -171,14 +184,35 @@ def esc(s):
     return s.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
 
 
-def panel(title, names, series, target, x0, y0, width, height, unit, log_scale):
+TITLE_SIZE = 15
+
+
+def wrap(text, width, size):
+    """Lines of text that fit width pixels in bold DejaVu Sans at size (a generous estimate)."""
+    per_line = max(10, int(width / (0.66 * size)))
+    lines, line = [], ""
+    for word in text.split():
+        if line and len(line) + 1 + len(word) > per_line:
+            lines.append(line)
+            line = word
+        else:
+            line = (line + " " + word).strip()
+    return lines + [line]
+
+
+def panel(title, names, series, target, x0, y0, width, height, unit, log_scale,
+          target_text=None):
     """Horizontal bars, one group per keyboard; series = [(label, colour-role, values)]."""
-    parts = ['<text x="%d" y="%d" font-size="15" font-weight="bold">%s</text>'
-             % (x0, y0 + 16, esc(title))]
-    label_w, top = 150, y0 + 42
+    # A long title takes two lines inside its own panel rather than running into the next.
+    lines = wrap(title, width, TITLE_SIZE)
+    parts = ['<text x="%d" y="%d" font-size="%d" font-weight="bold">%s</text>'
+             % (x0, y0 + 16 + 18 * i, TITLE_SIZE, esc(line)) for i, line in enumerate(lines)]
+    extra = 18 * (len(lines) - 1)
+    label_w, top = 150, y0 + 42 + extra
     bar_area = width - label_w - 70
     values = [v for _, _, vs in series for v in vs if v is not None]
-    vmax = max(values + ([target] if target else []) + [1e-9])
+    has_target = target is not None
+    vmax = max(values + ([target] if has_target else []) + [1e-9])
     vmin = min([v for v in values if v > 0] + ([target] if target else []) + [vmax])
     if log_scale:
         lo = 10 ** math.floor(math.log10(max(vmin, 1e-3)))
@@ -203,7 +237,7 @@ def panel(title, names, series, target, x0, y0, width, height, unit, log_scale):
         if hi / step < 3:
             step /= 2
         ticks = [i * step for i in range(int(hi / step) + 1)]
-    group_h = (height - 62) / max(1, len(names))
+    group_h = (height - 62 - extra) / max(1, len(names))
     bar_h = min(14, (group_h - 6) / max(1, len(series)))
     for t in ticks:
         x = x0 + label_w + scale(t)
@@ -234,13 +268,14 @@ def panel(title, names, series, target, x0, y0, width, height, unit, log_scale):
             parts.append('<text x="%.1f" y="%.1f" font-size="10">%s%s</text>'
                          % (x0 + label_w + w + 4, y + bar_h - 4, ("%.3g" % v),
                             (" " + esc(text)) if text else ""))
-    if target:
+    if has_target:
         x = x0 + label_w + scale(target)
         parts.append('<line x1="%.1f" y1="%d" x2="%.1f" y2="%d" stroke="#d33" '
                      'stroke-dasharray="4,3" stroke-width="1.5"/>'
                      % (x, top - 4, x, y0 + height - 18))
-        parts.append('<text x="%.1f" y="%d" font-size="10" fill="#d33">target %g %s</text>'
-                     % (x + 3, top - 5, target, esc(unit)))
+        parts.append('<text x="%.1f" y="%d" font-size="10" fill="#d33">%s</text>'
+                     % (x + 3, top - 5,
+                        esc(target_text or "target %g %s" % (target, unit))))
     return parts
 
 
@@ -267,11 +302,14 @@ def chart(results, svg_path, png_path):
          [("mapped", 0, col(lambda r: r["startup"]["map_median"])),
           ("drawn", 1, col(lambda r: r["startup"]["drawn_median"]))], 15, "ms", True),
         ("Pss 3 s after start (MB, log scale)",
-         [("", 0, col(lambda r: mb(r["memory"]["pss_kb"])))], 2.5, "MB", True),
-        ("Idle wake-ups per second (pointer away)",
-         [("", 0, col(lambda r: r["idle"]["wakeups_per_s"]))], 4, "/s", False),
-        ("Idle CPU (ms per second)",
-         [("", 0, col(lambda r: r["idle"]["cpu_ms_per_s"]))], 0.1, "ms/s", False),
+         [("", 0, col(lambda r: mb(r["memory"]["pss_kb"])))], peer_pss(results), "MB", True,
+         "target: below matchbox-keyboard"),
+        ("Idle wake-ups per second: pads shown / faded",
+         [("shown", 0, col(lambda r: r["idle_shown"]["wakeups_per_s"])),
+          ("faded", 1, col(lambda r: r["idle"]["wakeups_per_s"]))], 0, "/s", False),
+        ("Idle CPU (ms per second): pads shown / faded",
+         [("shown", 0, col(lambda r: r["idle_shown"]["cpu_ms_per_s"])),
+          ("faded", 1, col(lambda r: r["idle"]["cpu_ms_per_s"]))], 0, "ms/s", False),
         ("Button to injected key, from the press or the release that sends it (ms, log)",
          [([("median" + (" from release" if on_release(r) else "")) for r in ks], 0,
            col(lambda r: r["latency"]["release_median" if on_release(r) else "press_median"])),
@@ -290,10 +328,11 @@ def chart(results, svg_path, png_path):
              'virtual display: ours (blue), the peers (grey), the machine\'s floor (green)%s'
              '</text>'
              % (" — quick mode, figures not meaningful" if results.get("quick") else "")]
-    for i, (title, series, target, unit, log_scale) in enumerate(panels):
+    for i, (title, series, target, unit, log_scale, *target_text) in enumerate(panels):
         x0 = 20 + (i % 2) * (W // 2)
         y0 = 50 + (i // 2) * (PH + 20)
-        parts += panel(title, names, series, target, x0, y0, W // 2 - 40, PH, unit, log_scale)
+        parts += panel(title, names, series, target, x0, y0, W // 2 - 40, PH, unit, log_scale,
+                       *target_text)
     parts.append("</svg>")
     with open(svg_path, "w") as f:
         f.write("\n".join(parts))

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# An idle keyboard sleeps: with the pads shown, and once they have faded, the program does
+# not wake at all (openbox keeps _NET_ACTIVE_WINDOW and the server has XInput2), and yet the
+# tick still acts when it must: the fade comes on time, and a Key Pad closed through its close
+# box is made again at the next tick.
+source "$(dirname "$0")/x11_common.bash"
+
+start_display
+start_terminal editor 330 260
+
+# Voluntary context switches are the process going to sleep after it woke.
+wakeups() { awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$APP_PID/status"; }
+wakeups_over() {
+  local before
+  before=$(wakeups)
+  sleep "$1"
+  echo $(($(wakeups) - before))
+}
+
+start_app tastra3 "autohidetime=4" "autotrans=7" "normaltrans=200"
+expand_strip FrmkeyPad || fail "Min did not show the Key Pad"
+expanded=$(date +%s.%N)
+xdotool mousemove 1275 795
+sleep 0.5
+# A tick every 250 ms would be 8 here.
+shown=$(wakeups_over 2)
+check "shown and idle for 2 s, the program woke $shown times (at most 1)" [ "$shown" -le 1 ]
+check "still shown at alpha 200 before the fade ($(opacity_of frmTastra))" \
+  [ "$(opacity_of frmTastra)" = 200 ]
+sleep "$(awk -v t="$expanded" -v now="$(date +%s.%N)" 'BEGIN { d = t + 4.6 - now; print (d > 0 ? d : 0) }')"
+check "faded to alpha 7 four seconds after the Min click ($(opacity_of FrmkeyPad))" \
+  [ "$(opacity_of FrmkeyPad)" = 7 ]
+faded=$(wakeups_over 4)
+check "faded and idle for 4 s, the program woke $faded times (at most 1)" [ "$faded" -le 1 ]
+
+# Tick work still happens at the tick: a closed Key Pad is made again, hidden.
+pad=$(visible_window_of FrmkeyPad)
+read -r x y < <(xwininfo -id "$pad" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {print x, $NF}')
+w=$(xwininfo -id "$pad" | awk '/Width/ {print $NF}')
+xdotool mousemove $((x + w - 12)) $((y + 11)) click 1
+wait_for 3 sh -c "[ -z \"\$(xdotool search --onlyvisible --classname FrmkeyPad)\" ]" ||
+  fail "the close box did not unload the Key Pad"
+check "the Key Pad is made again, hidden, within a tick" \
+  wait_for 1 sh -c "[ -n \"\$(xdotool search --classname FrmkeyPad)\" ]"
+xdotool mousemove 1275 795
+check "the program is still running" app_running
+
+e2e_finish
