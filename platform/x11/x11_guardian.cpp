@@ -6,7 +6,6 @@
 // are released.
 #include <sys/prctl.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <bitset>
@@ -91,20 +90,17 @@ void KeyGuardian::Start(const std::string& displayName, const std::string& appNa
   int sv[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return;
   const std::string name = appName.substr(0, 9) + " keys";
+  // A child of the program, so that what it costs counts with the program's; it ends after
+  // the program, whose end it waits for.
   const pid_t child = fork();
   if (child == 0) {
-    // The guardian is a grandchild: the program never has to reap it.
     close(sv[0]);
-    if (fork() == 0) GuardianMain(sv[1], displayName, name);
-    _exit(0);
+    GuardianMain(sv[1], displayName, name);
   }
   close(sv[1]);
   if (child < 0) {
     close(sv[0]);
     return;
-  }
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   fd_ = sv[0];
 }
