@@ -14,8 +14,9 @@ using namespace platform;
 
 namespace {
 
-// Without loading a pad that is closed.
-bool Shown(Form& form) { return form.IsLoaded() && form.Visible(); }
+// A hidden pad counts too: shown later where it was, it would come up outside. A closed one
+// is not loaded for this; its Load places it when it is made again.
+bool Loaded(Form& form) { return form.IsLoaded(); }
 
 bool Inside(Form& form, const WorkArea& area) {
   return form.Left() >= area.left && form.Top() >= area.top &&
@@ -27,12 +28,12 @@ bool Inside(Form& form, const WorkArea& area) {
 void PlacePadsInWorkArea() {
   const WorkArea area = GetWorkArea();
   Form& strip = frmTastra();
-  if (Shown(strip) && !Inside(strip, area)) PlaceStrip(strip);
+  if (Loaded(strip) && !Inside(strip, area)) PlaceStrip(strip);
   Form& symPad = frmSymPad();
-  if (Shown(symPad) && !Inside(symPad, area)) PlaceAtBottom(symPad, 0);
+  if (Loaded(symPad) && !Inside(symPad, area)) PlaceAtBottom(symPad, 0);
   Form& keyPad = FrmkeyPad();
   bool keyPadPlaced = false;
-  if (Shown(keyPad) && !Inside(keyPad, area)) {
+  if (Loaded(keyPad) && !Inside(keyPad, area)) {
     // Folded, it goes where a Key Pad placed unfolded and then folded would be: "Mi" keeps
     // the top left corner, so unfolding it there fills the work area's bottom edge again.
     if (padState.keyPadFolded != 0)
@@ -42,7 +43,7 @@ void PlacePadsInWorkArea() {
     keyPadPlaced = true;
   }
   Form& ghost = frmGhostButton();
-  if (Shown(ghost) && (keyPadPlaced || !Inside(ghost, area))) PlaceGhostButton();
+  if (Loaded(ghost) && (keyPadPlaced || !Inside(ghost, area))) PlaceGhostButton();
 }
 
 }  // namespace tastra

@@ -95,17 +95,20 @@ TEST(WorkArea, AFoldedKeyPadOutsideGoesWhereUnfoldingFillsTheBottomEdge) {
   EXPECT_EQ(strip.Left(), 4500);
 }
 
-TEST(WorkArea, OnlyShownPadsMove) {
+TEST(WorkArea, AHiddenPadMovesTooAndComesUpInside) {
   SimProgram p;
   ClickStrip(p, kMin);
   ClickStrip(p, kSym);  // the Symbol Pad shows, the Key Pad hides
   platform::Form& symPad = frmSymPad();
   platform::Form& keyPad = FrmkeyPad();
-  const float keyPadLeft = keyPad.Left();
+  ASSERT_FALSE(Shown(p, "FrmkeyPad"));
   ChangeWorkArea(p, {0, 0, 1024, 600}, {1024, 600});
   EXPECT_EQ(symPad.Left(), (15360 - symPad.Width()) / 2);
   EXPECT_EQ(symPad.Top() + symPad.Height(), 9000);
-  EXPECT_EQ(keyPad.Left(), keyPadLeft) << "the hidden Key Pad keeps its place";
+  ClickStrip(p, kSym);
+  ASSERT_TRUE(Shown(p, "FrmkeyPad"));
+  EXPECT_EQ(keyPad.Left(), (15360 - keyPad.Width()) / 2 - 200);
+  EXPECT_EQ(keyPad.Top() + keyPad.Height(), 9000);
 }
 
 }  // namespace
