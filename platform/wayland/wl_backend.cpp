@@ -72,13 +72,10 @@ const wl_output_listener kOutputListener = {
     [](void*, wl_output*, const char*) {}};
 
 const zwlr_layer_surface_v1_listener kProbeListener = {
-    [](void* probe, zwlr_layer_surface_v1* l, std::uint32_t serial, std::uint32_t w,
+    [](void* probe, zwlr_layer_surface_v1*, std::uint32_t serial, std::uint32_t w,
        std::uint32_t h) {
       auto* p = static_cast<Probe*>(probe);
-      zwlr_layer_surface_v1_ack_configure(l, serial);
-      p->width = static_cast<int>(w);
-      p->height = static_cast<int>(h);
-      p->configured = true;
+      p->owner->OnProbeConfigure(*p, serial, w, h);
     },
     [](void* probe, zwlr_layer_surface_v1*) { static_cast<Probe*>(probe)->configured = false; }};
 
@@ -212,6 +209,7 @@ const Output* WaylandBackend::MainOutput() const {
 void WaylandBackend::StartProbes() {
   const Output* out = MainOutput();
   for (Probe* p : {&workProbe_, &screenProbe_}) {
+    p->owner = this;
     p->surface = wl_compositor_create_surface(compositor_);
     p->layer = zwlr_layer_shell_v1_get_layer_surface(layerShell_, p->surface,
                                                      out ? out->output : nullptr,
@@ -229,6 +227,28 @@ void WaylandBackend::StartProbes() {
   }
   for (int i = 0; i < 4 && !(workProbe_.configured && screenProbe_.configured); ++i)
     if (wl_display_roundtrip(display_) < 0) break;
+}
+
+// The compositor lays the probes out again when panels or the output change.
+void WaylandBackend::OnProbeConfigure(Probe& p, std::uint32_t serial, std::uint32_t width,
+                                      std::uint32_t height) {
+  zwlr_layer_surface_v1_ack_configure(p.layer, serial);
+  const bool changed = p.configured && (p.width != static_cast<int>(width) ||
+                                        p.height != static_cast<int>(height));
+  p.width = static_cast<int>(width);
+  p.height = static_cast<int>(height);
+  p.configured = true;
+  // One notice for a burst of changes: the program asks for the work area when it handles it.
+  if (changed && std::none_of(queue_.begin(), queue_.end(), [](const BackendEvent& e) {
+        return e.type == EventType::WorkAreaChanged;
+      }))
+    queue_.push_back(BackendEvent{EventType::WorkAreaChanged, 0, 0, 0, 1, Now()});
+}
+
+void WaylandBackend::NoteChange() {
+  // One notice says it all until the runtime has taken it.
+  if (!queue_.empty() && queue_.back().type == EventType::Changed) return;
+  queue_.push_back(BackendEvent{EventType::Changed, 0, 0, 0, 0, Now()});
 }
 
 void WaylandBackend::DestroyProbe(Probe& p) {

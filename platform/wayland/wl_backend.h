@@ -95,6 +95,7 @@ struct Toplevel {
 
 // A surface that is never given a buffer: the compositor tells it the area it would get.
 struct Probe {
+  WaylandBackend* owner = nullptr;
   wl_surface* surface = nullptr;
   zwlr_layer_surface_v1* layer = nullptr;
   int width = 0, height = 0;
@@ -131,6 +132,7 @@ class WaylandBackend : public Backend {
   bool PollEvent(BackendEvent& out) override;
   double Now() override;
   double SecondsSinceMidnight() override;
+  bool ReportsChanges() override { return !lost_; }
 
   void InjectKey(const KeyEvent& e) override;
   bool SendKeySequence(const std::vector<KeyStroke>& keys) override;
@@ -150,6 +152,7 @@ class WaylandBackend : public Backend {
   bool AnotherInstanceRunning(const std::string& appName) override;
   std::string ProgramDirectory() override;
   void MessageBox(const std::string& text, const std::string& title) override;
+  int ExitStatus() override { return lost_ ? 1 : 0; }
 
   // Listener entry points (C callbacks forward here).
   void OnGlobal(wl_registry* registry, std::uint32_t name, const char* interface,
@@ -184,6 +187,7 @@ class WaylandBackend : public Backend {
   bool Dispatch(int timeoutMs);  // reads and dispatches; false when the connection is gone
   void Flush();
   void NoticeLoss();
+  void NoteChange();  // queues a Changed event
   void StartProbes();
   void DestroyProbe(Probe& p);
   const Output* MainOutput() const;

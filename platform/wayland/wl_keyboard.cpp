@@ -149,6 +149,7 @@ void WaylandBackend::SendKey(int kc, bool down) {
   if (mod != 0) {
     modsDown_ = down ? (modsDown_ | mod) : (modsDown_ & ~mod);
     SendModifiers();
+    if (mod == modShift_ && down != was) NoteChange();
   } else if (sym == kCapsLock && down && !was) {
     modsLocked_ ^= modLock_;
     SendModifiers();

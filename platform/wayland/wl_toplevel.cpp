@@ -1,6 +1,6 @@
-// The foreground window: the activated toplevel of the compositor's toplevel list. Without
-// the list the pads, which never take the focus, are never in front: the foreground is then
-// always the application.
+// The foreground window: the activated toplevel of the compositor's toplevel list, whose
+// changes are queued as Changed events. Without the list the pads, which never take the
+// focus, are never in front: the foreground is then always the application.
 #include <algorithm>
 
 #include "platform/wayland/wl_backend.h"
@@ -59,19 +59,24 @@ void WaylandBackend::OnToplevelState(zwlr_foreign_toplevel_handle_v1* handle, wl
 }
 
 void WaylandBackend::OnToplevelDone(zwlr_foreign_toplevel_handle_v1* handle) {
-  for (auto& t : toplevels_)
-    if (t->handle == handle) t->activated = t->pendingActivated;
+  for (auto& t : toplevels_) {
+    if (t->handle != handle || t->activated == t->pendingActivated) continue;
+    t->activated = t->pendingActivated;
+    NoteChange();
+  }
 }
 
 void WaylandBackend::OnToplevelClosed(zwlr_foreign_toplevel_handle_v1* handle) {
   std::erase_if(toplevels_, [&](const std::unique_ptr<Toplevel>& t) {
     if (t->handle != handle) return false;
+    if (t->activated) NoteChange();
     zwlr_foreign_toplevel_handle_v1_destroy(handle);
     return true;
   });
 }
 
 void WaylandBackend::OnToplevelManagerFinished() {
+  NoteChange();  // the foreground is the application from now on
   zwlr_foreign_toplevel_manager_v1_destroy(toplevelManager_);
   toplevelManager_ = nullptr;
   for (auto& t : toplevels_) zwlr_foreign_toplevel_handle_v1_destroy(t->handle);

@@ -77,11 +77,27 @@ run() {
 run tastra3 pads/FrmkeyPad/FrmkeyPad_layout.cpp
 run tastra pads/compact/FrmkeyPad_layout.cpp
 
-# The compositor goes away: one line on stderr, the settings saved, the program ends.
+# No compositor at $WAYLAND_DISPLAY and no X display: one line saying so, status 1.
+saved=$WL_DISPLAY
+WL_DISPLAY=wayland-nothing-here
+start_copy tastra "$E2E_TMP/nowhere.out"  # the copy run last
+WL_DISPLAY=$saved
+wait "$COPY_PID"
+status=$?
+check "with no compositor and no X display it ends with status 1 ($status)" [ "$status" -eq 1 ]
+check "and one line naming both: $(cat "$E2E_TMP/nowhere.out")" \
+  sh -c "[ \"\$(grep -c . '$E2E_TMP/nowhere.out')\" -eq 1 ] &&
+    grep -q 'wayland-nothing-here.*DISPLAY' '$E2E_TMP/nowhere.out'"
+
+# The compositor goes away: one line on stderr, the settings saved, the program ends with
+# status 1.
 start_app tastra3 "autohidetime=-1" "symmode=False" "normaltrans=255"
 as_user rm -f "$APP_DIR/settings.ini"
 kill "$SWAY_PID"
 check "a lost connection ends the program" wait_for 5 sh -c "! kill -0 $APP_PID"
+wait "$APP_PID"
+status=$?
+check "with exit status 1 ($status)" [ "$status" -eq 1 ]
 check "with one line on stderr: $(cat "$E2E_TMP/tastra3.out")" \
   [ "$(grep -c . "$E2E_TMP/tastra3.out")" -eq 1 ]
 check "and the settings saved" test -s "$APP_DIR/settings.ini"

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # The work area on Wayland is what the compositor gives a surface that keeps clear of the
-# panels: with sway's bar 40 pixels high along the bottom, the Key Pad ends on the bar's upper
-# edge, and the strip's caption bar still lies above the output. Dragging the Key Pad's
-# caption bar moves it, and it types at its new place.
+# panels: with sway's bar hidden the Key Pad ends at the output's lower edge; when the bar,
+# 40 pixels high along the bottom, shows, the Key Pad no longer inside the work area goes back
+# to its place in it, on the bar's upper edge, and the strip's caption bar still lies above
+# the output. Dragging the Key Pad's caption bar moves it, and it types at its new place.
 source "$(dirname "$0")/wayland_common.bash"
 
 SWAY_CONFIG_EXTRA='bar {
+  id panel
   position bottom
   height 40
+  mode invisible
 }'
 start_sway
 start_terminal main
@@ -16,7 +19,15 @@ check "the strip's caption bar is above the output" no_caption_bar
 click $(at "$STRIP" $STRIP_MIN)
 wait_for 5 find_pad || fail "Min showed no Key Pad"
 set -- $PAD_OUTER
-check "the Key Pad's lower edge lies on the bar, at 800 - 40 ($4)" [ "$4" -eq 760 ]
+check "with the bar hidden the Key Pad's lower edge is the output's ($4)" [ "$4" -eq 800 ]
+sway_cmd bar panel mode dock
+pad_bottom() {
+  local want=$1
+  find_pad && set -- $PAD_OUTER && [ "$4" -eq "$want" ]
+}
+wait_for 5 pad_bottom 760
+set -- $PAD_OUTER
+check "with the bar shown it lies on the bar, at 800 - 40 ($4)" [ "$4" -eq 760 ]
 tap "$PAD" pads/FrmkeyPad/FrmkeyPad_layout.cpp Q
 wait_for 3 sh -c "[ \"\$(cat '$E2E_TMP/main.txt')\" = q ]"
 check "and it types (\"$(typed main)\")" [ "$(typed main)" = q ]
