@@ -18,65 +18,16 @@ CAPTION=21
 # shellcheck source=../../scripts/lib.sh
 . "$E2E_SRC/scripts/lib.sh"
 
-e2e_cleanup() {
-  local i
-  for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
-    kill "${E2E_PIDS[i]}" 2>/dev/null
-  done
-  for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
-    wait "${E2E_PIDS[i]}" 2>/dev/null
-  done
-  rm -rf "$E2E_TMP"
-}
-trap e2e_cleanup EXIT
-trap "exit 143" TERM INT HUP
-
-# A tool the package list installs is missing: this machine cannot run the test.
-skip() {
-  echo "SKIP: $*"
-  exit 77
+# shellcheck source=checks.bash
+. "$E2E_SRC/tests/e2e/checks.bash"
+e2e_more_logs() {
+  [ -s "$E2E_TMP/sway.log" ] && echo "--- sway.log" && tail -n 20 "$E2E_TMP/sway.log"
+  true
 }
 
-fail() {
-  echo "FAIL: $*"
-  E2E_FAILS=$((E2E_FAILS + 1))
-}
-
-# check DESCRIPTION COMMAND...: one assertion.
-check() {
-  local what=$1
-  shift
-  E2E_CHECKS=$((E2E_CHECKS + 1))
-  if "$@"; then
-    echo "ok: $what"
-  else
-    fail "$what"
-  fi
-}
-
-# Ends the program still running, then fails on any sanitizer report it printed.
-e2e_finish() {
-  local f
-  if [ -n "${APP_PID:-}" ] && kill -0 "$APP_PID" 2>/dev/null; then
-    kill -TERM "$APP_PID"
-    wait_for 10 sh -c "! kill -0 $APP_PID"
-  fi
-  for f in "$E2E_TMP"/*.out; do
-    [ -e "$f" ] || continue
-    E2E_CHECKS=$((E2E_CHECKS + 1))
-    if grep -qE 'Sanitizer|runtime error:' "$f"; then
-      fail "sanitizer report from $(basename "$f" .out):"
-      cat "$f"
-    fi
-  done
-  if [ "$E2E_FAILS" -ne 0 ]; then
-    for f in "$E2E_TMP"/*.out; do [ -s "$f" ] && echo "--- $(basename "$f")" && cat "$f"; done
-    [ -s "$E2E_TMP/sway.log" ] && echo "--- sway.log" && tail -n 20 "$E2E_TMP/sway.log"
-  fi
-  echo "$((E2E_CHECKS - E2E_FAILS)) passed, $E2E_FAILS failed"
-  [ "$E2E_FAILS" -eq 0 ]
-  exit $?
-}
+# Every Wayland test runs tastra3; a build without it fails before any tool is looked for.
+[ -n "$E2E_BUILD" ] || missing "no build directory given"
+[ -x "$E2E_BUILD/tastra3" ] || missing "$E2E_BUILD/tastra3 was not built"
 
 # as_user COMMAND...: runs in the session as its user, with nothing of the caller's
 # environment but the path and the sanitizers' options. spawn_user runs it in the background
@@ -103,7 +54,6 @@ start_sway() {
   for t in sway swaymsg foot grim jq; do
     command -v "$t" >/dev/null || skip "$t is not installed"
   done
-  [ -n "$E2E_BUILD" ] || { fail "no build directory given"; e2e_finish; }
   # Without the Wayland development packages the executables are built for X11 alone.
   [ -x "$E2E_BUILD/wl_pointer_device" ] || skip "the build has no Wayland backend"
   RUN_AS=()
@@ -176,7 +126,7 @@ typed() { cat "$E2E_TMP/$1.txt"; }
 start_app() {
   local app=$1
   shift
-  [ -x "$E2E_BUILD/$app" ] || { fail "$E2E_BUILD/$app was not built"; e2e_finish; }
+  [ -x "$E2E_BUILD/$app" ] || missing "$E2E_BUILD/$app was not built"
   APP_DIR=$E2E_TMP/$app
   as_user mkdir -p "$APP_DIR"
   as_user cp "$E2E_BUILD/$app" "$APP_DIR/"
@@ -264,15 +214,6 @@ at() {
   echo $(($1 + ($3 + $5 / 2) / TWIPS)) $(($2 + ($4 + $6 / 2) / TWIPS))
 }
 
-# key_rect LAYOUT CAPTION: Left Top Width Height of a key, read from the layout table (the
-# first row whose caption it is; the numbers after the caption and tag).
-key_rect() {
-  local line
-  line=$(grep -F -- "\"$2\"," "$E2E_SRC/$1" | grep -E '^ *\{' | head -n1)
-  [ -n "$line" ] || return 1
-  line=${line#*"\"$2\","}
-  echo $(sed 's/"[^"]*"//g' <<<"$line" | grep -oE '[0-9]+(\.[0-9]+)?' | head -n4)
-}
 
 # tap ORIGIN LAYOUT CAPTION: a click on a key, with time enough not to make a double click.
 tap() {

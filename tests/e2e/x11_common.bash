@@ -17,72 +17,8 @@ TWIPS=15  # twips per pixel at the 96 dpi of a plain Xvfb
 # The program would choose a Wayland session over the private display.
 unset WAYLAND_DISPLAY
 
-e2e_cleanup() {
-  local i
-  for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
-    kill "${E2E_PIDS[i]}" 2>/dev/null
-  done
-  for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
-    wait "${E2E_PIDS[i]}" 2>/dev/null
-  done
-  rm -rf "$E2E_TMP"
-}
-trap e2e_cleanup EXIT
-trap "exit 143" TERM INT HUP
-
-# A test that cannot run on this machine (a tool not installed, no display) is skipped:
-# CTest takes exit 77 for that. Checks that failed before are not hidden behind it.
-skip() {
-  echo "SKIP: $*"
-  [ "$E2E_FAILS" -eq 0 ] || e2e_finish
-  exit 77
-}
-
-# A program the build makes is missing: the test fails, it does not pass or skip.
-missing() {
-  echo "FAIL: $*"
-  exit 1
-}
-
-fail() {
-  echo "FAIL: $*"
-  E2E_FAILS=$((E2E_FAILS + 1))
-}
-
-# check DESCRIPTION COMMAND...: one assertion.
-check() {
-  local what=$1
-  shift
-  E2E_CHECKS=$((E2E_CHECKS + 1))
-  if "$@"; then
-    echo "ok: $what"
-  else
-    fail "$what"
-  fi
-}
-
-# Ends the program still running, then fails on any sanitizer report it printed.
-e2e_finish() {
-  local f
-  if [ -n "${APP_PID:-}" ] && kill -0 "$APP_PID" 2>/dev/null; then
-    kill -TERM "$APP_PID"
-    wait_for 10 sh -c "! kill -0 $APP_PID"
-  fi
-  for f in "$E2E_TMP"/*.out; do
-    [ -e "$f" ] || continue
-    E2E_CHECKS=$((E2E_CHECKS + 1))
-    if grep -qE 'Sanitizer|runtime error:' "$f"; then
-      fail "sanitizer report from $(basename "$f" .out):"
-      cat "$f"
-    fi
-  done
-  if [ "$E2E_FAILS" -ne 0 ]; then
-    for f in "$E2E_TMP"/*.out; do [ -s "$f" ] && echo "--- $(basename "$f")" && cat "$f"; done
-  fi
-  echo "$((E2E_CHECKS - E2E_FAILS)) passed, $E2E_FAILS failed"
-  [ "$E2E_FAILS" -eq 0 ]
-  exit $?
-}
+# shellcheck source=checks.bash
+. "$E2E_SRC/tests/e2e/checks.bash"
 
 # Every display test runs tastra3; a build without it fails before any tool is looked for.
 [ -n "$E2E_BUILD" ] || missing "no build directory given"
@@ -201,15 +137,6 @@ press_twips() {
     mousedown 1 sleep "$7" mouseup 1
 }
 
-# key_rect LAYOUT CAPTION: Left Top Width Height of a key, read from the layout table (the
-# first row whose caption it is; the numbers after the caption and tag).
-key_rect() {
-  local line
-  line=$(grep -F -- "\"$2\"," "$E2E_SRC/$1" | grep -E '^ *\{' | head -n1)
-  [ -n "$line" ] || return 1
-  line=${line#*"\"$2\","}
-  echo $(sed 's/"[^"]*"//g' <<<"$line" | grep -oE '[0-9]+(\.[0-9]+)?' | head -n4)
-}
 
 # tap FORM LAYOUT CAPTION: a click on a key, with time enough not to make a double click.
 tap() {

@@ -1,0 +1,81 @@
+# The checks and clean-up every end-to-end test shares; sourced by x11_common.bash and
+# wayland_common.bash once they have set E2E_TMP, E2E_PIDS, E2E_FAILS and E2E_CHECKS. A test
+# may define e2e_more_logs to show more of what it ran when a check failed.
+
+e2e_cleanup() {
+  local i
+  for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
+    kill "${E2E_PIDS[i]}" 2>/dev/null
+  done
+  for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
+    wait "${E2E_PIDS[i]}" 2>/dev/null
+  done
+  rm -rf "$E2E_TMP"
+}
+trap e2e_cleanup EXIT
+trap "exit 143" TERM INT HUP
+
+# A test that cannot run on this machine (a tool not installed, no display) is skipped:
+# CTest takes exit 77 for that. Checks that failed before are not hidden behind it.
+skip() {
+  echo "SKIP: $*"
+  [ "$E2E_FAILS" -eq 0 ] || e2e_finish
+  exit 77
+}
+
+# A program the build makes is missing: the test fails, it does not pass or skip.
+missing() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+fail() {
+  echo "FAIL: $*"
+  E2E_FAILS=$((E2E_FAILS + 1))
+}
+
+# check DESCRIPTION COMMAND...: one assertion.
+check() {
+  local what=$1
+  shift
+  E2E_CHECKS=$((E2E_CHECKS + 1))
+  if "$@"; then
+    echo "ok: $what"
+  else
+    fail "$what"
+  fi
+}
+
+# Ends the program still running, then fails on any sanitizer report it printed.
+e2e_finish() {
+  local f
+  if [ -n "${APP_PID:-}" ] && kill -0 "$APP_PID" 2>/dev/null; then
+    kill -TERM "$APP_PID"
+    wait_for 10 sh -c "! kill -0 $APP_PID"
+  fi
+  for f in "$E2E_TMP"/*.out; do
+    [ -e "$f" ] || continue
+    E2E_CHECKS=$((E2E_CHECKS + 1))
+    if grep -qE 'Sanitizer|runtime error:' "$f"; then
+      fail "sanitizer report from $(basename "$f" .out):"
+      cat "$f"
+    fi
+  done
+  if [ "$E2E_FAILS" -ne 0 ]; then
+    for f in "$E2E_TMP"/*.out; do [ -s "$f" ] && echo "--- $(basename "$f")" && cat "$f"; done
+    if declare -F e2e_more_logs >/dev/null; then e2e_more_logs; fi
+  fi
+  echo "$((E2E_CHECKS - E2E_FAILS)) passed, $E2E_FAILS failed"
+  [ "$E2E_FAILS" -eq 0 ]
+  exit $?
+}
+
+# key_rect LAYOUT CAPTION: Left Top Width Height of a key, read from the layout table (the
+# first row whose caption it is; the numbers after the caption and tag).
+key_rect() {
+  local line
+  line=$(grep -F -- "\"$2\"," "$E2E_SRC/$1" | grep -E '^ *\{' | head -n1)
+  [ -n "$line" ] || return 1
+  line=${line#*"\"$2\","}
+  echo $(sed 's/"[^"]*"//g' <<<"$line" | grep -oE '[0-9]+(\.[0-9]+)?' | head -n4)
+}
