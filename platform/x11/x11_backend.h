@@ -1,12 +1,14 @@
 // The X11 backend: one X window per form, drawn through a persistent back buffer.
 //
 // [x] windows: frame and caption bar drawn by us, caption drag, close box, opacity property,
-//     click-through (XFixes input shape), above, out of task bars, never focused
+//     click-through (XFixes input shape), above, out of task bars, never focused, docks that
+//     show-desktop leaves alone, cut out when nearly invisible and no compositor runs
 // [x] drawing: Xft text, fills, frames, clip
 // [x] events: pointer, close, expose, user moves, signals and a lost display as Quit
 // [x] keys: XTest injection, keysym typing with a spare keycode, Shift state (XInput2),
 //     a guardian process that releases them when the program dies
-// [x] desktop: work area (XRandR primary monitor and _NET_WORKAREA), Xft.dpi, foreground
+// [x] desktop: work area (XRandR primary monitor and _NET_WORKAREA) and its changes, Xft.dpi,
+//     foreground
 // [x] program: single instance (selection owner), message box, program directory
 #pragma once
 
