@@ -86,10 +86,11 @@ if(TASTRA_BACKEND STREQUAL "win32")
 endif()
 
 # The tools the end-to-end tests drive, found by them in the build directory.
+# Saves settings as the program's shutdown does (tests/e2e/x11_faults_*.sh, and
+# tests/e2e/wine_settings_link.sh for the links only the host can make).
+add_executable(settings_saver tests/tools/settings_saver.cpp)
+target_link_libraries(settings_saver PRIVATE tastra_settings)
 if(NOT WIN32)
-  # Saves settings in a loop, to be killed at random moments (tests/e2e/x11_faults_*.sh).
-  add_executable(settings_saver tests/tools/settings_saver.cpp)
-  target_link_libraries(settings_saver PRIVATE tastra_settings)
   # Logs every key transition on the X display (tests/e2e/x11_stuck_keys.sh); needs libXi.
   if(X11_FOUND AND X11_Xi_FOUND)
     add_executable(xi2_logger tests/tools/xi2_logger.cpp)

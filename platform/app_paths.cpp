@@ -6,6 +6,7 @@
 #include "platform/runtime.h"
 
 #ifdef _WIN32
+#include "platform/win32/win32_files.h"
 #include "platform/win32/win32_text.h"
 #else
 #include <pwd.h>
@@ -102,10 +103,9 @@ bool FileExists(const std::string& path) {
          (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
 }
 
+// Through any links: the attributes alone take a pipe or a link that loops for nothing.
 bool NotARegularFile(const std::string& path) {
-  const DWORD attributes = ::GetFileAttributesW(win32::Widen(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES &&
-         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0;
+  return win32::ResolveFile(win32::Widen(path)).kind == win32::FinalFile::kNotAFile;
 }
 
 bool MakeDirectories(const std::string& path) {

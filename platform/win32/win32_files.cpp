@@ -1,8 +1,72 @@
 // Replacing a file whole on Windows: a temporary file beside it, flushed, then moved over it.
+#include "platform/win32/win32_files.h"
+
 #include "platform/textfile.h"
 #include "platform/win32/win32_text.h"
 
 namespace platform {
+
+namespace win32 {
+
+namespace {
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// "\\?\C:\dir\f" as "C:\dir\f" and "\\?\UNC\host\share\f" as "\\host\share\f": the names
+// the rest of the program and GetTempFileNameW expect.
+std::wstring PlainName(std::wstring path) {
+  if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) return L"\\" + path.substr(7);
+  if (path.rfind(L"\\\\?\\", 0) == 0 && path.size() >= 7 && path[5] == L':') return path.substr(4);
+  return path;
+}
+
+// Where the file open on this handle really is; empty when the system cannot say.
+std::wstring FinalPath(HANDLE file) {
+  std::wstring name(MAX_PATH, L'\0');
+  DWORD n = ::GetFinalPathNameByHandleW(file, name.data(), static_cast<DWORD>(name.size()),
+                                        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (n >= name.size()) {
+    name.resize(n);
+    n = ::GetFinalPathNameByHandleW(file, name.data(), static_cast<DWORD>(name.size()),
+                                    FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  }
+  if (n == 0 || n >= name.size()) return {};
+  name.resize(n);
+  return PlainName(name);
+}
+
+}  // namespace
+
+// Opening with no access at all follows symbolic links (and, under Wine, the host's links)
+// without needing the right to read the file, and opens folders and devices as well, so
+// that they can be told apart from a file.
+FinalFile ResolveFile(const std::wstring& path) {
+  const HANDLE file = ::CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    switch (::GetLastError()) {
+      case ERROR_FILE_NOT_FOUND:
+      case ERROR_PATH_NOT_FOUND:
+        return {FinalFile::kAbsent, path};
+      case ERROR_CANT_RESOLVE_FILENAME:
+        return {FinalFile::kNotAFile, path};
+      default:
+        return {FinalFile::kUnreadable, path};
+    }
+  }
+  FinalFile found{FinalFile::kNotAFile, path};
+  BY_HANDLE_FILE_INFORMATION info;
+  if (::GetFileType(file) == FILE_TYPE_DISK && ::GetFileInformationByHandle(file, &info) &&
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    found.kind = FinalFile::kDiskFile;
+    const std::wstring final = FinalPath(file);
+    if (!final.empty()) found.path = final;
+  }
+  ::CloseHandle(file);
+  return found;
+}
+
+}  // namespace win32
 
 namespace {
 
@@ -26,10 +90,18 @@ bool WriteAll(HANDLE file, const std::string& bytes) {
   return true;
 }
 
-}  // namespace
+// A link to nothing yet cannot be told from nothing (Wine does not show the host's links at
+// all), so the file is made by opening the path, which makes it where a link points; then it
+// is replaced like any other.
+win32::FinalFile MakeFile(const std::wstring& path) {
+  const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return {win32::FinalFile::kUnreadable, path};
+  ::CloseHandle(file);
+  return win32::ResolveFile(path);
+}
 
-bool ReplaceFileAtomically(const std::string& path, const std::string& bytes) {
-  const std::wstring target = win32::Widen(path);
+bool ReplaceWith(const std::wstring& target, const std::string& bytes) {
   wchar_t temp[MAX_PATH];
   // In the same directory: a move across volumes would not be atomic.
   if (::GetTempFileNameW(DirectoryOf(target).c_str(), L"tas", 0, temp) == 0) return false;
@@ -47,6 +119,21 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes) {
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+// A link is written through: the file it ends at is replaced and the link stays.
+bool ReplaceFileAtomically(const std::string& path, const std::string& bytes) {
+  const std::wstring wide = win32::Widen(path);
+  win32::FinalFile target = win32::ResolveFile(wide);
+  const bool made = target.kind == win32::FinalFile::kAbsent;
+  if (made) target = MakeFile(wide);
+  if (target.kind != win32::FinalFile::kDiskFile) return false;
+  if (ReplaceWith(target.path, bytes)) return true;
+  // Nothing was there before: the empty file made for the move goes again.
+  if (made) ::DeleteFileW(target.path.c_str());
+  return false;
 }
 
 }  // namespace platform
