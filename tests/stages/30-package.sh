@@ -94,14 +94,15 @@ expected=(./usr/bin/tastra3 ./usr/bin/tastra
   ./usr/share/applications/tastra3.desktop ./usr/share/applications/tastra.desktop
   ./usr/share/man/man1/tastra3.1.gz ./usr/share/man/man1/tastra.1.gz
   ./usr/share/icons/hicolor/scalable/apps/tastra.svg
-  ./usr/share/doc/tastra/copyright ./usr/share/doc/tastra/changelog.gz)
+  ./usr/share/doc/tastra/copyright ./usr/share/doc/tastra/changelog.gz
+  ./usr/share/tastra3/installed ./usr/share/tastra/installed)
 for size in 16 32 48 64 128 256; do
   expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/tastra.png")
 done
 missing=()
 for f in "${expected[@]}"; do grep -qxF "$f" <<<"$contents" || missing+=("$f"); done
-check "the .deb holds the programs, menu entries, man pages, icons, copyright and changelog \
-(${missing[*]:-all there})" \
+check "the .deb holds the programs, menu entries, man pages, icons, copyright, changelog and \
+the installed-copy markers (${missing[*]:-all there})" \
   [ ${#missing[@]} -eq 0 ]
 
 dest=$scratch/root
@@ -204,6 +205,9 @@ if [ -f "$root/cmake/mingw-w64.cmake" ] && command -v x86_64-w64-mingw32-g++-pos
     for exe in tastra3.exe tastra.exe; do
       check "$(basename "$zip") holds $exe" grep -qE "/$exe\$" <<<"$listing"
     done
+    # Unpacked, it is a portable copy: no marker of an installed one.
+    markers=$(grep -E '(^|/)installed$' <<<"$listing" || true)
+    check "$(basename "$zip") holds no installed-copy marker${markers:+: $markers}" [ -z "$markers" ]
   fi
 else
   echo "skip: Windows .zip (no mingw-w64 cross compiler)"
