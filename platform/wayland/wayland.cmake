@@ -72,3 +72,8 @@ if(TASTRA_TESTS)
   # What the end-to-end tests read the screenshots with.
   add_executable(ppm_probe ${CMAKE_SOURCE_DIR}/tests/tools/ppm_probe.cpp)
 endif()
+if(TASTRA_TESTS)
+  # Types through the backend's key sequences (tests/e2e/wayland_typing.sh).
+  add_executable(wl_type ${CMAKE_SOURCE_DIR}/tests/tools/wl_type.cpp)
+  target_link_libraries(wl_type PRIVATE platform_wayland)
+endif()

@@ -2,7 +2,7 @@
 # Both deliverables on a headless sway: the collapsed strip at its place at start, "Min"
 # showing the Key Pad at the bottom, clicks typing into a terminal that keeps the focus, a
 # latched Shift giving one capital, a 0.5 s press repeating, a strip key typing, "Exit"
-# writing the settings file.
+# writing the settings file; the Symbol Pad's key sequences, punctuation and named keys.
 source "$(dirname "$0")/wayland_common.bash"
 
 start_sway
@@ -64,4 +64,24 @@ run() {
 
 run tastra3 pads/FrmkeyPad/FrmkeyPad_layout.cpp
 run tastra pads/compact/FrmkeyPad_layout.cpp
+
+SYMPAD=pads/frmSymPad/frmSymPad_layout.cpp
+as_user sh -c ": >'$E2E_TMP/main.txt'"
+start_app tastra3 "autohidetime=-1" "symmode=True" "normaltrans=255"
+click $(at "$STRIP" $STRIP_MIN)
+wait_for 5 find_pad || fail "Min showed no Symbol Pad"
+for c in , . / ";" "'" "[" "]" Space Enter; do tap "$PAD" $SYMPAD "$c"; done
+printf ",./;'[] \n" >"$E2E_TMP/want.txt"
+wait_for 3 cmp -s "$E2E_TMP/want.txt" "$E2E_TMP/main.txt"
+check "the Symbol Pad typed ,./;'[] and a new line (got \"$(typed main)\")" \
+  cmp -s "$E2E_TMP/want.txt" "$E2E_TMP/main.txt"
+check "the terminal kept the focus ($(focused_app))" focus_is main
+
+# Characters beyond Latin-1, which the keymap gets a key for when they are first typed, and
+# Latin-1 ones: each types itself.
+as_user sh -c ": >'$E2E_TMP/main.txt'"
+want="€ßéЖ中ñ€"
+check "the backend's key sequence is taken" as_user "$E2E_BUILD/wl_type" "$want"
+wait_for 3 sh -c "[ \"\$(cat '$E2E_TMP/main.txt')\" = '$want' ]"
+check "typed $want (got \"$(typed main)\")" [ "$(typed main)" = "$want" ]
 e2e_finish
