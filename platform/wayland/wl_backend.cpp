@@ -77,7 +77,10 @@ const zwlr_layer_surface_v1_listener kProbeListener = {
       auto* p = static_cast<Probe*>(probe);
       p->owner->OnProbeConfigure(*p, serial, w, h);
     },
-    [](void* probe, zwlr_layer_surface_v1*) { static_cast<Probe*>(probe)->configured = false; }};
+    [](void* probe, zwlr_layer_surface_v1*) {
+      auto* p = static_cast<Probe*>(probe);
+      p->owner->OnProbeClosed(*p);
+    }};
 
 }  // namespace
 
@@ -207,34 +210,46 @@ const Output* WaylandBackend::MainOutput() const {
 // Two surfaces that never get a buffer, anchored to all four edges: the compositor gives
 // the one that keeps clear of panels the work area, the one that may cover them the output.
 void WaylandBackend::StartProbes() {
-  const Output* out = MainOutput();
-  for (Probe* p : {&workProbe_, &screenProbe_}) {
-    p->owner = this;
-    p->surface = wl_compositor_create_surface(compositor_);
-    p->layer = zwlr_layer_shell_v1_get_layer_surface(layerShell_, p->surface,
-                                                     out ? out->output : nullptr,
-                                                     ZWLR_LAYER_SHELL_V1_LAYER_BACKGROUND,
-                                                     (appName_ + "-probe").c_str());
-    zwlr_layer_surface_v1_add_listener(p->layer, &kProbeListener, p);
-    zwlr_layer_surface_v1_set_anchor(
-        p->layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
-                      ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
-    zwlr_layer_surface_v1_set_exclusive_zone(p->layer, p == &workProbe_ ? 0 : -1);
-    wl_region* none = wl_compositor_create_region(compositor_);
-    wl_surface_set_input_region(p->surface, none);
-    wl_region_destroy(none);
-    wl_surface_commit(p->surface);
-  }
+  MakeProbe(workProbe_, 0);
+  MakeProbe(screenProbe_, -1);
   for (int i = 0; i < 4 && !(workProbe_.configured && screenProbe_.configured); ++i)
     if (wl_display_roundtrip(display_) < 0) break;
 }
 
-// The compositor lays the probes out again when panels or the output change.
+void WaylandBackend::MakeProbe(Probe& p, int zone) {
+  const Output* out = MainOutput();
+  p.owner = this;
+  p.zone = zone;
+  p.surface = wl_compositor_create_surface(compositor_);
+  p.layer = zwlr_layer_shell_v1_get_layer_surface(layerShell_, p.surface,
+                                                  out ? out->output : nullptr,
+                                                  ZWLR_LAYER_SHELL_V1_LAYER_BACKGROUND,
+                                                  (appName_ + "-probe").c_str());
+  zwlr_layer_surface_v1_add_listener(p.layer, &kProbeListener, &p);
+  zwlr_layer_surface_v1_set_anchor(
+      p.layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
+                   ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+  zwlr_layer_surface_v1_set_exclusive_zone(p.layer, zone);
+  wl_region* none = wl_compositor_create_region(compositor_);
+  wl_surface_set_input_region(p.surface, none);
+  wl_region_destroy(none);
+  wl_surface_commit(p.surface);
+}
+
+// Its output went away: a new probe on the output the pads now go to.
+void WaylandBackend::OnProbeClosed(Probe& p) {
+  const int zone = p.zone;
+  DestroyProbe(p);
+  MakeProbe(p, zone);
+  p.announce = true;
+}
+
 void WaylandBackend::OnProbeConfigure(Probe& p, std::uint32_t serial, std::uint32_t width,
                                       std::uint32_t height) {
   zwlr_layer_surface_v1_ack_configure(p.layer, serial);
-  const bool changed = p.configured && (p.width != static_cast<int>(width) ||
-                                        p.height != static_cast<int>(height));
+  const bool changed = p.announce || (p.configured && (p.width != static_cast<int>(width) ||
+                                                      p.height != static_cast<int>(height)));
+  p.announce = false;
   p.width = static_cast<int>(width);
   p.height = static_cast<int>(height);
   p.configured = true;

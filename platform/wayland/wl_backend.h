@@ -98,8 +98,10 @@ struct Probe {
   WaylandBackend* owner = nullptr;
   wl_surface* surface = nullptr;
   zwlr_layer_surface_v1* layer = nullptr;
+  int zone = 0;  // 0 keeps clear of the panels, -1 covers them
   int width = 0, height = 0;
   bool configured = false;
+  bool announce = false;  // made again: its first size is news
 };
 
 class WaylandBackend : public Backend {
@@ -179,6 +181,7 @@ class WaylandBackend : public Backend {
   void Rescale(WlWin& w);
   void OnOutputScale(wl_output* o, int scale);
   void OnOutputMode(wl_output* o, int width, int height);
+  void OnProbeClosed(Probe& p);
   void OnProbeConfigure(Probe& p, std::uint32_t serial, std::uint32_t width,
                         std::uint32_t height);
 
@@ -189,6 +192,7 @@ class WaylandBackend : public Backend {
   void NoticeLoss();
   void NoteChange();  // queues a Changed event
   void StartProbes();
+  void MakeProbe(Probe& p, int zone);
   void DestroyProbe(Probe& p);
   const Output* MainOutput() const;
   // wl_window.cpp
