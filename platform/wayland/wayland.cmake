@@ -73,7 +73,7 @@ if(TASTRA_TESTS)
   add_executable(ppm_probe ${CMAKE_SOURCE_DIR}/tests/tools/ppm_probe.cpp)
 endif()
 if(TASTRA_TESTS)
-  # Types through the backend's key sequences (tests/e2e/wayland_typing.sh).
-  add_executable(wl_type ${CMAKE_SOURCE_DIR}/tests/tools/wl_type.cpp)
-  target_link_libraries(wl_type PRIVATE platform_wayland)
+  # Drives the backend's key sequences and message box (tests/e2e/wayland_*.sh).
+  add_executable(wl_drive ${CMAKE_SOURCE_DIR}/tests/tools/wl_drive.cpp)
+  target_link_libraries(wl_drive PRIVATE platform_wayland)
 endif()

@@ -77,6 +77,24 @@ run() {
 run tastra3 pads/FrmkeyPad/FrmkeyPad_layout.cpp
 run tastra pads/compact/FrmkeyPad_layout.cpp
 
+# The message box: its text and an OK button, centred on the work area; OK closes it.
+spawn_user "$E2E_BUILD/wl_drive" message "Overflow Source : tastra3" >"$E2E_TMP/box.out" 2>&1
+box=$!
+E2E_PIDS+=($box)
+find_box() {
+  shot box || return 1
+  BAR=$(probe box $CAPTION_BAR) || return 1
+  set -- $BAR
+  FACE=$(probe box $FRAME_FACE $(($1 - FRAME)) $2 $(($3 + 2 * FRAME)) 400)
+}
+wait_for 10 find_box || fail "no message box showed"
+set -- $BAR $FACE
+check "the message box is centred ($1 + $3 / 2 = 640)" [ $(($1 + $3 / 2)) -eq 640 ]
+# The OK button: 26 pixels high, 14 above the client area's lower edge.
+click $(($1 + $3 / 2)) $(($6 + $8 + 1 - FRAME - 14 - 13))
+check "OK closes it" wait_for 3 sh -c "! kill -0 $box"
+check "and the box's caller goes on ($(cat "$E2E_TMP/box.out"))" grep -qx closed "$E2E_TMP/box.out"
+
 # No compositor at $WAYLAND_DISPLAY and no X display: one line saying so, status 1.
 saved=$WL_DISPLAY
 WL_DISPLAY=wayland-nothing-here

@@ -81,7 +81,7 @@ check "the terminal kept the focus ($(focused_app))" focus_is main
 # Latin-1 ones: each types itself.
 as_user sh -c ": >'$E2E_TMP/main.txt'"
 want="€ßéЖ中ñ€"
-check "the backend's key sequence is taken" as_user "$E2E_BUILD/wl_type" "$want"
+check "the backend's key sequence is taken" as_user "$E2E_BUILD/wl_drive" type "$want"
 wait_for 3 sh -c "[ \"\$(cat '$E2E_TMP/main.txt')\" = '$want' ]"
 check "typed $want (got \"$(typed main)\")" [ "$(typed main)" = "$want" ]
 e2e_finish
