@@ -107,16 +107,19 @@ check "and one line naming both: $(cat "$E2E_TMP/nowhere.out")" \
   sh -c "[ \"\$(grep -c . '$E2E_TMP/nowhere.out')\" -eq 1 ] &&
     grep -q 'wayland-nothing-here.*DISPLAY' '$E2E_TMP/nowhere.out'"
 
-# The compositor goes away: one line on stderr, the settings saved, the program ends with
-# status 1.
+# The compositor goes away with Shift latched: one line on stderr naming the key that could
+# not be let go, the settings saved, the program ends with status 1.
 start_app tastra3 "autohidetime=-1" "symmode=False" "normaltrans=255"
+click $(at "$STRIP" $STRIP_MIN)
+wait_for 5 find_pad || fail "Min showed no Key Pad"
+tap "$PAD" pads/FrmkeyPad/FrmkeyPad_layout.cpp Shift
 as_user rm -f "$APP_DIR/settings.ini"
 kill "$SWAY_PID"
 check "a lost connection ends the program" wait_for 5 sh -c "! kill -0 $APP_PID"
 wait "$APP_PID"
 status=$?
 check "with exit status 1 ($status)" [ "$status" -eq 1 ]
-check "with one line on stderr: $(cat "$E2E_TMP/tastra3.out")" \
-  [ "$(grep -c . "$E2E_TMP/tastra3.out")" -eq 1 ]
+check "with one line on stderr naming Shift: $(cat "$E2E_TMP/tastra3.out")" \
+  sh -c "[ \"\$(grep -c . '$E2E_TMP/tastra3.out')\" -eq 1 ] && grep -q Shift_L '$E2E_TMP/tastra3.out'"
 check "and the settings saved" test -s "$APP_DIR/settings.ini"
 e2e_finish
