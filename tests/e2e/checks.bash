@@ -79,3 +79,26 @@ key_rect() {
   line=${line#*"\"$2\","}
   echo $(sed 's/"[^"]*"//g' <<<"$line" | grep -oE '[0-9]+(\.[0-9]+)?' | head -n4)
 }
+
+# tap WHERE LAYOUT CAPTION: a click on a key, with time enough not to make a double click;
+# the display's helpers say with click_key how a rectangle in twips is clicked on WHERE.
+tap() {
+  local r
+  r=$(key_rect "$2" "$3")
+  [ -n "$r" ] || {
+    fail "no key \"$3\" in $2"
+    return 1
+  }
+  click_key "$1" $r
+  sleep 0.6
+}
+
+# Voluntary context switches of the program: it going to sleep after it woke.
+wakeups() { awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$APP_PID/status"; }
+# wakeups_over SECONDS: how often it woke in that time.
+wakeups_over() {
+  local before
+  before=$(wakeups)
+  sleep "$1"
+  echo $(($(wakeups) - before))
+}

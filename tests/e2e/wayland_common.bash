@@ -214,18 +214,8 @@ at() {
   echo $(($1 + ($3 + $5 / 2) / TWIPS)) $(($2 + ($4 + $6 / 2) / TWIPS))
 }
 
-
-# tap ORIGIN LAYOUT CAPTION: a click on a key, with time enough not to make a double click.
-tap() {
-  local r
-  r=$(key_rect "$2" "$3")
-  [ -n "$r" ] || {
-    fail "no key \"$3\" in $2"
-    return 1
-  }
-  click $(at "$1" $r)
-  sleep 0.6
-}
+# click_key ORIGIN LEFT TOP WIDTH HEIGHT: what tap (checks.bash) clicks with.
+click_key() { click $(at "$@"); }
 
 # The strip's buttons, as designed, and its second number key ("1").
 STRIP_EXIT="360 0 375 310"

@@ -11,14 +11,6 @@ start_terminal other
 sway_cmd '[app_id="main"] focus'
 wait_for 5 focus_is main
 
-# Voluntary context switches are the process going to sleep after it woke.
-wakeups() { awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$APP_PID/status"; }
-wakeups_over() {
-  local before
-  before=$(wakeups)
-  sleep "$1"
-  echo $(($(wakeups) - before))
-}
 # The strip's alpha, from the frame's face over the terminal's background.
 strip_alpha() {
   local bg px

@@ -137,18 +137,8 @@ press_twips() {
     mousedown 1 sleep "$7" mouseup 1
 }
 
-
-# tap FORM LAYOUT CAPTION: a click on a key, with time enough not to make a double click.
-tap() {
-  local r
-  r=$(key_rect "$2" "$3")
-  [ -n "$r" ] || {
-    fail "no key \"$3\" in $2"
-    return 1
-  }
-  click_twips "$1" $r
-  sleep 0.6
-}
+# click_key FORM LEFT TOP WIDTH HEIGHT: what tap (checks.bash) clicks with.
+click_key() { click_twips "$@"; }
 
 # The strip's buttons, as designed.
 STRIP_EXIT="360 0 375 310"

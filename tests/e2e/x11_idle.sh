@@ -8,14 +8,6 @@ source "$(dirname "$0")/x11_common.bash"
 start_display
 start_terminal editor 330 260
 
-# Voluntary context switches are the process going to sleep after it woke.
-wakeups() { awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$APP_PID/status"; }
-wakeups_over() {
-  local before
-  before=$(wakeups)
-  sleep "$1"
-  echo $(($(wakeups) - before))
-}
 
 start_app tastra3 "autohidetime=4" "autotrans=7" "normaltrans=200"
 expand_strip FrmkeyPad || fail "Min did not show the Key Pad"
