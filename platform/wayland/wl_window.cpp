@@ -329,6 +329,12 @@ ShmBuffer* WaylandBackend::FreeBuffer(WlWin& w, int width, int height) {
 // The picture with the form's alpha, premultiplied as the compositor reads it.
 void WaylandBackend::Present(WlWin& w) {
   if (w.surface == nullptr || !w.configured || lost_) return;
+  // A configure read while the runtime paints (asking the foreground reads the connection)
+  // waits for the end of the paint.
+  if (painting_ == &w) {
+    w.dirty = true;
+    return;
+  }
   ShmBuffer* b = FreeBuffer(w, w.image.width, w.image.height);
   if (b == nullptr) return;
   const std::size_t n = w.image.pixels.size();
