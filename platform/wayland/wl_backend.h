@@ -248,7 +248,7 @@ class WaylandBackend : public Backend {
 
   // Painting
   WlWin* painting_ = nullptr;
-  PixelRect clip_{};  // in client pixels, within the client area
+  PixelRect clip_{};  // in the picture's pixels, within the client area
   bool clipEmpty_ = false;
   std::unique_ptr<TextRenderer> text_;
   bool fontconfigReady_ = false;  // fontconfig set up
