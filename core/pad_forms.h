@@ -33,7 +33,8 @@ struct SpecialKey {
   int index;  // in the pad's cmdKey
   KeyRole role;
 };
-// Each pad's special keys, listed beside its layout table; every other key types its tag.
+// Each pad's special keys, the Symbol Pad's beside its layout table, the Key Pad's beside its
+// key names (both Key Pads share them); every other key types its tag.
 std::span<const SpecialKey> SymPadSpecialKeys();
 std::span<const SpecialKey> KeyPadSpecialKeys();
 

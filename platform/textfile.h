@@ -39,9 +39,10 @@ class TextFileReader {
 };
 
 // Replaces the file at path by bytes so that a crash leaves the old file or the new one,
-// whole: a temporary file in the same directory, flushed to disk, renamed over the old,
-// with the old one's mode, owner and group. A link is written through: the file it points
-// to is replaced. Anything but a regular file at the path is left alone (false).
+// whole: a temporary file in the same directory, flushed to disk, renamed over the old.
+// On Linux the new file keeps the old one's mode, owner and group; on Windows it gets what
+// its folder gives new files. A link is written through: the file it points to is
+// replaced. Anything but a regular file at the path is left alone (false).
 // On failure the old file stays and the temporary file is removed.
 bool ReplaceFileAtomically(const std::string& path, const std::string& bytes);
 

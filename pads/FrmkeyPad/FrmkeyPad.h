@@ -1,7 +1,9 @@
-// The Key Pad, in both builds: its design table, its keys by name, its fold sizes, and the
-// two halves of its event wiring. tastra3 links pads/FrmkeyPad/, tastra pads/compact/.
+// The Key Pad, in both builds: its design table, its keys by name, its special keys, its fold
+// sizes, and the two halves of its event wiring. tastra3 links pads/FrmkeyPad/, tastra
+// pads/compact/.
 #pragma once
 
+#include "core/pad_forms.h"
 #include "platform/forms.h"
 
 namespace tastra {
@@ -19,6 +21,20 @@ enum KeyIndex : int {
   PrintScreen = 42, Alt = 43, Tab = 44, CapsLock = 45, Backspace = 46, Escape = 47,
   Explorer = 48, Del = 49,
 };
+
+// What the special keys do, the same in both Key Pads; every other key types its tag.
+// clang-format off
+inline constexpr SpecialKey kSpecialKeys[] = {
+    {ShiftLeft,   KeyRole::Shift},
+    {Desktop,     KeyRole::Desktop},
+    {Ctrl,        KeyRole::Ctrl},
+    {ShiftRight,  KeyRole::Shift},
+    {PrintScreen, KeyRole::PrintScreen},
+    {Alt,         KeyRole::Alt},
+    {CapsLock,    KeyRole::CapsLock},
+    {Explorer,    KeyRole::Explorer},
+};
+// clang-format on
 
 // The control strip, cmdEx by index: "Mi", "Gh", "↑", "↓".
 enum ControlIndex : int { Mi = 0, Gh = 1, AlphaUp = 2, AlphaDown = 3 };

@@ -71,18 +71,6 @@ constexpr KeyRow kKeys[] = {
     {Explorer,     "Explo",    8640,  2880, 615,  435},
     {Del,          "Del",      7920,  2520, 735,  795},
 };
-
-// What the special keys do; every other key types its tag.
-constexpr SpecialKey kSpecialKeys[] = {
-    {ShiftLeft,   KeyRole::Shift},
-    {Desktop,     KeyRole::Desktop},
-    {Ctrl,        KeyRole::Ctrl},
-    {ShiftRight,  KeyRole::Shift},
-    {PrintScreen, KeyRole::PrintScreen},
-    {Alt,         KeyRole::Alt},
-    {CapsLock,    KeyRole::CapsLock},
-    {Explorer,    KeyRole::Explorer},
-};
 // clang-format on
 
 }  // namespace
@@ -117,7 +105,7 @@ platform::Form& FrmkeyPad() {
   return WiredForm<KeyPadDesign, InstallKeyPadTouch, InstallKeyPadLife>();
 }
 
-std::span<const SpecialKey> KeyPadSpecialKeys() { return kSpecialKeys; }
+std::span<const SpecialKey> KeyPadSpecialKeys() { return keypad::kSpecialKeys; }
 
 bool CompactKeyPad() { return false; }
 

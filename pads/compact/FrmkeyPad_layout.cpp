@@ -71,18 +71,6 @@ constexpr KeyRow kKeys[] = {
     {Escape,       "Esc",      840,   2520, 735,  795},
     {Explorer,     "Explo",    8160,  2880, 615,  435},
 };
-
-// What the special keys do; every other key types its tag.
-constexpr SpecialKey kSpecialKeys[] = {
-    {ShiftLeft,   KeyRole::Shift},
-    {Desktop,     KeyRole::Desktop},
-    {Ctrl,        KeyRole::Ctrl},
-    {ShiftRight,  KeyRole::Shift},
-    {PrintScreen, KeyRole::PrintScreen},
-    {Alt,         KeyRole::Alt},
-    {CapsLock,    KeyRole::CapsLock},
-    {Explorer,    KeyRole::Explorer},
-};
 // clang-format on
 
 }  // namespace
@@ -115,7 +103,7 @@ platform::Form& FrmkeyPad() {
   return WiredForm<KeyPadDesign, InstallKeyPadTouch, InstallKeyPadLife>();
 }
 
-std::span<const SpecialKey> KeyPadSpecialKeys() { return kSpecialKeys; }
+std::span<const SpecialKey> KeyPadSpecialKeys() { return keypad::kSpecialKeys; }
 
 bool CompactKeyPad() { return true; }
 

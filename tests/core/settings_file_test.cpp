@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <random>
@@ -15,6 +14,7 @@
 #include "core/common.h"
 #include "core/pad_forms.h"
 #include "core/pad_state.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/sim_fixture.h"
 
 #ifndef _WIN32
@@ -56,8 +56,7 @@ class SettingsFile : public ::testing::Test {
 #ifndef _WIN32
     // Numbers are read as the user's locale writes them: these cases are written for "." and
     // no digit grouping, whatever locale the tests run in.
-    if (const char* old = std::getenv("LC_ALL")) oldLcAll_ = old;
-    setenv("LC_ALL", "C", 1);
+    lcAll_.emplace("LC_ALL", "C");
 #endif
     ResetPadState();
     std::random_device random;
@@ -66,12 +65,7 @@ class SettingsFile : public ::testing::Test {
     fs::create_directories(dir_);
   }
   void TearDown() override {
-#ifndef _WIN32
-    if (oldLcAll_)
-      setenv("LC_ALL", oldLcAll_->c_str(), 1);
-    else
-      unsetenv("LC_ALL");
-#endif
+    lcAll_.reset();
     ResetPadState();
     std::error_code ec;
     fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
@@ -90,7 +84,7 @@ class SettingsFile : public ::testing::Test {
     return names;
   }
   fs::path dir_;
-  std::optional<std::string> oldLcAll_;
+  std::optional<ScopedEnv> lcAll_;
 };
 
 struct LoadCase {

@@ -2,7 +2,6 @@
 // else in the user's configuration folder; the file to be written wins when reading.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <random>
@@ -14,6 +13,7 @@
 #include "pads/pads.h"
 #include "platform/app_paths.h"
 #include "platform/runtime.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/sim_fixture.h"
 
 #ifndef _WIN32
@@ -31,33 +31,6 @@ constexpr const char* kConfigVariable = "APPDATA";
 #else
 constexpr const char* kConfigVariable = "XDG_CONFIG_HOME";
 #endif
-
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    Set(value);
-  }
-  ~ScopedEnv() { Set(old_); }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  void Set(const std::optional<std::string>& value) {
-#ifdef _WIN32
-    const std::wstring name = fs::path(name_).wstring();
-    _wputenv_s(name.c_str(), value ? fs::path(*value).wstring().c_str() : L"");
-#else
-    if (value)
-      setenv(name_.c_str(), value->c_str(), 1);
-    else
-      unsetenv(name_.c_str());
-#endif
-  }
-  std::string name_;
-  std::optional<std::string> old_;
-};
 
 // A scratch folder that stands for the user's configuration folder.
 class ScratchConfig {

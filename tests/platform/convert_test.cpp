@@ -11,6 +11,7 @@
 
 #include "platform/convert.h"
 #include "platform/errors.h"
+#include "tests/support/scoped_env.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -272,27 +273,7 @@ TEST(Conversions, FloatingToIntegerRoundsHalfToEven) {
 }
 
 #ifndef _WIN32
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    Set(value);
-  }
-  ~ScopedEnv() { Set(old_); }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  void Set(const std::optional<std::string>& value) {
-    if (value)
-      setenv(name_.c_str(), value->c_str(), 1);
-    else
-      unsetenv(name_.c_str());
-  }
-  std::string name_;
-  std::optional<std::string> old_;
-};
+using tastra::testing::ScopedEnv;
 
 // A real German locale, made from the system's locale sources into a folder of the test's
 // own, read from the environment as a user's session would set it.
