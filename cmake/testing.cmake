@@ -35,6 +35,15 @@ function(tastra_test name)
   else()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                          PROPERTIES TIMEOUT 300)
+    if(T_KEYPAD)
+      # Once more on a headless backend that reports every change, where the strip's tick
+      # sleeps through the ticks that would change nothing: everything must come out the
+      # same. One test sets the foreground behind the backend's back, which it would report.
+      add_test(NAME ${name}_sleeping COMMAND ${name} --gtest_brief=1
+               --gtest_filter=-TargetTracking.FollowsTheForegroundUnlessItIsAPad)
+      set_tests_properties(${name}_sleeping PROPERTIES TIMEOUT 300
+                           ENVIRONMENT TASTRA_SIM_REPORTS_CHANGES=1)
+    endif()
   endif()
 endfunction()
 

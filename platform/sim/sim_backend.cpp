@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace platform::sim {
 
@@ -24,7 +25,9 @@ bool Inside(const PixelRect& r, int x, int y) {
 
 }  // namespace
 
-SimBackend::SimBackend() = default;
+// The whole suite runs once more with every change reported, so that the ticks it sleeps
+// through are seen to change nothing.
+SimBackend::SimBackend() : reportsChanges(std::getenv("TASTRA_SIM_REPORTS_CHANGES") != nullptr) {}
 
 // ---------------------------------------------------------------- scripting
 

@@ -87,8 +87,9 @@ class SimBackend : public Backend {
   NativeWindow foreign = 0x7000;
   NativeWindow foreground = 0x7000;
   // Queue a Changed event for every change of the foreground window and of the physical
-  // Shift key made through the calls below, and say so: timer ticks may then lapse.
-  bool reportsChanges = false;
+  // Shift key made through the calls below, and say so: timer ticks may then lapse. Off
+  // unless TASTRA_SIM_REPORTS_CHANGES is set.
+  bool reportsChanges;
 
   // ---- Scripted input (times in virtual seconds; positions in client pixels) ----
   void At(double time, std::function<void()> action);
