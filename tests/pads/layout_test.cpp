@@ -196,6 +196,16 @@ std::string Num(double v) {
   return s.str();
 }
 
+struct Box {
+  double left, top, right, bottom;
+};
+
+// Overlapping, or closer than a space's width, so that two texts would read as one.
+bool Near(const Box& a, const Box& b) {
+  constexpr double kGap = 4;
+  return a.left < b.right + kGap && b.left < a.right + kGap && a.top < b.bottom && b.top < a.bottom;
+}
+
 class Picture {
  public:
   void Rect(double x, double y, double w, double h, const char* fill, const char* stroke,
@@ -210,6 +220,16 @@ class Picture {
          << "\" fill=\"" << fill << "\" text-anchor=\"" << anchor << "\">" << Escape(text)
          << "</text>\n";
   }
+  // A text's extent, from its anchor, size and length, wide enough for DejaVu Sans.
+  static Box TextBox(double x, double y, const std::string& text, double size,
+                     const std::string& anchor) {
+    const double w = 0.62 * size * static_cast<double>(text.size());
+    const double left = anchor == "start" ? x : anchor == "end" ? x - w : x - w / 2;
+    return {left, y - 0.75 * size, left + w, y + 0.25 * size};
+  }
+  // The zone names and the key texts they should keep clear of.
+  const std::vector<Box>& ZoneNames() const { return zoneNames_; }
+  const std::vector<Box>& KeyTexts() const { return keyTexts_; }
   // One window at (x, y) in picture pixels: frame and caption bar, the keys (control
   // buttons blue, special keys orange) with their indices, then the touch zones over them.
   double Window(platform::Form& f, std::int16_t padId, double x, double y) {
@@ -233,8 +253,11 @@ class Picture {
             Rect(bx, by, bw, bh, fill, "#555");
             return;
           }
+          const std::string index = (ex ? "Ex " : "") + std::to_string(b.Index());
           Text(bx + bw / 2, by + bh / 2 + 5, b.Caption(), 13, "#111");
-          Text(bx + 3, by + 10, (ex ? "Ex " : "") + std::to_string(b.Index()), 8, "#666", "start");
+          Text(bx + 3, by + 10, index, 8, "#666", "start");
+          keyTexts_.push_back(TextBox(bx + bw / 2, by + bh / 2 + 5, b.Caption(), 13, "middle"));
+          keyTexts_.push_back(TextBox(bx + 3, by + 10, index, 8, "start"));
         });
       }
     }
@@ -243,8 +266,17 @@ class Picture {
         const double lx = cx + l.Left() * kScale, ly = cy + l.Top() * kScale;
         const double lw = l.Width() * kScale, lh = l.Height() * kScale;
         Rect(lx, ly, lw, lh, "none", "#2f6fd0", " stroke-width=\"1.5\" stroke-dasharray=\"7 4\"");
-        Rect(lx + lw - 50, ly + lh - 17, 46, 14, "#fff", "none", " fill-opacity=\"0.85\"");
-        Text(lx + lw - 6, ly + lh - 6, "zone " + std::to_string(l.Index()), 11, "#2f6fd0", "end");
+        // In its lower right corner, raised where a name there would touch a key's index or
+        // legend and read as one word with it.
+        const std::string name = "zone " + std::to_string(l.Index());
+        double baseline = ly + lh - 6;
+        for (double raise = 0; raise <= lh / 2; raise += 6) {
+          baseline = ly + lh - 6 - raise;
+          if (Clear(TextBox(lx + lw - 6, baseline, name, 11, "end"))) break;
+        }
+        Rect(lx + lw - 50, baseline - 11, 46, 14, "#fff", "none", " fill-opacity=\"0.85\"");
+        Text(lx + lw - 6, baseline, name, 11, "#2f6fd0", "end");
+        zoneNames_.push_back(TextBox(lx + lw - 6, baseline, name, 11, "end"));
       });
     }
     return y + h;
@@ -256,24 +288,49 @@ class Picture {
   }
 
  private:
+  bool Clear(const Box& b) const {
+    return std::none_of(keyTexts_.begin(), keyTexts_.end(),
+                        [&](const Box& k) { return Near(b, k); });
+  }
+
   std::ostringstream out_;
+  std::vector<Box> keyTexts_;
+  std::vector<Box> zoneNames_;
 };
 
 // The four pads as the program lays them out after start-up, the strip expanded.
-std::string LayoutSvg() {
+void DrawLayout(Picture& pic, double& width, double& height) {
   SimProgram p;
   ShowWithCompanion(0);
-  Picture pic;
   const double margin = 30;
   double y = pic.Window(frmTastra(), kStrip, margin, margin) + 2 * margin;
   const double keyPadBottom = pic.Window(FrmkeyPad(), kKeyPad, margin, y);
   const double right = margin + FrmkeyPad().Width() * kScale + 2 * margin;
   const double symBottom = pic.Window(frmSymPad(), kSymPad, right, y);
   pic.Window(frmGhostButton(), kGhostButton, right, symBottom + 2 * margin);
-  const double width = right + frmSymPad().Width() * kScale + margin;
-  const double height =
+  width = right + frmSymPad().Width() * kScale + margin;
+  height =
       std::max(keyPadBottom, symBottom + 2 * margin + frmGhostButton().Height() * kScale) + margin;
+}
+
+std::string LayoutSvg() {
+  Picture pic;
+  double width = 0, height = 0;
+  DrawLayout(pic, width, height);
   return pic.Svg(width, height);
+}
+
+TEST(LayoutPicture, ZoneNamesReadApartFromTheKeys) {
+  Picture pic;
+  double width = 0, height = 0;
+  DrawLayout(pic, width, height);
+  ASSERT_EQ(pic.ZoneNames().size(), 8u);
+  for (std::size_t z = 0; z < pic.ZoneNames().size(); ++z) {
+    const Box& name = pic.ZoneNames()[z];
+    for (const Box& key : pic.KeyTexts())
+      EXPECT_FALSE(Near(name, key)) << "zone " << z << " at " << name.left << "," << name.top
+                                    << " runs into a key's text at " << key.left << "," << key.top;
+  }
 }
 
 // The picture in the docs is drawn from the layout; set TASTRA_WRITE_LAYOUT_PICTURE=1 to
