@@ -22,32 +22,55 @@ alpha() {
 }
 near() { test $(($1 - $2)) -ge -4 -a $(($1 - $2)) -le 4; }
 
+# alpha_is X Y LEVEL: a fresh screenshot shows the caption bar at X Y at about LEVEL; what it
+# shows to ALPHA.
+alpha_is() {
+  shot alpha || return 1
+  ALPHA=$(alpha "$1" "$2")
+  near "$ALPHA" "$3"
+}
+
 # run APP LAYOUT
 run() {
-  local app=$1 layout=$2
+  local app=$1 layout=$2 pad bar
+  as_user sh -c ": >'$E2E_TMP/main.txt'; : >'$E2E_TMP/right.txt'"
+  # The fade and the wake, with a second's auto-hide.
   start_app "$app" "autohidetime=1" "symmode=False" "normaltrans=255" "ghosttrans=60" \
     "autotrans=20"
   click $(at "$STRIP" $STRIP_MIN)
   wait_for 5 find_pad || fail "$app: Min showed no Key Pad"
-  local pad=$PAD bar
+  pad=$PAD
   set -- $PAD
   bar="$(($1 + 300)) $(($2 - 10))"  # a point of the caption bar with no text
   sway_cmd seat seat0 cursor set 20 400
-  sleep 2.5
-  shot idle
-  check "$app: idle: the Key Pad fades to autoTrans 20 ($(alpha $bar))" near "$(alpha $bar)" 20
+  sleep 1.5
+  wait_for 5 alpha_is $bar 20
+  check "$app: idle: the Key Pad fades to autoTrans 20 ($ALPHA)" near "$ALPHA" 20
   sway_cmd seat seat0 cursor set $(at "$pad" 3000 300 10 10)
   sleep 0.1
   sway_cmd seat seat0 cursor set $(at "$pad" 3200 400 10 10)
   check "$app: moving over the Key Pad wakes it" wait_for 3 find_pad
-  sleep 0.5
+  # Ended as "Exit" ends it; the next start must not find it still running.
+  kill -TERM "$APP_PID"
+  wait_for 10 sh -c "! kill -0 $APP_PID" || fail "$app: SIGTERM did not end the first start"
+  # Kept for the sanitizer reports e2e_finish looks for; the next start writes $app.out.
+  mv "$E2E_TMP/$app.out" "$E2E_TMP/$app-fade.out"
 
-  # Ghost mode: P lies over the right-hand terminal.
+  # Ghost mode, with auto-hide off: on a slow machine a second's auto-hide can fade the
+  # Key Pad again between a check that it is awake and the tap, and the tap then only wakes
+  # it. P lies over the right-hand terminal.
+  start_app "$app" "autohidetime=-1" "symmode=False" "normaltrans=255" "ghosttrans=60"
+  click $(at "$STRIP" $STRIP_MIN)
+  wait_for 5 find_pad || fail "$app: Min showed no Key Pad"
+  pad=$PAD
+  set -- $PAD
+  bar="$(($1 + 300)) $(($2 - 10))"
+  wait_for 3 alpha_is $bar 255
   tap "$pad" "$layout" Gh
-  shot ghost
-  check "$app: ghost mode shows the Key Pad at ghostTrans 60 ($(alpha $bar))" \
-    near "$(alpha $bar)" 60
+  wait_for 3 alpha_is $bar 60
+  check "$app: ghost mode shows the Key Pad at ghostTrans 60 ($ALPHA)" near "$ALPHA" 60
   tap "$pad" "$layout" P
+  wait_for 3 focus_is right
   check "$app: ghost mode: the click fell through to the terminal beneath ($(focused_app))" \
     focus_is right
   check "$app: ghost mode: nothing typed ($(typed main)$(typed right))" \
@@ -72,6 +95,7 @@ run() {
   kill -TERM "$first"
   check "$app: SIGTERM ends the program" wait_for 5 sh -c "! kill -0 $first"
   check "$app: SIGTERM saved the settings" test -s "$APP_DIR/settings.ini"
+  mv "$E2E_TMP/$app.out" "$E2E_TMP/$app-ghost.out"
 }
 
 run tastra3 pads/FrmkeyPad/FrmkeyPad_layout.cpp
