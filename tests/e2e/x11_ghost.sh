@@ -18,6 +18,7 @@ alphas() {
   echo "$(opacity_of FrmkeyPad) $(opacity_of frmTastra) $(opacity_of frmSymPad)" \
     "$(opacity_of frmGhostButton)"
 }
+alphas_are() { [ "$(alphas)" = "$1" ]; }
 
 start_app tastra3 "autohidetime=-1" "symmode=False" "normaltrans=200" "ghosttrans=60" \
   "autotrans=20"
@@ -26,18 +27,23 @@ check "at start the pads are at normalTrans, the ghost button at 1 ($(alphas))" 
 expand_strip FrmkeyPad || fail "Min did not show the Key Pad"
 sleep 0.3
 tap FrmkeyPad $KEYPAD "↑"
+wait_for 3 alphas_are "220 220 220 1"
 check "↑ raises the pads to 220 ($(alphas))" [ "$(alphas)" = "220 220 220 1" ]
 tap FrmkeyPad $KEYPAD "↓"
+wait_for 3 alphas_are "200 200 200 1"
 check "↓ lowers them to 200 ($(alphas))" [ "$(alphas)" = "200 200 200 1" ]
 
 tap FrmkeyPad $KEYPAD Q
+wait_for 3 sh -c "[ \"\$(cat '$E2E_TMP/main.txt')\" = q ]"
 check "the Key Pad takes a click: q typed, focus kept" \
   sh -c "[ \"\$(cat '$E2E_TMP/main.txt')\" = q ] && [ \"\$(xdotool getwindowfocus)\" = $main ]"
 
 tap FrmkeyPad $KEYPAD Gh
+wait_for 3 alphas_are "60 60 60 200"
 check "ghost mode: pads at ghostTrans, ghost button at normalTrans ($(alphas))" \
   [ "$(alphas)" = "60 60 60 200" ]
 tap FrmkeyPad $KEYPAD Q
+wait_for 3 focus_is "$below"
 check "ghost mode: the click fell through to the window below" focus_is "$below"
 check "ghost mode: nothing typed" [ "$(typed main)$(typed below)" = q ]
 
@@ -47,7 +53,7 @@ check "the ghost button is shown" [ -n "$ghost" ]
 gx=$(xwininfo -id "$ghost" | awk '/Absolute upper-left X/ {print $NF}')
 gy=$(xwininfo -id "$ghost" | awk '/Absolute upper-left Y/ {print $NF}')
 xdotool mousemove $((gx + 5)) $((gy + 10)) click 1
-sleep 0.6
+wait_for 3 alphas_are "200 200 200 1"
 check "the ghost button ends ghost mode ($(alphas))" [ "$(alphas)" = "200 200 200 1" ]
 click_twips frmTastra $STRIP_EXIT
 wait_for 5 sh -c "! kill -0 $APP_PID" || fail "Exit did not end the program"
@@ -63,6 +69,7 @@ check "idle: the pads fade to autoTrans" \
 o=$(origin FrmkeyPad)
 xdotool mousemove $((${o% *} + 200)) $((${o#* } + 100)) sleep 0.1 \
   mousemove $((${o% *} + 210)) $((${o#* } + 110))
-sleep 0.5
-check "moving over a pad wakes it ($(opacity_of FrmkeyPad))" [ "$(opacity_of FrmkeyPad)" = 200 ]
+# Polled: a second after the movement it fades again.
+keypad_awake() { [ "$(opacity_of FrmkeyPad)" = 200 ]; }
+check "moving over a pad wakes it" wait_for 2 keypad_awake
 e2e_finish
