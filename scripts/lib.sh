@@ -60,7 +60,9 @@ start_xvfb() {
   local -n _lib_pids=$2
   shift $(($# < 3 ? $# : 3))
   LIB_ERROR=""
-  _lib_spawn Xvfb -displayfd 7 -screen 0 "$screen" -nolisten tcp "$@" 7>"$dir/display" \
+  # -noreset: otherwise the server resets when xdpyinfo below, its last client, leaves, and
+  # on a busy machine the next client can come in the middle of that and be refused.
+  _lib_spawn Xvfb -displayfd 7 -screen 0 "$screen" -nolisten tcp -noreset "$@" 7>"$dir/display" \
     2>"$dir/xvfb.log"
   _lib_pids+=($!)
   if ! _lib_wait_for 10 test -s "$dir/display"; then
