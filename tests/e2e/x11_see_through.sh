@@ -35,10 +35,12 @@ cm_owner() { "$E2E_BUILD/x11_probe" owner _NET_WM_CM_S0; }
 for level in 1 32 33 100; do
   start_app tastra3 "autohidetime=-1" "symmode=False" "normaltrans=$level"
   expand_strip FrmkeyPad || fail "level $level: Min did not show the Key Pad"
+  # Time to draw itself: a pad not drawn yet would show the red below as well.
   sleep 0.5
   if [ "$level" -le 32 ]; then
     check "level $level: the Key Pad shows the window below ($(key_pixel Q))" shows_red
   else
+    wait_for 3 drawn
     check "level $level: the Key Pad is drawn ($(key_pixel Q))" drawn
     DRAWN=$(key_pixel Q)
   fi
@@ -57,12 +59,15 @@ start_app tastra3 "autohidetime=3" "symmode=False" "normaltrans=100"
 expand_strip FrmkeyPad || fail "Min did not show the Key Pad"
 sleep 0.3
 tap FrmkeyPad $KEYPAD Gh
-check "ghost mode: the Key Pad shows the window below" shows_red
-check "ghost mode: the ghost button is drawn over Gh ($(key_pixel Gh))" \
-  [ "$(key_pixel Gh)" != $RED ]
+check "ghost mode: the Key Pad shows the window below" wait_for 3 shows_red
+ghost_drawn() { [ "$(key_pixel Gh)" != $RED ]; }
+wait_for 3 ghost_drawn
+check "ghost mode: the ghost button is drawn over Gh ($(key_pixel Gh))" ghost_drawn
 tap FrmkeyPad $KEYPAD Gh
-check "the ghost button ends ghost mode ($(opacity_of FrmkeyPad))" [ "$(opacity_of FrmkeyPad)" = 100 ]
-check "and the Key Pad is drawn again" drawn
+opacity_is() { [ "$(opacity_of FrmkeyPad)" = "$1" ]; }
+wait_for 3 opacity_is 100
+check "the ghost button ends ghost mode ($(opacity_of FrmkeyPad))" opacity_is 100
+check "and the Key Pad is drawn again" wait_for 3 drawn
 
 # The idle fade to autoTrans 1: nothing shows, and the pointer moving over the pad wakes it.
 xdotool mousemove 5 300
@@ -75,7 +80,6 @@ check "moving over the invisible pad wakes it" wait_for 2 drawn
 # A compositor starts: the faded pads are blended by it, not cut out, and still wake; awake
 # they show a blend of their keys and the red below.
 not_cut_out() { ! xwininfo -shape -id "$(window_of FrmkeyPad)" | grep -q 'Window shape extents: *0x0'; }
-opacity_is() { [ "$(opacity_of FrmkeyPad)" = "$1" ]; }
 owner_is_none() { [ "$(cm_owner)" = 0 ]; }
 xcompmgr >/dev/null 2>&1 &
 cm=$!
