@@ -14,12 +14,10 @@ expand_strip FrmkeyPad || fail "Min did not show the Key Pad"
 xdotool mousemove 5 400
 sleep 0.6
 plain=$(strip_image)
+strip_shows() { [ "$(strip_image)" "$1" "$plain" ]; }
 xdotool keydown Shift_L
-sleep 0.8
-shifted=$(strip_image)
+check "Shift held: the strip shows other legends" wait_for 3 strip_shows !=
 xdotool keyup Shift_L
-sleep 0.8
-check "Shift held: the strip shows other legends" [ "$shifted" != "$plain" ]
-check "Shift released: the plain legends again" [ "$(strip_image)" = "$plain" ]
+check "Shift released: the plain legends again" wait_for 3 strip_shows =
 check "nothing typed" [ -z "$(typed shift)" ]
 e2e_finish
