@@ -9,6 +9,14 @@ start_sway
 start_terminal main
 
 count() { tr -cd "$1" <"$E2E_TMP/main.txt" | wc -c; }
+# settled CHAR: what the terminal got has all arrived; a busy machine passes it on late. A
+# repeat that does not stop never settles.
+settled() {
+  local before
+  before=$(count "$1")
+  sleep 0.3
+  [ "$(count "$1")" -eq "$before" ]
+}
 
 # run APP LAYOUT
 run() {
@@ -42,7 +50,8 @@ run() {
   check "$app: the terminal kept the focus ($(focused_app))" focus_is main
 
   press $(at "$PAD" $(key_rect "$layout" Z)) 0.5
-  sleep 0.5
+  wait_for 3 sh -c "tr -cd z <'$E2E_TMP/main.txt' | grep -q z"
+  wait_for 3 settled z
   local n
   n=$(count z)
   # 0, 0.2, 0.4, 0.42, 0.44, 0.46, 0.48 s: seven, give or take the scheduling of a busy machine.
