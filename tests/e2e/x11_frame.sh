@@ -21,19 +21,23 @@ pad=$(visible_window_of FrmkeyPad)
 read -r x y < <(position "$pad")
 xdotool mousemove $((x + 100)) $((y + 10)) mousedown 1 sleep 0.1 mousemove $((x + 60)) $((y - 60)) \
   sleep 0.1 mousemove $((x + 0)) $((y - 140)) sleep 0.1 mouseup 1
-sleep 0.3
+position_is() { [ "$(position "$1")" = "$2" ]; }
+wait_for 3 position_is "$pad" "$((x - 100)) $((y - 150))"
 check "dragging the caption bar moved the Key Pad by -100, -150 ($(position "$pad"))" \
   [ "$(position "$pad")" = "$((x - 100)) $((y - 150))" ]
 check "the terminal kept the focus" focus_is "$term"
 
 # Ghost mode places the ghost button from the Key Pad's position as the program knows it.
 tap FrmkeyPad $KEYPAD Gh
+wait_for 3 xdotool search --onlyvisible --classname frmGhostButton
 read -r gx gy < <(position "$(visible_window_of frmGhostButton)")
 # Left + 2640 + 40 twips, Top + 2520 + 300 twips.
 check "the ghost button sits over the moved Gh key ($gx $gy)" \
   [ "$gx $gy" = "$((x - 100 + 179)) $((y - 150 + 188))" ]
 xdotool mousemove $((gx + 5)) $((gy + 10)) click 1
-sleep 0.6
+# Out of ghost mode the ghost button stays mapped at opacity 1.
+ghost_ended() { [ "$(opacity_of frmGhostButton)" = 1 ]; }
+wait_for 3 ghost_ended || fail "the ghost button did not end ghost mode"
 
 # The close box: the right end of the caption bar.
 read -r x y < <(position "$pad")
