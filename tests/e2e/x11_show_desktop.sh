@@ -18,6 +18,8 @@ pads_mapped() {
   for c in frmTastra FrmkeyPad frmGhostButton; do mapped "$(window_of $c)" || return 1; done
 }
 alphas() { echo "$(opacity_of FrmkeyPad) $(opacity_of frmGhostButton)"; }
+alphas_are() { [ "$(alphas)" = "$1" ]; }
+position_is() { [ "$(position "$1")" = "$2" ]; }
 
 # run_wm WM: the whole scenario under one window manager, each on a display of its own.
 run_wm() {
@@ -47,10 +49,11 @@ run_wm() {
   check "$wm: Min expands it again, the Key Pad with it" expand_strip FrmkeyPad
   sleep 0.3
   tap FrmkeyPad $KEYPAD Gh
+  wait_for 3 alphas_are "60 200"
   check "$wm: Gh turns ghost mode on ($(alphas))" [ "$(alphas)" = "60 200" ]
   read -r x y < <(position "$(visible_window_of frmGhostButton)")
   xdotool mousemove $((x + 5)) $((y + 10)) click 1
-  sleep 0.6
+  wait_for 3 alphas_are "200 1"
   check "$wm: the ghost button turns it off ($(alphas))" [ "$(alphas)" = "200 1" ]
   check "$wm: the pads are still on the screen" pads_mapped
 
@@ -82,7 +85,7 @@ run_wm() {
     xdotool mousemove $((x + 100)) $((y + 10)) mousedown 1 sleep 0.1 \
       mousemove $((x + 60)) $((y - 60)) sleep 0.1 mousemove $((x + 0)) $((y - 140)) \
       sleep 0.1 mouseup 1
-    sleep 0.3
+    wait_for 3 position_is "$pad" "$((x - 100)) $((y - 150))"
     check "$wm: the caption bar moves the Key Pad by -100, -150 ($(position "$pad"))" \
       [ "$(position "$pad")" = "$((x - 100)) $((y - 150))" ]
     check "$wm: the terminal still has the focus" focus_is "$term"
