@@ -184,6 +184,7 @@ void X11Backend::CheckExtensions() {
   haveXFixes_ = XFixesAvailable(dpy_);
   haveXRandR_ = XRandRAvailable(dpy_, root_, &randrEvents_);
   xiOpcode_ = XInput2Opcode(dpy_, root_);
+  xkbEvents_ = XkbEventBase(dpy_);
   std::string missing;
   auto note = [&](bool have, const char* what) {
     if (!have) missing += std::string(missing.empty() ? "" : ", ") + what;
@@ -192,6 +193,7 @@ void X11Backend::CheckExtensions() {
   note(haveXFixes_, "XFixes (ghost mode cannot let clicks through)");
   note(haveXRandR_, "XRandR (the whole screen is taken as the primary monitor)");
   note(xiOpcode_ >= 0, "XInput2 (a Shift press between two ticks may be missed)");
+  note(xkbEvents_ >= 0, "XKB (a layout switch is not followed)");
   if (!missing.empty())
     std::fprintf(stderr, "%s: the X server lacks %s\n", appName_.c_str(), missing.c_str());
 }

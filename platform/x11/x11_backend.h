@@ -6,6 +6,7 @@
 // [x] drawing: Xft text, fills, frames, clip
 // [x] events: pointer, close, expose, user moves, signals and a lost display as Quit
 // [x] keys: XTest injection, keysym typing with a spare keycode, Shift state (XInput2),
+//     layout switches followed (XKB notices),
 //     a guardian process that releases them when the program dies
 // [x] desktop: work area (XRandR primary monitor and _NET_WORKAREA) and its changes, Xft.dpi,
 //     foreground
@@ -196,6 +197,8 @@ class X11Backend : public Backend {
   // x11_xtest.cpp
   void InitKeyboard();
   void RefreshKeymap();
+  void FindSpares();
+  KeySym KeysymAt(KeyCode kc) const;  // its plain symbol in the keymap we hold
   bool TypeKeysym(KeySym ks, bool mayUseShift);
   KeyCode KeycodeOf(KeySym ks, int* level);
   KeyCode SpareKeycodeFor(KeySym ks);
@@ -205,6 +208,10 @@ class X11Backend : public Backend {
   void ReleaseInjectedKeys();
   void SyncKeys();  // the keys sent reach the server; the guardian hears of the releases
   void NoteRawKey(int keycode, bool press);
+  // x11_xkb.cpp
+  void TranslateXkb(const XEvent& ev);
+  bool OnlySpares(int first, int count) const;
+  void FollowKeymap();
   // x11_shape.cpp
   void WatchCompositor();
   bool TranslateSeeThrough(const XEvent& ev);  // true when the event was one of its own
@@ -230,6 +237,7 @@ class X11Backend : public Backend {
   bool haveXTest_ = false, haveXFixes_ = false, haveXRandR_ = false;
   int randrEvents_ = 0;
   int xiOpcode_ = -1;
+  int xkbEvents_ = -1;
 
   std::map<Window, std::unique_ptr<XWin>> windows_;
   std::deque<BackendEvent> queue_;
@@ -243,6 +251,7 @@ class X11Backend : public Backend {
   // Keyboard
   int minKeycode_ = 8, maxKeycode_ = 255, symsPerKeycode_ = 0;
   std::vector<KeySym> keymap_;
+  bool keymapStale_ = false;  // the server's changed since keymap_ was read
   std::map<KeyCode, bool> injectedDown_;
   KeyGuardian guardian_;
   std::vector<KeyCode> releasesUnsynced_;
@@ -325,6 +334,8 @@ bool XRandRAvailable(Display* dpy, Window root, int* events);
 bool PrimaryMonitor(Display* dpy, Window root, PixelRect& out);
 bool XTestAvailable(Display* dpy);
 int XInput2Opcode(Display* dpy, Window root);  // -1 when absent
+// Also selects the core keyboard's map and new-keyboard notices; -1 when absent.
+int XkbEventBase(Display* dpy);
 
 
 }  // namespace platform::x11

@@ -80,9 +80,15 @@ void X11Backend::Translate(XEvent& ev) {
     NoteWorkAreaChange();
     return;
   }
-  if (ev.type == MappingNotify) {
+  if (xkbEvents_ >= 0 && ev.type == xkbEvents_) {
+    TranslateXkb(ev);
+    return;
+  }
+  if (ev.type == MappingNotify) {  // our spare keycodes' too, and every change without XKB
     XRefreshKeyboardMapping(&ev.xmapping);
-    if (ev.xmapping.request == MappingKeyboard) RefreshKeymap();
+    if (ev.xmapping.request == MappingKeyboard &&
+        !OnlySpares(ev.xmapping.first_keycode, ev.xmapping.count))
+      keymapStale_ = true;
     return;
   }
   XWin* w = FindX(ev.xany.window);

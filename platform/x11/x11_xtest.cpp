@@ -51,11 +51,25 @@ int XInput2Opcode(Display* dpy, Window root) {
 void X11Backend::InitKeyboard() {
   if (haveXTest_ && xiOpcode_ >= 0) ReleaseStaleXTestKeys(dpy_);
   RefreshKeymap();
+  FindSpares();
+}
+
+// The keycodes still borrowed, then the highest ones the layout leaves empty.
+void X11Backend::FindSpares() {
+  spares_.clear();
+  for (const Spare& s : borrowed_) spares_.push_back(s.keycode);
   for (int kc = maxKeycode_; kc >= minKeycode_ && spares_.size() < kSpareCount; --kc) {
+    if (symsPerKeycode_ == 0) break;
     const KeySym* syms = &keymap_[static_cast<std::size_t>((kc - minKeycode_) * symsPerKeycode_)];
-    if (std::all_of(syms, syms + symsPerKeycode_, [](KeySym s) { return s == NoSymbol; }))
+    if (std::find(spares_.begin(), spares_.end(), kc) == spares_.end() &&
+        std::all_of(syms, syms + symsPerKeycode_, [](KeySym s) { return s == NoSymbol; }))
       spares_.push_back(static_cast<KeyCode>(kc));
   }
+}
+
+KeySym X11Backend::KeysymAt(KeyCode kc) const {
+  if (symsPerKeycode_ == 0 || kc < minKeycode_ || kc > maxKeycode_) return NoSymbol;
+  return keymap_[static_cast<std::size_t>((kc - minKeycode_) * symsPerKeycode_)];
 }
 
 void X11Backend::RefreshKeymap() {
@@ -150,6 +164,7 @@ bool X11Backend::KeysymDown(KeySym ks) {
 
 void X11Backend::InjectKey(const KeyEvent& e) {
   if (lost_ || !haveXTest_) return;
+  FollowKeymap();
   const KeySym ks = KeyKeysym(e.key);
   if (ks == NoSymbol) return;
   int level = 0;
@@ -191,6 +206,7 @@ bool X11Backend::TypeKeysym(KeySym ks, bool mayUseShift) {
 
 bool X11Backend::SendKeySequence(const std::vector<KeyStroke>& keys) {
   if (lost_ || !haveXTest_) return false;
+  FollowKeymap();
   bool ok = true;
   for (const KeyStroke& k : keys) {
     const KeySym ks =
@@ -234,6 +250,7 @@ KeyState X11Backend::QueryKeyState(Key key) {
     keysValid_ = true;
     Drain();  // the raw presses that arrived before the reply
   }
+  FollowKeymap();
   const char* keys = keys_;
   bool down = false, pressed = false;
   for (int kc = minKeycode_; kc <= maxKeycode_ && symsPerKeycode_ > 0; ++kc) {

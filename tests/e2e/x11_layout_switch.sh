@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# A keyboard layout switched while the program runs: the Key Pad keeps typing the characters
+# on its keys, under the layout it started with and under the new one, where some of them sit
+# on other keys, at another level or nowhere.
+source "$(dirname "$0")/x11_common.bash"
+
+command -v setxkbmap >/dev/null || skip "setxkbmap is not installed"
+start_display
+setxkbmap us || skip "setxkbmap us failed"
+start_terminal typing 40 120
+term=$TERM_ID
+LAYOUT=pads/FrmkeyPad/FrmkeyPad_layout.cpp
+
+# type_keys LAYOUT_NAME: taps Y Z / [ and expects "yz/[" in the terminal.
+type_keys() {
+  local name=$1 c
+  : >"$E2E_TMP/typing.txt"
+  for c in Y Z / "["; do tap FrmkeyPad $LAYOUT "$c"; done
+  wait_for 3 sh -c "[ \"\$(cat '$E2E_TMP/typing.txt')\" = 'yz/[' ]"
+  check "under $name: typed \"yz/[\" (got \"$(typed typing)\")" [ "$(typed typing)" = "yz/[" ]
+}
+
+start_app tastra3 "autohidetime=-1" "symmode=False"
+expand_strip FrmkeyPad || fail "Min did not show the Key Pad"
+sleep 0.5
+type_keys us
+setxkbmap de || fail "setxkbmap de failed"
+check "the layout is now de" sh -c "setxkbmap -query | grep -q '^layout: *de'"
+type_keys de
+setxkbmap us || fail "setxkbmap us failed"
+type_keys "us again"
+check "the terminal kept the focus" focus_is "$term"
+check "the program still runs" app_running
+e2e_finish
