@@ -9,8 +9,8 @@ packages+=(dpkg-dev desktop-file-utils man-db lintian)
 packages+=(mingw-w64 wine wine64 fonts-wine)
 # The X11 tests: wmctrl turns the window manager's show-desktop mode on and off; xfwm4 (with
 # its settings daemon on a private session bus) is the second window manager; xcompmgr is a
-# compositing manager; xrandr changes the screen's size.
-packages+=(wmctrl xfwm4 xfconf dbus-daemon xcompmgr x11-xserver-utils)
+# compositing manager; xrandr changes the screen's size; setxkbmap switches the keyboard layout.
+packages+=(wmctrl xfwm4 xfconf dbus-daemon xcompmgr x11-xserver-utils x11-xkb-utils)
 # Wayland: a headless sway, foot terminals to type into, grim for its screenshots, jq for its
 # window tree.
 packages+=(sway foot grim jq)
