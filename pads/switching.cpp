@@ -17,6 +17,21 @@ constexpr std::int16_t kAlphaStep = 20;
 constexpr std::int16_t kHighestBeforeStep = 235;
 
 
+// The folded pad is "Mi" alone, with no "Gh" for the ghost button to cover: left shown, the
+// nearly invisible button would take the touches meant for whatever lies below. Ghost mode
+// keeps it, as its one way back.
+bool GhostButtonWanted() { return padState.keyPadFolded == 0 || padState.ghostMode == -1; }
+
+void ShowGhostButtonOverKeyPad() {
+  Form& ghost = frmGhostButton();
+  if (GhostButtonWanted()) {
+    ghost.Show();
+    ghost.ZOrder(0);
+  } else {
+    ghost.Hide();
+  }
+}
+
 void FoldKeyPad() {
   padState.keyPadFolded = Not(padState.keyPadFolded);
   Form& keyPad = FrmkeyPad();
@@ -28,6 +43,8 @@ void FoldKeyPad() {
     keyPad.SetWidth(keypad::kUnfoldedWidth);
     keyPad.SetHeight(keypad::kUnfoldedHeight);
   }
+  PlaceGhostButton();
+  if (keyPad.Visible()) ShowGhostButtonOverKeyPad();
 }
 
 // Ghost mode has its own level; the level is applied again even when it did not move.
@@ -67,8 +84,7 @@ void ShowPads(std::int16_t show) {
   } else {
     frmSymPad().Hide();
     FrmkeyPad().Show();
-    frmGhostButton().Show();
-    frmGhostButton().ZOrder(0);
+    ShowGhostButtonOverKeyPad();
   }
 }
 

@@ -286,8 +286,13 @@ void Form::SetHeight(float v) {
 
 void Form::MovedByUser(float left, float top) {
   if (!loaded_) return;
+  if (left == left_ && top == top_) return;
   left_ = left;
   top_ = top;
+  if (OnMoved) {
+    auto h = OnMoved;
+    Guarded(h);
+  }
 }
 
 void Form::PushGeometry() {

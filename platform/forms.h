@@ -281,6 +281,8 @@ class Form {
   std::function<void()> OnLoad;
   std::function<void()> OnUnload;
   std::function<void(int button, int shift, float x, float y)> OnMouseMove;
+  // The user dragged the window to a new place (not run for the program's own moves).
+  std::function<void()> OnMoved;
   ArrayEvents& Events(const std::string& array) { return events_[array]; }
   std::function<void()>& OnTimer(const std::string& name) { return timerEvents_[name]; }
   // Told how many ticks lapsed unseen (see TimerControl::LetLapse), before any later event.

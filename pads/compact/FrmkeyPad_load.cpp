@@ -41,6 +41,8 @@ void InstallKeyPadLife(Form& form) {
   form.OnLoad = [&form] { LoadCompactKeyPad(form); };
   form.OnUnload = [&form] { ReleaseKeyPad(form); };
   form.OnMouseMove = [](int, int, float, float) { PlaceGhostButton(); };
+  // Dragged by its caption, the pad would leave the ghost button over whatever lies there.
+  form.OnMoved = [] { PlaceGhostButton(); };
 }
 
 }  // namespace tastra

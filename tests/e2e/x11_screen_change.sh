@@ -51,17 +51,24 @@ check "1024x600: the strip goes to its place for the new area ($(position "$stri
   wait_for 2 at "$strip" "135 -20"
 check "the folded Key Pad goes to 111 355 ($(position "$pad"))" wait_for 2 at "$pad" "111 355"
 check "and stays folded ($(size "$pad"))" [ "$(size "$pad")" = "$folded" ]
-ghost=$(visible_window_of frmGhostButton)
-# Left + 2640 + 40 twips, Top + 2520 + 300 twips.
-check "the ghost button follows it over Gh ($(position "$ghost"))" at "$ghost" "290 543"
+# Folded, the pad has no "Gh" for the ghost button to cover.
+check "the folded pad's ghost button is not shown" \
+  [ -z "$(visible_window_of frmGhostButton)" ]
 tap FrmkeyPad $KEYPAD Mi
 read -r w h < <(size "$pad")
 check "unfolded it ends on the new bottom edge ($(position "$pad") $w $h)" \
   [ $(($(position "$pad" | cut -d' ' -f2) + h)) -eq 600 ]
+wait_for 2 sh -c "[ -n \"\$(xdotool search --onlyvisible --classname frmGhostButton)\" ]"
+ghost=$(visible_window_of frmGhostButton)
+# Left + 2640 + 40 twips, Top + 2520 + 300 twips.
+check "the ghost button is over its Gh ($(position "$ghost"))" at "$ghost" "290 543"
 
 # Moved by the user to where both sizes hold it, the Key Pad stays; the strip does not.
 drag "$pad" -50 -100
 check "the Key Pad was dragged to 61 255 ($(position "$pad"))" at "$pad" "61 255"
+# Dragged by its caption, it takes the ghost button along: 915 + 2680, 3825 + 2820 twips.
+check "the ghost button follows the drag over Gh ($(position "$ghost"))" \
+  wait_for 2 at "$ghost" "240 443"
 screen 1280x800
 check "1280x800: the strip goes back to 263 -20 ($(position "$strip"))" \
   wait_for 2 at "$strip" "263 -20"

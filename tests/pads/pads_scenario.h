@@ -2,6 +2,8 @@
 // on the Key Pad's control strip, and what the headless backend shows of a window.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -82,6 +84,58 @@ inline bool Shown(SimProgram& p, const std::string& form) {
 
 inline bool ClickThrough(SimProgram& p, platform::Form& f) {
   return p.Window(f).flags.clickThrough;
+}
+
+// The user drags the Key Pad by its caption bar to there (outer twips, one twip a pixel).
+inline void DragKeyPad(SimProgram& p, int left, int top) {
+  p.sim.Push({platform::EventType::Moved, FrmkeyPad().Native(), left, top, 0, p.Now()});
+  p.Run(p.Now() + 0.1);
+}
+
+// The Key Pad's "Gh" key as designed, in its client area.
+struct GhKey {
+  int left, top, width, height;
+};
+
+// Whatever moves or resizes the Key Pad, the ghost button is over its "Gh" key while the pad
+// shows it, above the pad, and not shown at all while the pad is folded to its "Mi".
+inline void ExpectTheGhostButtonFollowsTheKeyPad(SimProgram& p, const GhKey& gh) {
+  const auto expectOverGh = [&](int padLeft, int padTop) {
+    ASSERT_TRUE(Shown(p, "frmGhostButton"));
+    const platform::sim::SimWindow& ghost = p.Window(frmGhostButton());
+    EXPECT_EQ(ghost.outer.left, padLeft + gh.left + 40);
+    EXPECT_EQ(ghost.outer.top, padTop + gh.top + 300);
+    EXPECT_EQ(ghost.outer.right - ghost.outer.left, gh.width);
+    EXPECT_EQ(ghost.outer.bottom - ghost.outer.top, gh.height);
+    EXPECT_GT(ghost.raisedSeq, p.Window(FrmkeyPad()).raisedSeq);
+    EXPECT_EQ(ghost.alpha, 1);
+  };
+  ASSERT_TRUE(Shown(p, "FrmkeyPad"));
+  {
+    SCOPED_TRACE("dragged");
+    DragKeyPad(p, 1000, 2000);
+    ASSERT_EQ(FrmkeyPad().Left(), 1000);
+    expectOverGh(1000, 2000);
+  }
+  {
+    SCOPED_TRACE("folded, then dragged folded");
+    TouchControl(p, kMi);
+    ASSERT_EQ(padState.keyPadFolded, -1);
+    EXPECT_FALSE(Shown(p, "frmGhostButton"));
+    DragKeyPad(p, 3000, 4000);
+    EXPECT_FALSE(Shown(p, "frmGhostButton"));
+  }
+  {
+    SCOPED_TRACE("unfolded where it was dragged");
+    TouchControl(p, kMi);
+    ASSERT_EQ(padState.keyPadFolded, 0);
+    expectOverGh(3000, 4000);
+  }
+  // It is the way into ghost mode over "Gh", and ghost mode shows it there.
+  TouchGhostButton(p);
+  EXPECT_EQ(padState.ghostMode, -1);
+  EXPECT_EQ(frmGhostButton().Left(), 3000 + gh.left + 40);
+  EXPECT_EQ(frmGhostButton().Top(), 4000 + gh.top + 300);
 }
 
 }  // namespace tastra::testing

@@ -59,15 +59,24 @@ TEST(Strip, SymSwitchesCompanionsAndKeepsTheKeyPadFolded) {
   EXPECT_TRUE(Shown(p, "FrmkeyPad"));
   EXPECT_EQ(FrmkeyPad().Width(), 255);  // still folded
   EXPECT_EQ(padState.keyPadFolded, -1);
-  // The ghost button lies above the Key Pad, and folding did not move it.
-  EXPECT_GT(p.Window(frmGhostButton()).raisedSeq, p.Window(FrmkeyPad()).raisedSeq);
-  EXPECT_EQ(p.Window(frmGhostButton()).outer.left, ghostPlace.left);
-  EXPECT_EQ(p.Window(frmGhostButton()).outer.top, ghostPlace.top);
+  // The folded pad has no "Gh": showing the Key Pad again leaves the ghost button hidden.
+  EXPECT_FALSE(Shown(p, "frmGhostButton"));
 
   TouchControl(p, kMi);
   EXPECT_EQ(padState.keyPadFolded, 0);
   EXPECT_EQ(FrmkeyPad().Width(), 11625);  // not the designed 11640
   EXPECT_EQ(FrmkeyPad().Height(), 3675);
+  // Unfolded in place, it is back where it was, above the Key Pad.
+  ASSERT_TRUE(Shown(p, "frmGhostButton"));
+  EXPECT_GT(p.Window(frmGhostButton()).raisedSeq, p.Window(FrmkeyPad()).raisedSeq);
+  EXPECT_EQ(p.Window(frmGhostButton()).outer.left, ghostPlace.left);
+  EXPECT_EQ(p.Window(frmGhostButton()).outer.top, ghostPlace.top);
+}
+
+TEST(KeyPadControlStrip, TheGhostButtonFollowsFoldsAndDrags) {
+  SimProgram p;
+  ClickStrip(p, kMin);
+  ExpectTheGhostButtonFollowsTheKeyPad(p, {2640, 2520, 375, 795});
 }
 
 TEST(KeyPadControlStrip, AKeyPadClosedWhileFoldedComesBackWorking) {

@@ -86,6 +86,12 @@ TEST(CompactKeyPad, ControlStripWinsItsOverlapAndFoldsThePad) {
   EXPECT_EQ(FrmkeyPad().Height(), 3675);
 }
 
+TEST(CompactKeyPad, TheGhostButtonFollowsFoldsAndDrags) {
+  SimProgram p(Build("tastra"));
+  ClickStrip(p, kMin);
+  ExpectTheGhostButtonFollowsTheKeyPad(p, {0, 840, 255, 795});
+}
+
 TEST(CompactKeyPad, TheUncoveredBandOfAnUnfoldedPadPlacesTheGhostButton) {
   SimProgram p(Build("tastra"));
   ClickStrip(p, kMin);
