@@ -189,6 +189,32 @@ TEST(IdleAutoHide, ModeOneWithTheKeyPadClosedFadesAndWakes) {
   EXPECT_EQ(KeyEventsFor(p, '1'), 2u);
 }
 
+// Folded to "Mi" the Key Pad hides its ghost button: ghost mode would leave the pad and the
+// strip click-through with nothing to touch. It fades instead, and unfolding brings the
+// ghost button back as ghost mode's way in.
+TEST(IdleAutoHide, ModeOneWithTheKeyPadFoldedFades) {
+  SimProgram p(WithSettings("autohidemode=1\r\nautotrans=9\r\n"));
+  Expand(p);
+  TouchControl(p, kMi);
+  ASSERT_EQ(padState.keyPadFolded, -1);
+  ASSERT_FALSE(Shown(p, "frmGhostButton"));
+  p.Run(p.Now() + 5.5);
+  EXPECT_EQ(padState.ghostMode, 0);
+  EXPECT_EQ(padState.autoFaded, -1);
+  EXPECT_FALSE(ClickThrough(p, FrmkeyPad()));
+  EXPECT_FALSE(ClickThrough(p, frmTastra()));
+  ExpectPadsAlpha(p, 9);
+
+  p.Move(FrmkeyPad(), 100, 100, p.Now() + 0.1);
+  p.Run(p.Now() + 0.5);
+  EXPECT_EQ(padState.autoFaded, 0);
+  TouchControl(p, kMi);
+  ASSERT_EQ(padState.keyPadFolded, 0);
+  EXPECT_TRUE(Shown(p, "frmGhostButton"));
+  p.Run(p.Now() + 5.5);
+  EXPECT_EQ(padState.ghostMode, -1);
+}
+
 TEST(IdleAutoHide, ANegativeTimeSwitchesItOff) {
   SimProgram p(WithSettings("autohidetime=-1\r\n"));
   EXPECT_EQ(padState.autoHideTime, -1);  // only 0 becomes 5
