@@ -44,7 +44,10 @@ stub=$(size "$strip")
 expand_strip FrmkeyPad || fail "Min did not show the Key Pad"
 sleep 0.3
 pad=$(visible_window_of FrmkeyPad)
+unfolded=$(size "$pad")
 tap FrmkeyPad $KEYPAD Mi
+resized() { [ "$(size "$1")" != "$2" ]; }
+wait_for 3 resized "$pad" "$unfolded" || fail "Mi did not fold the Key Pad"
 folded=$(size "$pad")
 screen 1024x600
 check "1024x600: the strip goes to its place for the new area ($(position "$strip"))" \
@@ -55,17 +58,18 @@ check "and stays folded ($(size "$pad"))" [ "$(size "$pad")" = "$folded" ]
 check "the folded pad's ghost button is not shown" \
   [ -z "$(visible_window_of frmGhostButton)" ]
 tap FrmkeyPad $KEYPAD Mi
+wait_for 3 resized "$pad" "$folded" || fail "Mi did not unfold the Key Pad"
 read -r w h < <(size "$pad")
 check "unfolded it ends on the new bottom edge ($(position "$pad") $w $h)" \
   [ $(($(position "$pad" | cut -d' ' -f2) + h)) -eq 600 ]
 wait_for 2 sh -c "[ -n \"\$(xdotool search --onlyvisible --classname frmGhostButton)\" ]"
 ghost=$(visible_window_of frmGhostButton)
 # Left + 2640 + 40 twips, Top + 2520 + 300 twips.
-check "the ghost button is over its Gh ($(position "$ghost"))" at "$ghost" "290 543"
+check "the ghost button is over its Gh ($(position "$ghost"))" wait_for 2 at "$ghost" "290 543"
 
 # Moved by the user to where both sizes hold it, the Key Pad stays; the strip does not.
 drag "$pad" -50 -100
-check "the Key Pad was dragged to 61 255 ($(position "$pad"))" at "$pad" "61 255"
+check "the Key Pad was dragged to 61 255 ($(position "$pad"))" wait_for 2 at "$pad" "61 255"
 # Dragged by its caption, it takes the ghost button along: 915 + 2680, 3825 + 2820 twips.
 check "the ghost button follows the drag over Gh ($(position "$ghost"))" \
   wait_for 2 at "$ghost" "240 443"
