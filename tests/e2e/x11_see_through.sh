@@ -13,10 +13,12 @@ start_display
 start_terminal see 0 40 # typed into; away from the pads
 main=$TERM_ID
 # The red window under the whole Key Pad.
-xterm -bg red -fg red -geometry 200x30+0+420 >/dev/null 2>&1 &
+xterm -name red -bg red -fg red -geometry 200x30+0+420 >/dev/null 2>&1 &
 E2E_PIDS+=($!)
-wait_for 5 sh -c 'xwininfo -root -tree | grep -q "\"xterm\""'
+# Mapped, it has taken the focus; only then can the typed-into terminal have it back.
+wait_for 10 xdotool search --onlyvisible --classname red || skip "the red xterm did not start"
 xdotool windowactivate --sync "$main" 2>/dev/null
+wait_for 5 focus_is "$main" || fail "the typed-into terminal did not get the focus back"
 RED=FF0000
 
 # key_pixel CAPTION: the colour on the screen at the middle of a Key Pad key.
