@@ -16,8 +16,8 @@ std::string SplitAtFirst(std::string& text, char separator) {
   return head;
 }
 
-bool WriteTextFile(const std::string& path, const std::string& text) {
-  return platform::ReplaceFileAtomically(path, text + "\r\n");
+bool WriteTextFile(const std::string& path, const std::string& text, std::string* why) {
+  return platform::ReplaceFileAtomically(path, text + "\r\n", why);
 }
 
 }  // namespace tastra

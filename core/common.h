@@ -7,7 +7,8 @@ namespace tastra {
 
 // Cuts text at the first separator: returns the head, leaves the rest in text.
 std::string SplitAtFirst(std::string& text, char separator);
-// Replaces the file by text followed by CR LF; the old file survives any failure.
-bool WriteTextFile(const std::string& path, const std::string& text);
+// Replaces the file by text followed by CR LF; the old file survives any failure, and why
+// (when given) gets the system's reason.
+bool WriteTextFile(const std::string& path, const std::string& text, std::string* why = nullptr);
 
 }  // namespace tastra

@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "core/common.h"
 #include "core/pad_state.h"
 #include "platform/app_paths.h"
 #include "platform/convert.h"
 #include "platform/runtime.h"
+#include "platform/textfile.h"
 
 namespace tastra {
 
@@ -106,15 +108,40 @@ void Warn(const std::string& text) {
 
 }  // namespace
 
+// What some Windows editors put before the text; the file is written without it.
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
 void LoadSettings(const std::string& path) {
   platform::TextFileReader file(kLongestLine, kLargestFile);
   if (!file.Open(path)) return;
   // The user's locale is asked once for the whole file.
   const platform::NumberFormat format = platform::UserNumberFormat();
   std::string line;
-  while (file.LineInput(line))
-    if (!ReadLine(line, format)) break;
+  long number = 0;
+  const char* stopped = nullptr;
+  while (file.LineInput(line)) {
+    ++number;
+    if (number == 1 && line.starts_with(kUtf8Mark)) line.erase(0, kUtf8Mark.size());
+    // A NUL is no text: UTF-16 has one in nearly every character.
+    if (line.find('\0') != std::string::npos) {
+      stopped = "is not text";
+      break;
+    }
+    if (!ReadLine(line, format)) {
+      stopped = "has a value that cannot be read";
+      break;
+    }
+  }
+  if (stopped == nullptr && file.OverLimit()) {
+    ++number;
+    stopped = "is past what is read (64 KiB a line, 1 MiB in all)";
+  }
   file.Close();
+  if (stopped == nullptr) return;
+  padState.settingsStoppedFile = path;
+  padState.settingsStoppedLine = number;
+  Warn(path + ": reading stopped at line " + std::to_string(number) + ", which " + stopped +
+       "; the settings from there on are not used");
 }
 
 void ValidateSettings() {
@@ -139,6 +166,36 @@ std::string SettingsText() {
   return text;
 }
 
+namespace {
+
+// The file whose reading stopped early, as it is now, goes to path.bak before the save
+// replaces it: what was not read is the user's. False when that copy cannot be made.
+bool KeepUnreadFile(const std::string& path) {
+  if (padState.settingsStoppedFile != path) return true;
+  std::string bytes;
+  // Far more than any settings file, yet bounded: the copy is made in memory.
+  constexpr std::size_t kLargestCopy = 256 * kLargestFile;
+  if (!platform::ReadFileWhole(path, bytes, kLargestCopy)) {
+    // Gone since: nothing is left to lose.
+    if (!platform::FileExists(path)) return true;
+    Warn(path + " cannot be read again to keep it; the settings are not saved");
+    return false;
+  }
+  const std::string backup = path + ".bak";
+  std::string why;
+  if (!platform::ReplaceFileAtomically(backup, bytes, &why)) {
+    Warn(backup + " cannot be written (" + why + "); the settings are not saved, and " + path +
+         " stays as it was");
+    return false;
+  }
+  Warn(path + " as it was is kept in " + backup);
+  padState.settingsStoppedFile.clear();
+  padState.settingsStoppedLine = 0;
+  return true;
+}
+
+}  // namespace
+
 // A FIFO or a device in the file's place is the user's, and is left as it is.
 void SaveSettings(const std::string& path) {
   if (path.empty()) {
@@ -149,7 +206,10 @@ void SaveSettings(const std::string& path) {
     Warn(path + " is not a regular file; the settings are not saved");
     return;
   }
-  WriteTextFile(path, SettingsText());
+  if (!KeepUnreadFile(path)) return;
+  std::string why;
+  if (!WriteTextFile(path, SettingsText(), &why))
+    Warn(path + " cannot be written (" + why + "); the settings are not saved");
 }
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -78,42 +79,55 @@ bool RewriteInPlace(const std::string& path, const std::string& bytes) {
 
 }  // namespace
 
+// The failing call's errno in words, for the caller's message.
+bool Failed(int error, std::string* why) {
+  if (why != nullptr) *why = std::strerror(error);
+  return false;
+}
+
 // A link is written through: the file it points to is replaced and the link stays.
-bool ReplaceFileAtomically(const std::string& path, const std::string& bytes) {
+bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, std::string* why) {
   const std::string target = FinalTarget(path);
-  if (target.empty()) return false;
+  if (target.empty()) return Failed(ELOOP, why);
   struct stat old;
   const bool exists = ::stat(target.c_str(), &old) == 0;
   // A FIFO, a device or a folder in the file's place is never replaced.
-  if (exists && !S_ISREG(old.st_mode)) return false;
+  if (exists && !S_ISREG(old.st_mode)) return Failed(S_ISDIR(old.st_mode) ? EISDIR : EINVAL, why);
   // A file the user may not write stays as it is, as it would for a plain open.
-  if (exists && ::access(target.c_str(), W_OK) != 0) return false;
+  if (exists && ::access(target.c_str(), W_OK) != 0) return Failed(errno, why);
   const std::string dir = DirectoryOf(target);
   std::string pattern = dir + "/." + NameOf(target) + ".XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   const int fd = ::mkstemp(name.data());
-  if (fd < 0) return false;
+  if (fd < 0) return Failed(errno, why);
   const std::string temp(name.data());
-  bool ok = true;
+  int error = 0;
+  auto step = [&error](bool ok) {
+    if (!ok && error == 0) error = errno != 0 ? errno : EIO;
+    return ok;
+  };
   if (exists) {
     struct stat mine;
     if (::fstat(fd, &mine) != 0) {
-      ok = false;
+      error = errno;
     } else if ((mine.st_uid != old.st_uid || mine.st_gid != old.st_gid) &&
                ::fchown(fd, old.st_uid, old.st_gid) != 0) {
       ::close(fd);
       ::unlink(temp.c_str());
-      return RewriteInPlace(target, bytes);
+      errno = 0;
+      if (RewriteInPlace(target, bytes)) return true;
+      return Failed(errno != 0 ? errno : EIO, why);
     }
   }
-  ok = ok && ::fchmod(fd, exists ? old.st_mode & 07777 : NewFileMode()) == 0 &&
-       WriteAll(fd, bytes) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+  errno = 0;
+  bool ok = error == 0 && step(::fchmod(fd, exists ? old.st_mode & 07777 : NewFileMode()) == 0) &&
+            step(WriteAll(fd, bytes)) && step(::fsync(fd) == 0);
+  ok = step(::close(fd) == 0) && ok;
+  ok = ok && step(::rename(temp.c_str(), target.c_str()) == 0);
   if (!ok) {
     ::unlink(temp.c_str());
-    return false;
+    return Failed(error, why);
   }
   SyncDirectory(dir);
   return true;

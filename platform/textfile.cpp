@@ -110,6 +110,22 @@ bool TextFileReader::LineInput(std::string& line) {
   return false;
 }
 
+bool ReadFileWhole(const std::string& path, std::string& bytes, std::size_t maxBytes) {
+  bytes.clear();
+  std::FILE* f = OpenRegularFile(path);
+  if (f == nullptr) return false;
+  char buf[16 * 1024];
+  std::size_t n;
+  bool ok = true;
+  while (ok && (n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+    ok = n <= maxBytes - bytes.size();
+    if (ok) bytes.append(buf, n);
+  }
+  ok = ok && std::ferror(f) == 0;
+  std::fclose(f);
+  return ok;
+}
+
 void TextFileReader::Close() {
   if (file_ != nullptr) std::fclose(file_);
   file_ = nullptr;

@@ -43,7 +43,13 @@ class TextFileReader {
 // On Linux the new file keeps the old one's mode, owner and group; on Windows it gets what
 // its folder gives new files. A link is written through: the file it points to is
 // replaced. Anything but a regular file at the path is left alone (false).
-// On failure the old file stays and the temporary file is removed.
-bool ReplaceFileAtomically(const std::string& path, const std::string& bytes);
+// On failure the old file stays, the temporary file is removed, and why (when given) gets
+// the system's reason in words.
+bool ReplaceFileAtomically(const std::string& path, const std::string& bytes,
+                           std::string* why = nullptr);
+
+// The whole of a regular file, as bytes; false when it cannot be opened or read, or holds
+// more than maxBytes.
+bool ReadFileWhole(const std::string& path, std::string& bytes, std::size_t maxBytes = SIZE_MAX);
 
 }  // namespace platform

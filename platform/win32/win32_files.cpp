@@ -1,6 +1,8 @@
 // Replacing a file whole on Windows: a temporary file beside it, flushed, then moved over it.
 #include "platform/win32/win32_files.h"
 
+#include <string>
+
 #include "platform/textfile.h"
 #include "platform/win32/win32_text.h"
 
@@ -101,38 +103,70 @@ win32::FinalFile MakeFile(const std::wstring& path) {
   return win32::ResolveFile(path);
 }
 
-bool ReplaceWith(const std::wstring& target, const std::string& bytes) {
+// The system's words for an error code, without the line end FormatMessage adds.
+std::string SystemMessage(DWORD error) {
+  wchar_t* text = nullptr;
+  const DWORD n = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring words = n > 0 && text != nullptr ? std::wstring(text, n) : std::wstring();
+  if (text != nullptr) ::LocalFree(text);
+  while (!words.empty() && (words.back() == L'\r' || words.back() == L'\n' ||
+                            words.back() == L' ' || words.back() == L'.'))
+    words.pop_back();
+  if (words.empty()) return "error " + std::to_string(error);
+  return win32::Narrow(words);
+}
+
+// error gets the code of the call that failed.
+bool ReplaceWith(const std::wstring& target, const std::string& bytes, DWORD& error) {
   wchar_t temp[MAX_PATH];
   // In the same directory: a move across volumes would not be atomic.
-  if (::GetTempFileNameW(DirectoryOf(target).c_str(), L"tas", 0, temp) == 0) return false;
+  if (::GetTempFileNameW(DirectoryOf(target).c_str(), L"tas", 0, temp) == 0) {
+    error = ::GetLastError();
+    return false;
+  }
   const HANDLE file =
       ::CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
+    error = ::GetLastError();
     ::DeleteFileW(temp);
     return false;
   }
-  const bool written = WriteAll(file, bytes) && ::FlushFileBuffers(file);
+  bool written = WriteAll(file, bytes) && ::FlushFileBuffers(file);
+  if (!written) error = ::GetLastError();
   ::CloseHandle(file);
-  if (!written ||
+  if (written &&
       !::MoveFileExW(temp, target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    ::DeleteFileW(temp);
-    return false;
+    error = ::GetLastError();
+    written = false;
   }
-  return true;
+  if (!written) ::DeleteFileW(temp);
+  return written;
 }
 
 }  // namespace
 
 // A link is written through: the file it ends at is replaced and the link stays.
-bool ReplaceFileAtomically(const std::string& path, const std::string& bytes) {
+bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, std::string* why) {
   const std::wstring wide = win32::Widen(path);
   win32::FinalFile target = win32::ResolveFile(wide);
+  DWORD error = ::GetLastError();
   const bool made = target.kind == win32::FinalFile::kAbsent;
-  if (made) target = MakeFile(wide);
-  if (target.kind != win32::FinalFile::kDiskFile) return false;
-  if (ReplaceWith(target.path, bytes)) return true;
+  if (made) {
+    target = MakeFile(wide);
+    error = ::GetLastError();
+  }
+  if (target.kind != win32::FinalFile::kDiskFile) {
+    if (why != nullptr)
+      *why = target.kind == win32::FinalFile::kUnreadable ? SystemMessage(error)
+                                                          : "not a regular file";
+    return false;
+  }
+  if (ReplaceWith(target.path, bytes, error)) return true;
   // Nothing was there before: the empty file made for the move goes again.
   if (made) ::DeleteFileW(target.path.c_str());
+  if (why != nullptr) *why = SystemMessage(error);
   return false;
 }
 

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <random>
@@ -14,6 +17,7 @@
 #include "core/common.h"
 #include "core/pad_forms.h"
 #include "core/pad_state.h"
+#include "platform/runtime.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/sim_fixture.h"
 
@@ -153,6 +157,23 @@ TEST_F(SettingsFile, WhatEachLineSets) {
        "ghosttrans=5\r\nautotrans=9\0\r\nsymmode=1"s,
        false,
        {{"ghosttrans", "5"}}},
+      {"a UTF-8 mark before the first line is skipped",
+       "\xEF\xBB\xBF' note\r\nkeybgdcolor=255",
+       false,
+       {{"keybgdcolor", "255"}},
+       "' note\r\n"},
+      {"a UTF-8 mark before a setting is skipped", "\xEF\xBB\xBFkeybgdcolor=255", false,
+       {{"keybgdcolor", "255"}}},
+      {"a UTF-8 mark after the start is part of its line",
+       "autotrans=9\r\n\xEF\xBB\xBFghosttrans=5",
+       false,
+       {{"autotrans", "9"}}},
+      {"UTF-16 stops at its first line",
+       "\xFF\xFE'\0a\0\r\0\n\0a\0u\0t\0o\0t\0r\0a\0n\0s\0=\0\x39\0"s,
+       false,
+       {}},
+      {"a NUL in a comment stops reading", "autotrans=9\r\n' a\0b\r\nghosttrans=5"s, false,
+       {{"autotrans", "9"}}},
       {"invalid UTF-8 key is just another key",
        "\xff\xfe\xc3=1\r\nautotrans=9",
        false,
@@ -216,6 +237,137 @@ TEST_F(SettingsFile, WhatEachLineSets) {
   }
 }
 
+// Where reading stops short of the end, one line on stderr names the file and the line; the
+// save at exit first keeps the file as it was in settings.ini.bak, once.
+TEST_F(SettingsFile, ReadingThatStopsEarlyIsToldAndTheFileKeptBesideTheSave) {
+  std::string mib;
+  for (int i = 0; i < 32; ++i) mib += "'" + std::string(32 * 1024 - 3, 'c') + "\r\n";
+  struct Case {
+    const char* name;
+    std::string file;
+    long line;  // 0: read to the end
+    const char* why;
+  };
+  const Case cases[] = {
+      {"a value that cannot be read",
+       "' my colours\r\nkeybgdcolor=255\r\nnormaltrans=oops\r\n// keep this note\r\n"
+       "ghosttrans=90\r\nsymmode=True\r\n",
+       3, "has a value that cannot be read"},
+      {"a value out of range on the first line", "ghosttrans=99999", 1,
+       "has a value that cannot be read"},
+      {"UTF-16", "\xFF\xFE'\0a\0\r\0\n\0"s, 1, "is not text"},
+      {"a line past 64 KiB", "ghosttrans=5\r\n'" + std::string(64 * 1024, 'x') + "\r\nautotrans=9",
+       2, "is past what is read (64 KiB a line, 1 MiB in all)"},
+      {"past 1 MiB", "ghosttrans=5\r\n" + mib + "autotrans=9\r\n", 33,
+       "is past what is read (64 KiB a line, 1 MiB in all)"},
+      {"read to the end", "' note\r\nghosttrans=5\r\nunknown=x\r\n", 0, ""},
+      {"a UTF-8 mark only", "\xEF\xBB\xBFghosttrans=5", 0, ""},
+      {"empty", "", 0, ""},
+  };
+  const std::string title = platform::App::Title() + ": ";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(File() + ".bak");
+    ::testing::internal::CaptureStderr();
+    Load(c.file);
+    const std::string atLoad = ::testing::internal::GetCapturedStderr();
+    padState.autoHideTime = 12;
+    const std::string saved = SettingsText() + "\r\n";
+    ::testing::internal::CaptureStderr();
+    SaveSettings(File());
+    const std::string atSave = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ReadFileBytes(File()), saved);
+    if (c.line == 0) {
+      EXPECT_EQ(atLoad, "");
+      EXPECT_EQ(atSave, "");
+      EXPECT_FALSE(fs::exists(File() + ".bak"));
+      continue;
+    }
+    EXPECT_EQ(atLoad, title + File() + ": reading stopped at line " + std::to_string(c.line) +
+                          ", which " + c.why + "; the settings from there on are not used\n");
+    EXPECT_EQ(atSave, title + File() + " as it was is kept in " + File() + ".bak\n");
+    EXPECT_EQ(ReadFileBytes(File() + ".bak"), c.file);
+    // The next save replaces only the file: the copy is the user's.
+    ::testing::internal::CaptureStderr();
+    SaveSettings(File());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(ReadFileBytes(File() + ".bak"), c.file);
+  }
+}
+
+// Reading stopped in one file says nothing about saving another, and a file that cannot be
+// kept is not replaced.
+TEST_F(SettingsFile, TheCopyIsMadeOnlyOfTheFileReadAndBeforeItIsReplaced) {
+  const std::string bad = "ghosttrans=5\r\nautotrans=x\r\nsymmode=True\r\n";
+  const std::string other = (dir_ / "other.ini").string();
+  ::testing::internal::CaptureStderr();
+  Load(bad);
+  SaveSettings(other);
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(fs::exists(other + ".bak"));
+  EXPECT_EQ(ReadFileBytes(File()), bad);
+
+  // A folder where the copy would go: neither the copy nor the save is made.
+  fs::create_directory(File() + ".bak");
+  ::testing::internal::CaptureStderr();
+  SaveSettings(File());
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(ReadFileBytes(File()), bad);
+  EXPECT_TRUE(fs::is_directory(File() + ".bak"));
+  EXPECT_NE(said.find(File() + ".bak cannot be written ("), std::string::npos) << said;
+  EXPECT_NE(said.find("); the settings are not saved, and " + File() + " stays as it was\n"),
+            std::string::npos)
+      << said;
+
+  // Gone before the save: nothing is left to keep, and the save goes ahead.
+  fs::remove(File() + ".bak");
+  fs::remove(File());
+  ::testing::internal::CaptureStderr();
+  SaveSettings(File());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(ReadFileBytes(File()), SettingsText() + "\r\n");
+  EXPECT_FALSE(fs::exists(File() + ".bak"));
+}
+
+// A save that fails says so in one line naming the file and the system's reason.
+TEST_F(SettingsFile, AFailedSaveSaysWhereAndWhy) {
+  const std::string title = platform::App::Title() + ": ";
+  const std::string tail = "); the settings are not saved\n";
+  struct Case {
+    const char* name;
+    std::string path;
+    std::string reason;  // empty: the system's words are not known here
+  };
+  std::vector<Case> cases = {
+      {"a folder that does not exist", (dir_ / "missing" / "settings.ini").string(),
+#ifdef _WIN32
+       ""},
+#else
+       std::strerror(ENOENT)},
+#endif
+  };
+#ifndef _WIN32
+  fs::create_symlink("nowhere/settings.ini", File());
+  cases.push_back({"a link into a folder that does not exist", File(), std::strerror(ENOENT)});
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ::testing::internal::CaptureStderr();
+    SaveSettings(c.path);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    const std::string head = title + c.path + " cannot be written (";
+    if (!c.reason.empty()) {
+      EXPECT_EQ(said, head + c.reason + tail);
+    } else {
+      EXPECT_TRUE(said.starts_with(head) && said.ends_with(tail) &&
+                  said.size() > head.size() + tail.size())
+          << said;
+      EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    }
+  }
+  EXPECT_EQ(Entries(), std::vector<std::string>(cases.size() > 1 ? 1 : 0, "settings.ini"));
+}
+
 TEST_F(SettingsFile, AbsentOrUnreadableFileChangesNothing) {
   padState.ghostTrans = 42;
   LoadSettings(File());
@@ -275,8 +427,12 @@ TEST_F(SettingsFile, ReadOnlyDirectoryKeepsTheOldFile) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes regardless of permissions";
   WriteFileBytes(File(), "'old\r\n");
   fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+  ::testing::internal::CaptureStderr();
   SaveSettings(File());
+  const std::string said = ::testing::internal::GetCapturedStderr();
   fs::permissions(dir_, fs::perms::owner_all);
+  EXPECT_EQ(said, platform::App::Title() + ": " + File() + " cannot be written (" +
+                      std::strerror(EACCES) + "); the settings are not saved\n");
   EXPECT_EQ(ReadFileBytes(File()), "'old\r\n");
   EXPECT_EQ(Entries(), std::vector<std::string>{"settings.ini"});
 }
@@ -288,6 +444,31 @@ TEST(SettingsFileProgram, NoFileGivesTheDefaultsWrittenAtExit) {
   EXPECT_FALSE(p.SettingsExist());
   frmTastra().Unload();
   EXPECT_EQ(p.ReadSettings(), kDefaultSettingsFile);
+}
+
+// The damaged file of a user: what was read is used, a line says where reading stopped, and
+// at exit the file as it was goes to settings.ini.bak before the settings are saved.
+TEST(SettingsFileProgram, AFileReadOnlyInPartIsToldAndKept) {
+  SimOptions options;
+  options.settings =
+      "' my colours\r\nkeybgdcolor=255\r\nnormaltrans=oops\r\n// keep this note\r\n"
+      "ghosttrans=90\r\nsymmode=True\r\n";
+  ::testing::internal::CaptureStderr();
+  SimProgram p(options);
+  const std::string atStart = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(atStart, "tastra3: " + p.SettingsFile() +
+                         ": reading stopped at line 3, which has a value that cannot be read; "
+                         "the settings from there on are not used\n");
+  EXPECT_EQ(padState.keyBgdColor, 255);
+  EXPECT_EQ(padState.ghostTrans, 30);
+  ::testing::internal::CaptureStderr();
+  frmTastra().Unload();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "tastra3: " + p.SettingsFile() + " as it was is kept in " + p.SettingsFile() +
+                ".bak\n");
+  EXPECT_EQ(ReadFileBytes(p.SettingsFile() + ".bak"), *options.settings);
+  const std::string saved = p.ReadSettings();
+  EXPECT_TRUE(saved.starts_with("' my colours\r\n\r\nkeybgdcolor=255\r\n")) << saved;
 }
 
 TEST(SettingsFileProgram, CommentsGoToTheTopAndASecondRoundTripChangesNoByte) {

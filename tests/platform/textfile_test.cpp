@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -186,6 +188,91 @@ TEST_F(AtomicReplace, TargetThatIsADirectoryStaysAndNoTemporaryRemains) {
   EXPECT_FALSE(platform::ReplaceFileAtomically(Path("f.ini"), "x"));
   EXPECT_EQ(Entries(), V{"f.ini"});
   EXPECT_EQ(Read("f.ini/keep"), "k");
+}
+
+// The reason a failed replace gives is the system's, for the message the caller prints.
+TEST_F(AtomicReplace, AFailureSaysWhy) {
+  std::string why;
+  EXPECT_FALSE(platform::ReplaceFileAtomically(Path("no/such/dir/f.ini"), "x", &why));
+#ifdef _WIN32
+  EXPECT_FALSE(why.empty());
+  EXPECT_EQ(why.find_first_of("\r\n"), std::string::npos) << why;
+#else
+  EXPECT_EQ(why, std::strerror(ENOENT));
+  struct Case {
+    const char* name;
+    std::string path;
+    int error;
+  };
+  fs::create_directory(Path("dir.ini"));
+  fs::create_symlink("nowhere/f.ini", Path("dangling.ini"));
+  fs::create_symlink("loop.ini", Path("loop.ini"));
+  const Case cases[] = {
+      {"a folder in the file's place", Path("dir.ini"), EISDIR},
+      {"a link into a folder that does not exist", Path("dangling.ini"), ENOENT},
+      {"a link to itself", Path("loop.ini"), ELOOP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    why.clear();
+    EXPECT_FALSE(platform::ReplaceFileAtomically(c.path, "x", &why));
+    EXPECT_EQ(why, std::strerror(c.error));
+  }
+  // A write the file size limit stops, as a full disk would.
+  Write("f.ini", "old");
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 1024;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  why.clear();
+  const bool ok = platform::ReplaceFileAtomically(Path("f.ini"), std::string(4096, 'n'), &why);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(why, std::strerror(EFBIG));
+  EXPECT_EQ(Read("f.ini"), "old");
+  if (geteuid() != 0) {
+    fs::permissions(Path("f.ini"), fs::perms::owner_read);
+    why.clear();
+    EXPECT_FALSE(platform::ReplaceFileAtomically(Path("f.ini"), "new", &why));
+    EXPECT_EQ(why, std::strerror(EACCES));
+    fs::permissions(Path("f.ini"), fs::perms::owner_read | fs::perms::owner_write);
+  }
+#endif
+}
+
+TEST_F(TextFiles, ReadFileWholeGivesEveryByteUpToItsBound) {
+  const std::string bytes("a\r\nb\0c\n\xff", 8);
+  Write("f.ini", bytes);
+  const std::string big(40000, 'q');
+  Write("big.ini", big);
+  fs::create_directory(Path("dir.ini"));
+  struct Case {
+    const char* name;
+    std::string path;
+    std::size_t bound;
+    bool ok;
+    std::string read;
+  };
+  const Case cases[] = {
+      {"all", Path("f.ini"), SIZE_MAX, true, bytes},
+      {"exactly the bound", Path("f.ini"), bytes.size(), true, bytes},
+      {"one past the bound", Path("f.ini"), bytes.size() - 1, false, ""},
+      {"several reads", Path("big.ini"), SIZE_MAX, true, big},
+      {"past the bound after several reads", Path("big.ini"), 39999, false, ""},
+      {"absent", Path("none.ini"), SIZE_MAX, false, ""},
+      {"a folder", Path("dir.ini"), SIZE_MAX, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string read = "stale";
+    EXPECT_EQ(platform::ReadFileWhole(c.path, read, c.bound), c.ok);
+    if (c.ok) {
+      EXPECT_EQ(read, c.read);
+    }
+  }
 }
 
 #ifndef _WIN32
