@@ -32,10 +32,9 @@ struct PadState {
   std::int16_t keypadRowNum = 0;
   std::int16_t keypadColNum = 0;
   std::string settingsComments;
-  // The settings file whose reading stopped before its end, and the line it stopped at;
-  // empty when the whole file was read. Its bytes are kept beside it before a save.
+  // The settings file whose reading stopped before its end; empty when the whole file was
+  // read. Its bytes are kept beside it before a save replaces it.
   std::string settingsStoppedFile;
-  long settingsStoppedLine = 0;
 
   // Touch and key state
   std::int16_t keyHeld = 0;  // flag -1/0

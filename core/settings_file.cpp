@@ -101,15 +101,14 @@ bool ReadLine(std::string line, const platform::NumberFormat& format) {
 // whole could take all the memory there is.
 constexpr std::size_t kLongestLine = 64 * 1024;
 constexpr std::size_t kLargestFile = 1024 * 1024;
+// What some Windows editors put before the text; the file is written without it.
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 void Warn(const std::string& text) {
   std::fprintf(stderr, "%s: %s\n", platform::App::Title().c_str(), text.c_str());
 }
 
 }  // namespace
-
-// What some Windows editors put before the text; the file is written without it.
-constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 void LoadSettings(const std::string& path) {
   platform::TextFileReader file(kLongestLine, kLargestFile);
@@ -118,7 +117,7 @@ void LoadSettings(const std::string& path) {
   const platform::NumberFormat format = platform::UserNumberFormat();
   std::string line;
   long number = 0;
-  const char* stopped = nullptr;
+  std::string stopped;
   while (file.LineInput(line)) {
     ++number;
     if (number == 1 && line.starts_with(kUtf8Mark)) line.erase(0, kUtf8Mark.size());
@@ -132,14 +131,14 @@ void LoadSettings(const std::string& path) {
       break;
     }
   }
-  if (stopped == nullptr && file.OverLimit()) {
+  if (stopped.empty() && file.OverLimit()) {
     ++number;
-    stopped = "is past what is read (64 KiB a line, 1 MiB in all)";
+    stopped = "is past what is read (" + std::to_string(kLongestLine / 1024) + " KiB a line, " +
+              std::to_string(kLargestFile / (1024 * 1024)) + " MiB in all)";
   }
   file.Close();
-  if (stopped == nullptr) return;
+  if (stopped.empty()) return;
   padState.settingsStoppedFile = path;
-  padState.settingsStoppedLine = number;
   Warn(path + ": reading stopped at line " + std::to_string(number) + ", which " + stopped +
        "; the settings from there on are not used");
 }
@@ -190,7 +189,6 @@ bool KeepUnreadFile(const std::string& path) {
   }
   Warn(path + " as it was is kept in " + backup);
   padState.settingsStoppedFile.clear();
-  padState.settingsStoppedLine = 0;
   return true;
 }
 
