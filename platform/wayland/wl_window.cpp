@@ -9,6 +9,7 @@
 
 #include "fractional-scale-v1-client-protocol.h"
 #include "platform/unix/canvas.h"
+#include "platform/unix/geometry.h"
 #include "platform/wayland/wl_backend.h"
 #include "viewporter-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
@@ -147,25 +148,21 @@ void WaylandBackend::SetGeometry(NativeWindow nw, const PixelRect& outer, int cl
                                  int clientHeight) {
   WlWin* w = Find(nw);
   if (w == nullptr || lost_) return;
-  const bool moved = outer.left != w->outer.left || outer.top != w->outer.top;
-  const bool resized = outer.Width() != w->outer.Width() || outer.Height() != w->outer.Height();
-  const bool clientChanged = clientWidth != w->clientWidth || clientHeight != w->clientHeight;
-  if (!moved && !resized && !clientChanged) return;
-  w->outer = outer;
-  w->clientWidth = clientWidth;
-  w->clientHeight = clientHeight;
-  if (resized) {
+  const unix_shared::GeometryChange change =
+      unix_shared::StoreGeometry(*w, outer, clientWidth, clientHeight);
+  if (!change.Any()) return;
+  if (change.resized) {
     const double s = ScaleOf(*w);
     w->image.Resize(Device(outer.Width(), s), Device(outer.Height(), s), unix_shared::kFrameFace);
     PaintFrame(*w);
   }
-  if (resized || clientChanged) {
+  if (change.resized || change.clientChanged) {
     w->painted = false;
     Push(EventType::Expose, *w);
   }
   if (w->layer != nullptr) {
     // A new size comes with its buffer after the configure it brings.
-    if (resized)
+    if (change.resized)
       zwlr_layer_surface_v1_set_size(w->layer, static_cast<std::uint32_t>(std::max(1, outer.Width())),
                                      static_cast<std::uint32_t>(std::max(1, outer.Height())));
     MoveSurface(*w);

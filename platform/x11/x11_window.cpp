@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/unix/canvas.h"
+#include "platform/unix/geometry.h"
 #include "platform/x11/x11_backend.h"
 
 namespace platform::x11 {
@@ -133,25 +134,21 @@ void X11Backend::SetGeometry(NativeWindow nw, const PixelRect& outer, int client
                              int clientHeight) {
   XWin* w = Find(nw);
   if (w == nullptr || lost_) return;
-  const bool moved = outer.left != w->outer.left || outer.top != w->outer.top;
-  const bool resized = outer.Width() != w->outer.Width() || outer.Height() != w->outer.Height();
-  const bool clientChanged = clientWidth != w->clientWidth || clientHeight != w->clientHeight;
-  if (!moved && !resized && !clientChanged) return;
-  w->outer = outer;
-  w->clientWidth = clientWidth;
-  w->clientHeight = clientHeight;
-  if (moved || resized) {
+  const unix_shared::GeometryChange change =
+      unix_shared::StoreGeometry(*w, outer, clientWidth, clientHeight);
+  if (!change.Any()) return;
+  if (change.moved || change.resized) {
     SetSizeHints(*w);  // first: the window manager keeps a window within its size hints
     XMoveResizeWindow(dpy_, w->id, outer.left, outer.top,
                       static_cast<unsigned>(std::max(1, outer.Width())),
                       static_cast<unsigned>(std::max(1, outer.Height())));
     MoveCatcher(*w);
   }
-  if (resized) {
+  if (change.resized) {
     MakeBuffer(*w);
     PaintFrame(*w);
   }
-  if (resized || clientChanged) {
+  if (change.resized || change.clientChanged) {
     w->painted = false;
     Push(EventType::Expose, *w);
   }

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -18,11 +17,11 @@
 #include "core/pad_forms.h"
 #include "core/pad_state.h"
 #include "platform/runtime.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/sim_fixture.h"
 
 #ifndef _WIN32
-#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
@@ -404,15 +403,11 @@ TEST_F(SettingsFile, WriteTextFileAddsALineEnd) {
 TEST_F(SettingsFile, FailedSaveKeepsTheOldFileAndLeavesNoTemporaryFile) {
   WriteFileBytes(File(), "'old\r\n");
   padState.ghostTrans = 77;
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  auto* previous = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = saved;
-  small.rlim_cur = 16;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  SaveSettings(File());
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, previous);
+  {
+    const FileSizeLimit limit(16);
+    ASSERT_TRUE(limit.Set());
+    SaveSettings(File());
+  }
   EXPECT_EQ(ReadFileBytes(File()), "'old\r\n");
   EXPECT_EQ(Entries(), std::vector<std::string>{"settings.ini"});
   // A directory in the file's place stays as it is.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,10 +13,10 @@
 #include <vector>
 
 #include "platform/textfile.h"
+#include "tests/support/file_size_limit.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -220,17 +219,12 @@ TEST_F(AtomicReplace, AFailureSaysWhy) {
   }
   // A write the file size limit stops, as a full disk would.
   Write("f.ini", "old");
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  auto* previous = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = saved;
-  small.rlim_cur = 1024;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   why.clear();
-  const bool ok = platform::ReplaceFileAtomically(Path("f.ini"), std::string(4096, 'n'), &why);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, previous);
-  EXPECT_FALSE(ok);
+  {
+    const FileSizeLimit limit(1024);
+    ASSERT_TRUE(limit.Set());
+    EXPECT_FALSE(platform::ReplaceFileAtomically(Path("f.ini"), std::string(4096, 'n'), &why));
+  }
   EXPECT_EQ(why, std::strerror(EFBIG));
   EXPECT_EQ(Read("f.ini"), "old");
   if (geteuid() != 0) {
@@ -289,16 +283,11 @@ TEST_F(AtomicReplace, KeepsTheFilesPermissions) {
 // A full disk, even for root: writes beyond the file size limit fail.
 TEST_F(AtomicReplace, FailedWriteKeepsTheOldFileWhole) {
   Write("f.ini", "old settings");
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  auto* previous = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = saved;
-  small.rlim_cur = 1024;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const bool ok = platform::ReplaceFileAtomically(Path("f.ini"), std::string(4096, 'n'));
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, previous);
-  EXPECT_FALSE(ok);
+  {
+    const FileSizeLimit limit(1024);
+    ASSERT_TRUE(limit.Set());
+    EXPECT_FALSE(platform::ReplaceFileAtomically(Path("f.ini"), std::string(4096, 'n')));
+  }
   EXPECT_EQ(Read("f.ini"), "old settings");
   EXPECT_EQ(Entries(), V{"f.ini"});
 }
