@@ -35,8 +35,8 @@ check "and it types (\"$(typed main)\")" [ "$(typed main)" = q ]
 set -- $PAD
 before=$PAD
 as_user "$E2E_BUILD/wl_pointer_device" drag $(($1 + 100)) $(($2 - 10)) $(($1 - 20)) $(($2 - 210))
-sleep 0.3
-find_pad
+pad_at() { find_pad && [ "$PAD" = "$1" ]; }
+wait_for 3 pad_at "$(($1 - 120)) $(($2 - 200))"
 check "dragging the caption bar by (-120, -200) moves the Key Pad from $before to $PAD" \
   [ "$PAD" = "$(($1 - 120)) $(($2 - 200))" ]
 tap "$PAD" pads/FrmkeyPad/FrmkeyPad_layout.cpp W
