@@ -36,11 +36,15 @@ ensure_packages() {
       "${missing[@]}" >/dev/null
 }
 
-_lib_wait_for() {
-  local end=$((SECONDS + $1))
+# Microseconds since the epoch. $SECONDS counts whole seconds from the shell's start, so a
+# deadline taken from it can come after as little as a tenth of a second.
+_lib_now_us() { echo "${EPOCHREALTIME/[.,]/}"; }
+
+_lib_wait_for() {  # seconds (whole), command...
+  local end=$(($(_lib_now_us) + $1 * 1000000))
   shift
   until "$@" >/dev/null 2>&1; do
-    [ $SECONDS -ge $end ] && return 1
+    [ "$(_lib_now_us)" -ge $end ] && return 1
     sleep 0.1
   done
 }
