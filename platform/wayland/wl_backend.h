@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/unix/pending_shows.h"
 #include "platform/wayland/wl_text.h"
 
 struct zwlr_layer_shell_v1;
@@ -243,8 +244,7 @@ class WaylandBackend : public Backend {
   std::map<NativeWindow, std::unique_ptr<WlWin>> windows_;
   NativeWindow nextId_ = 1;
   std::deque<BackendEvent> queue_;
-  std::vector<std::pair<NativeWindow, bool>> pendingVisible_;
-  std::vector<NativeWindow> pendingRaise_;
+  unix_shared::PendingShows pending_;
 
   // Painting
   WlWin* painting_ = nullptr;

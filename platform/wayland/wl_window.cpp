@@ -121,8 +121,7 @@ void WaylandBackend::DestroyNativeWindow(NativeWindow nw) {
   if (painting_ == w) painting_ = nullptr;
   Unmap(*w);
   std::erase_if(queue_, [&](const BackendEvent& e) { return e.window == nw; });
-  std::erase_if(pendingVisible_, [&](const auto& p) { return p.first == nw; });
-  std::erase(pendingRaise_, nw);
+  pending_.Forget(nw);
   windows_.erase(nw);
   Flush();
 }
@@ -171,30 +170,19 @@ void WaylandBackend::SetGeometry(NativeWindow nw, const PixelRect& outer, int cl
 
 void WaylandBackend::SetVisible(NativeWindow nw, bool visible) {
   if (Find(nw) == nullptr || lost_) return;
-  std::erase_if(pendingVisible_, [&](const auto& p) { return p.first == nw; });
-  pendingVisible_.emplace_back(nw, visible);
+  pending_.SetVisible(nw, visible);
 }
 
 void WaylandBackend::Raise(NativeWindow nw) {
   if (Find(nw) == nullptr || lost_) return;
-  if (std::find(pendingRaise_.begin(), pendingRaise_.end(), nw) == pendingRaise_.end())
-    pendingRaise_.push_back(nw);
+  pending_.Raise(nw);
 }
 
-// Shows, hides and raises wait for the next pump, so that a window shown and hidden again
-// within one handler never flashes on the screen.
 void WaylandBackend::ApplyPending() {
-  if (lost_) {
-    pendingVisible_.clear();
-    pendingRaise_.clear();
-    return;
-  }
-  auto visible = std::move(pendingVisible_);
-  auto raise = std::move(pendingRaise_);
-  pendingVisible_.clear();
-  pendingRaise_.clear();
+  const auto batch = pending_.Take();
+  if (lost_) return;
   std::vector<NativeWindow> mapped;
-  for (auto [nw, on] : visible) {
+  for (auto [nw, on] : batch.visible) {
     WlWin* w = Find(nw);
     if (w == nullptr || w->visible == on) continue;
     w->visible = on;
@@ -207,7 +195,7 @@ void WaylandBackend::ApplyPending() {
   }
   // NOTE: the order within a layer is the order the surfaces were made in: a surface made
   // again comes to the top.
-  for (NativeWindow nw : raise) {
+  for (NativeWindow nw : batch.raise) {
     WlWin* w = Find(nw);
     if (w == nullptr || w->surface == nullptr ||
         std::find(mapped.begin(), mapped.end(), nw) != mapped.end())

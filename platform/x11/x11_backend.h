@@ -17,6 +17,7 @@
 // The program's headers first: Xlib's macros (Expose) would break them.
 #include "platform/backend.h"
 #include "platform/unix/canvas.h"
+#include "platform/unix/pending_shows.h"
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/Xatom.h>
@@ -267,10 +268,7 @@ class X11Backend : public Backend {
   std::vector<Spare> borrowed_;
   std::size_t nextSpare_ = 0;
   double restoreSparesAt_ = -1;
-  // Shows, hides and raises wait for the next pump, so that a window shown and hidden again
-  // within one handler (the ghost button during start-up) never flashes on the screen.
-  std::vector<std::pair<NativeWindow, bool>> pendingVisible_;
-  std::vector<NativeWindow> pendingRaise_;
+  unix_shared::PendingShows pending_;
   void MapNow(XWin& w, bool visible);
   void ApplyPending();
 

@@ -127,6 +127,7 @@ void X11Backend::DestroyNativeWindow(NativeWindow nw) {
     XFlush(dpy_);
   }
   std::erase_if(queue_, [&](const BackendEvent& e) { return e.window == nw; });
+  pending_.Forget(nw);  // the server may give its id to a later window
   windows_.erase(w->id);
 }
 
@@ -157,25 +158,17 @@ void X11Backend::SetGeometry(NativeWindow nw, const PixelRect& outer, int client
 
 void X11Backend::SetVisible(NativeWindow nw, bool visible) {
   if (Find(nw) == nullptr || lost_) return;
-  std::erase_if(pendingVisible_, [&](const auto& p) { return p.first == nw; });
-  pendingVisible_.emplace_back(nw, visible);
+  pending_.SetVisible(nw, visible);
 }
 
 void X11Backend::ApplyPending() {
-  if (lost_) {
-    pendingVisible_.clear();
-    pendingRaise_.clear();
-    return;
-  }
-  auto visible = std::move(pendingVisible_);
-  auto raise = std::move(pendingRaise_);
-  pendingVisible_.clear();
-  pendingRaise_.clear();
-  for (auto [nw, on] : visible)
+  const auto batch = pending_.Take();
+  if (lost_) return;
+  for (auto [nw, on] : batch.visible)
     if (XWin* w = Find(nw)) MapNow(*w, on);
-  for (NativeWindow nw : raise)
+  for (NativeWindow nw : batch.raise)
     if (XWin* w = Find(nw)) XRaiseWindow(dpy_, w->id);
-  if (!visible.empty() || !raise.empty()) XFlush(dpy_);
+  if (!batch.Empty()) XFlush(dpy_);
 }
 
 void X11Backend::MapNow(XWin& w, bool visible) {
@@ -201,8 +194,8 @@ void X11Backend::MapNow(XWin& w, bool visible) {
 void X11Backend::Raise(NativeWindow nw) {
   XWin* w = Find(nw);
   if (w == nullptr || lost_) return;
-  if (!pendingVisible_.empty()) {  // after the maps it waits for
-    pendingRaise_.push_back(nw);
+  if (pending_.ShowsWaiting()) {  // after the maps it waits for
+    pending_.Raise(nw);
     return;
   }
   XRaiseWindow(dpy_, w->id);
