@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 
 namespace platform::unix_shared {
@@ -28,6 +29,16 @@ std::string ExecutableDirectory() {
   const std::size_t slash = p.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : p.substr(0, slash);
+}
+
+void SayDisplayGone(const std::string& appName, const char* what, const std::string& heldKeys) {
+  if (heldKeys.empty()) {
+    std::fprintf(stderr, "%s: the %s is gone; ending\n", appName.c_str(), what);
+  } else {
+    std::fprintf(stderr,
+                 "%s: the %s is gone; ending with keys pressed that cannot be released: %s\n",
+                 appName.c_str(), what, heldKeys.c_str());
+  }
 }
 
 }  // namespace platform::unix_shared

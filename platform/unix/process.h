@@ -1,4 +1,5 @@
-// Clocks and the program's own directory, alike for the Unix backends.
+// Clocks, the program's own directory and the line said when the display server goes away,
+// alike for the Unix backends.
 #pragma once
 
 #include <string>
@@ -8,5 +9,7 @@ namespace platform::unix_shared {
 double MonotonicSeconds();
 double LocalSecondsSinceMidnight();
 std::string ExecutableDirectory();  // "." when unknown
+// One line on stderr: "<app>: the <what> is gone; ending", naming the keys still pressed.
+void SayDisplayGone(const std::string& appName, const char* what, const std::string& heldKeys);
 
 }  // namespace platform::unix_shared

@@ -309,15 +309,7 @@ void WaylandBackend::Flush() {
 void WaylandBackend::NoticeLoss() {
   if (!lost_ || lossNoticed_) return;
   lossNoticed_ = true;
-  const std::string held = HeldKeyNames();
-  if (held.empty()) {
-    std::fprintf(stderr, "%s: the Wayland connection is gone; ending\n", appName_.c_str());
-  } else {
-    std::fprintf(stderr,
-                 "%s: the Wayland connection is gone; ending with keys pressed that cannot be "
-                 "released: %s\n",
-                 appName_.c_str(), held.c_str());
-  }
+  unix_shared::SayDisplayGone(appName_, "Wayland connection", HeldKeyNames());
   queue_.push_back(BackendEvent{EventType::Quit, 0, 0, 0, 1, Now()});
 }
 

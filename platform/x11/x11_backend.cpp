@@ -227,14 +227,7 @@ void X11Backend::NoticeLoss() {
     held +=
         (held.empty() ? "" : ", ") + (name ? std::string(name) : "keycode " + std::to_string(kc));
   }
-  if (held.empty()) {
-    std::fprintf(stderr, "%s: the X display is gone; ending\n", appName_.c_str());
-  } else {
-    std::fprintf(stderr,
-                 "%s: the X display is gone; ending with keys pressed that cannot be "
-                 "released: %s\n",
-                 appName_.c_str(), held.c_str());
-  }
+  unix_shared::SayDisplayGone(appName_, "X display", held);
   queue_.push_back(BackendEvent{EventType::Quit, 0, 0, 0, 1, Now()});
 }
 
