@@ -11,6 +11,8 @@ namespace {
 
 constexpr double kKeyPadLeftShift = 200;
 
+void BuildTouchZones(Form&) { BuildZoneGrid(); }
+
 }  // namespace
 
 void PlaceKeyPad(Form& keyPad, float width, float height) {
@@ -18,7 +20,7 @@ void PlaceKeyPad(Form& keyPad, float width, float height) {
 }
 
 void InstallKeyPadLife(Form& form) {
-  InstallKeyPadEvents(form, [](Form&) { BuildZoneGrid(); }, /*showGhostButton*/ true);
+  InstallKeyPadEvents(form, BuildTouchZones, /*showGhostButton*/ true);
 }
 
 }  // namespace tastra

@@ -12,6 +12,11 @@ namespace {
 
 constexpr double kCompactLeftShift = 100;
 
+void BuildTouchZone(Form& keyPad) {
+  StretchTouchLabel(keyPad);
+  BuildZoneMap();
+}
+
 }  // namespace
 
 void PlaceKeyPad(Form& keyPad, float width, float height) {
@@ -19,10 +24,7 @@ void PlaceKeyPad(Form& keyPad, float width, float height) {
 }
 
 void InstallKeyPadLife(Form& form) {
-  InstallKeyPadEvents(form, [](Form& keyPad) {
-    StretchTouchLabel(keyPad);
-    BuildZoneMap();
-  }, /*showGhostButton*/ false);
+  InstallKeyPadEvents(form, BuildTouchZone, /*showGhostButton*/ false);
 }
 
 }  // namespace tastra
