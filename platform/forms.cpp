@@ -402,6 +402,11 @@ void Form::Destroy() {
   for (auto& [name, t] : timers_) t.enabled_ = false;
   zOrder_.clear();
   internal::UnregisterWindow(hwnd_);
+  ForgetWindow();
+  if (st.startupForm == this) st.startupForm = nullptr;
+}
+
+void Form::ForgetWindow() {
   hwnd_ = 0;
   native_ = 0;
   visible_ = false;
@@ -412,7 +417,6 @@ void Form::Destroy() {
   pressedButton_ = nullptr;
   focused_ = nullptr;
   lastDownTarget_ = nullptr;
-  if (st.startupForm == this) st.startupForm = nullptr;
 }
 
 void Form::Discard() {
@@ -420,18 +424,9 @@ void Form::Discard() {
   labels_.clear();
   timers_.clear();
   zOrder_.clear();
-  hwnd_ = 0;
-  native_ = 0;
-  visible_ = false;
-  loaded_ = false;
+  ForgetWindow();
   loading_ = false;
   unloading_ = false;
-  dirty_ = false;
-  ++generation_;
-  capture_ = nullptr;
-  pressedButton_ = nullptr;
-  focused_ = nullptr;
-  lastDownTarget_ = nullptr;
   lastDownTime_ = -1e9;
 }
 

@@ -317,6 +317,8 @@ class Form {
   void EnsureLoaded();
   void Create();
   void Destroy();
+  // What both the unload and the teardown forget: the window and who held the pointer.
+  void ForgetWindow();
   void PushGeometry();
   void PaintLabels();
   void DrawButton(CommandButton& b);
