@@ -73,6 +73,8 @@ Window WindowProperty(Display* dpy, Window w, Atom property) {
   return result;
 }
 
+}  // namespace
+
 bool HasWmState(Display* dpy, Window w, Atom wmState) {
   Atom type = 0;
   int format = 0;
@@ -83,6 +85,8 @@ bool HasWmState(Display* dpy, Window w, Atom wmState) {
   if (data != nullptr) XFree(data);
   return type != 0;
 }
+
+namespace {
 
 // The client window inside a window manager's frame: the first window below with WM_STATE.
 Window ClientOf(Display* dpy, Window w, Atom wmState, int depth = 0) {
@@ -249,8 +253,9 @@ void X11Backend::WaitForEvent(double timeoutSeconds) {
     return;
   }
   double wait = timeoutSeconds;
-  if (restoreSparesAt_ >= 0) {
-    const double left = std::max(0.0, restoreSparesAt_ - Now());
+  for (const double at : {restoreSparesAt_, NextMapCheck()}) {
+    if (at < 0) continue;
+    const double left = std::max(0.0, at - Now());
     wait = wait < 0 ? left : std::min(wait, left);
   }
   // Round up: waking a little before the deadline would make the caller wait again at once.
@@ -266,6 +271,7 @@ bool X11Backend::PollEvent(BackendEvent& out) {
     Drain();
     NoticeLoss();
     if (!lost_) RestoreSpares(false);
+    if (!lost_) CheckMaps();
   }
   if (queue_.empty()) return false;
   out = queue_.front();

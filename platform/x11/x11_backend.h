@@ -62,6 +62,10 @@ struct XWin {
   int bufferWidth = 0, bufferHeight = 0;
   XftDraw* draw = nullptr;
   bool visible = false;  // mapped
+  // A window manager that is still starting can drop a map request: until the window is
+  // seen mapped, it is looked at again at this time (x11_window.cpp).
+  double mapCheckAt = -1;
+  int mapTries = 0;
   bool painted = false;  // the runtime has drawn into this buffer since it was made
   bool above = false;
   bool skipTaskbar = false;
@@ -82,6 +86,9 @@ struct XWin {
 // default levels of ghost mode (30) and of the idle fade (1) lie below it, the alpha keys'
 // steps of 20 from 100 stop at 40 and 20 on either side.
 inline constexpr std::uint8_t kSeeThroughAlpha = 32;
+
+// Whether a window manager has taken w: it sets WM_STATE on the windows it manages.
+bool HasWmState(Display* dpy, Window w, Atom wmState);
 
 // The far end of the guardian process (x11_guardian.cpp): told of each key pressed and
 // released and each spare keycode mapped and restored, it undoes what is left when the
@@ -270,6 +277,8 @@ class X11Backend : public Backend {
   double restoreSparesAt_ = -1;
   unix_shared::PendingShows pending_;
   void MapNow(XWin& w, bool visible);
+  void CheckMaps();
+  double NextMapCheck() const;  // -1 when no window waits
   void ApplyPending();
 
   // _NET_ACTIVE_WINDOW as last read, good until a PropertyNotify says it changed.

@@ -114,6 +114,9 @@ void X11Backend::Translate(XEvent& ev) {
       }
       TranslateMotion(*w, ev.xmotion);
       break;
+    case MapNotify:
+      if (ev.xmap.window == w->id) w->mapCheckAt = -1;
+      break;
     case ClientMessage:
       if (ev.xclient.message_type == atoms_.wmProtocols &&
           static_cast<Atom>(ev.xclient.data.l[0]) == atoms_.wmDeleteWindow)

@@ -21,6 +21,10 @@ struct MotifHints {
   unsigned long status;
 };
 
+// A lost map request is asked again after half a second, then after 1, 2 and 4 more.
+constexpr double kMapCheckSeconds = 0.5;
+constexpr int kMapTries = 4;
+
 }  // namespace
 
 XWin* X11Backend::Find(NativeWindow w) { return FindX(static_cast<Window>(w)); }
@@ -180,15 +184,46 @@ void X11Backend::MapNow(XWin& w, bool visible) {
     XMapWindow(dpy_, w.id);
     // Some window managers place a window on mapping; the move says where it belongs.
     XMoveWindow(dpy_, w.id, w.outer.left, w.outer.top);
+    w.mapCheckAt = Now() + kMapCheckSeconds;
+    w.mapTries = 0;
     if (w.flags.clickThrough) SetClickThrough(dpy_, w.id, true);
   } else {
     XWithdrawWindow(dpy_, w.id, screen_);
+    w.mapCheckAt = -1;
     w.clientButtons = 0;
     w.dragging = false;
     w.closePressed = false;
   }
   UpdateSeeThrough(w);
   XFlush(dpy_);
+}
+
+// openbox, started at the same moment as the program (a session's autostart), can drop the map
+// request of a window made while it sets itself up: the strip would never show, and a second
+// start would end at once. A window asked to show that is still unmapped and that no window
+// manager has taken (no WM_STATE) is asked again, a few times, further apart each time.
+void X11Backend::CheckMaps() {
+  const double now = Now();
+  for (auto& [id, wp] : windows_) {
+    XWin& w = *wp;
+    if (w.mapCheckAt < 0 || now < w.mapCheckAt) continue;
+    XWindowAttributes a{};
+    if (!w.visible || XGetWindowAttributes(dpy_, w.id, &a) == 0 || a.map_state != IsUnmapped ||
+        HasWmState(dpy_, w.id, atoms_.wmState) || ++w.mapTries > kMapTries) {
+      w.mapCheckAt = -1;
+      continue;
+    }
+    XMapWindow(dpy_, w.id);
+    XMoveWindow(dpy_, w.id, w.outer.left, w.outer.top);
+    w.mapCheckAt = now + kMapCheckSeconds * (1 << w.mapTries);
+  }
+}
+
+double X11Backend::NextMapCheck() const {
+  double next = -1;
+  for (const auto& [id, w] : windows_)
+    if (w->mapCheckAt >= 0 && (next < 0 || w->mapCheckAt < next)) next = w->mapCheckAt;
+  return next;
 }
 
 void X11Backend::Raise(NativeWindow nw) {

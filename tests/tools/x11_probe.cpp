@@ -2,15 +2,45 @@
 //   x11_probe close WINDOW   asks the window to close as a window manager's close does
 //                            (WM_DELETE_WINDOW), also for windows the manager will not close
 //   x11_probe owner NAME     prints the owner of the selection NAME, 0 when it has none
+//   x11_probe lossy-wm       a window manager that drops the first map request of every
+//                            window and grants the later ones, as a window manager still
+//                            setting itself up can; prints "ready", runs until killed
 #include <X11/Xlib.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
+
+namespace {
+
+[[noreturn]] void LossyWindowManager(Display* d) {
+  XSelectInput(d, DefaultRootWindow(d), SubstructureRedirectMask);
+  XSync(d, False);
+  std::printf("ready\n");
+  std::fflush(stdout);
+  std::set<Window> asked;
+  for (;;) {
+    XEvent ev;
+    XNextEvent(d, &ev);
+    if (ev.type == MapRequest) {
+      if (asked.insert(ev.xmaprequest.window).second) continue;  // the dropped one
+      XMapWindow(d, ev.xmaprequest.window);
+    } else if (ev.type == ConfigureRequest) {
+      const XConfigureRequestEvent& r = ev.xconfigurerequest;
+      XWindowChanges c{r.x, r.y, r.width, r.height, r.border_width, r.above, r.detail};
+      XConfigureWindow(d, r.window, static_cast<unsigned>(r.value_mask), &c);
+    }
+    XFlush(d);
+  }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: x11_probe close WINDOW | owner SELECTION\n");
+  const bool wm = argc == 2 && std::strcmp(argv[1], "lossy-wm") == 0;
+  if (argc != 3 && !wm) {
+    std::fprintf(stderr, "usage: x11_probe close WINDOW | owner SELECTION | lossy-wm\n");
     return 2;
   }
   Display* d = XOpenDisplay(nullptr);
@@ -18,6 +48,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "x11_probe: cannot open the display\n");
     return 2;
   }
+  if (wm) LossyWindowManager(d);
   int status = 0;
   if (std::strcmp(argv[1], "close") == 0) {
     const Window w = std::strtoul(argv[2], nullptr, 0);
