@@ -9,7 +9,8 @@ start_display
 start_terminal editor 330 260
 
 
-start_app tastra3 "autohidetime=4" "autotrans=7" "normaltrans=200"
+# Six seconds: on a loaded machine the checks before the fade can take three or more.
+start_app tastra3 "autohidetime=6" "autotrans=7" "normaltrans=200"
 expand_strip FrmkeyPad || fail "Min did not show the Key Pad"
 expanded=$(date +%s.%N)
 xdotool mousemove 1275 795
@@ -17,11 +18,11 @@ sleep 0.5
 # A tick every 250 ms would be 8 here.
 shown=$(wakeups_over 2)
 check "shown and idle for 2 s, the program woke $shown times (at most 1)" [ "$shown" -le 1 ]
-check "still shown at alpha 200 before the fade ($(opacity_of frmTastra))" \
-  [ "$(opacity_of frmTastra)" = 200 ]
-sleep "$(awk -v t="$expanded" -v now="$(date +%s.%N)" 'BEGIN { d = t + 4.6 - now; print (d > 0 ? d : 0) }')"
-check "faded to alpha 7 four seconds after the Min click ($(opacity_of FrmkeyPad))" \
-  [ "$(opacity_of FrmkeyPad)" = 7 ]
+a=$(opacity_of frmTastra)
+check "still shown at alpha 200 before the fade ($a)" [ "$a" = 200 ]
+sleep "$(awk -v t="$expanded" -v now="$(date +%s.%N)" 'BEGIN { d = t + 6.6 - now; print (d > 0 ? d : 0) }')"
+a=$(opacity_of FrmkeyPad)
+check "faded to alpha 7 six seconds after the Min click ($a)" [ "$a" = 7 ]
 faded=$(wakeups_over 4)
 check "faded and idle for 4 s, the program woke $faded times (at most 1)" [ "$faded" -le 1 ]
 
