@@ -195,7 +195,9 @@ find_pad() {
   PAD_OUTER="$(($1 - FRAME)) $(($2 - FRAME)) $(($1 + $3 + FRAME)) $(($6 + $8 + 1))"
 }
 
-# click X Y and press X Y SECONDS: the seat's cursor there, button 1.
+# click X Y and press X Y SECONDS: the seat's cursor there, button 1. A press leaves in
+# PRESS_SHORTEST and PRESS_LONGEST the bounds of how long the button was down: each swaymsg
+# can take a while on a busy machine.
 click() {
   sway_cmd seat seat0 cursor set "$1" "$2"
   sway_cmd seat seat0 cursor press button1
@@ -203,9 +205,14 @@ click() {
 }
 press() {
   sway_cmd seat seat0 cursor set "$1" "$2"
+  local t0=$EPOCHREALTIME t1 t2
   sway_cmd seat seat0 cursor press button1
+  t1=$EPOCHREALTIME
   sleep "$3"
+  t2=$EPOCHREALTIME
   sway_cmd seat seat0 cursor release button1
+  PRESS_SHORTEST=$(awk -v a="$t1" -v b="$t2" 'BEGIN { printf "%.3f", b - a }')
+  PRESS_LONGEST=$(awk -v a="$t0" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.3f", b - a }')
 }
 
 # at ORIGIN LEFT TOP WIDTH HEIGHT: the pixel in the middle of a control's rectangle in twips.

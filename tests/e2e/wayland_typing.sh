@@ -18,6 +18,11 @@ settled() {
   [ "$(count "$1")" -eq "$before" ]
 }
 
+# repeats_in SECONDS: the keys a press that long types (at 0, 0.2, 0.4 s, then every 0.02 s).
+repeats_in() {
+  awk -v d="$1" 'BEGIN { n = 1 + (d >= 0.2) + (d >= 0.4); if (d >= 0.4) n += int((d - 0.4) / 0.02); print n }'
+}
+
 # run APP LAYOUT
 run() {
   local app=$1 layout=$2
@@ -54,8 +59,12 @@ run() {
   wait_for 3 settled z
   local n
   n=$(count z)
-  # 0, 0.2, 0.4, 0.42, 0.44, 0.46, 0.48 s: seven, give or take the scheduling of a busy machine.
-  check "$app: a 0.5 s press types z about seven times ($n)" test "$n" -ge 5 -a "$n" -le 9
+  # Seven or eight in 0.5 s; a busy machine's waits run long, so up to two fewer.
+  local least most
+  least=$(($(repeats_in "$PRESS_SHORTEST") - 2))
+  most=$(($(repeats_in "$PRESS_LONGEST") + 1))
+  check "$app: a press of $PRESS_SHORTEST–$PRESS_LONGEST s types z $least to $most times ($n)" \
+    test "$n" -ge "$least" -a "$n" -le "$most"
   sleep 1
   check "$app: nothing after the release ($(count z))" [ "$(count z)" -eq "$n" ]
 
