@@ -1,5 +1,8 @@
 #include "core/common.h"
 
+#include <cstdio>
+
+#include "platform/runtime.h"
 #include "platform/textfile.h"
 
 namespace tastra {
@@ -18,6 +21,10 @@ std::string SplitAtFirst(std::string& text, char separator) {
 
 bool WriteTextFile(const std::string& path, const std::string& text, std::string* why) {
   return platform::ReplaceFileAtomically(path, text + "\r\n", why);
+}
+
+void SayOnStderr(const std::string& text) {
+  std::fprintf(stderr, "%s: %s\n", platform::App::Title().c_str(), text.c_str());
 }
 
 }  // namespace tastra

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -104,10 +103,6 @@ constexpr std::size_t kLargestFile = 1024 * 1024;
 // What some Windows editors put before the text; the file is written without it.
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
-void Warn(const std::string& text) {
-  std::fprintf(stderr, "%s: %s\n", platform::App::Title().c_str(), text.c_str());
-}
-
 }  // namespace
 
 void LoadSettings(const std::string& path) {
@@ -139,7 +134,7 @@ void LoadSettings(const std::string& path) {
   file.Close();
   if (stopped.empty()) return;
   padState.settingsStoppedFile = path;
-  Warn(path + ": reading stopped at line " + std::to_string(number) + ", which " + stopped +
+  SayOnStderr(path + ": reading stopped at line " + std::to_string(number) + ", which " + stopped +
        "; the settings from there on are not used");
 }
 
@@ -177,17 +172,17 @@ bool KeepUnreadFile(const std::string& path) {
   if (!platform::ReadFileWhole(path, bytes, kLargestCopy)) {
     // Gone since: nothing is left to lose.
     if (!platform::FileExists(path)) return true;
-    Warn(path + " cannot be read again to keep it; the settings are not saved");
+    SayOnStderr(path + " cannot be read again to keep it; the settings are not saved");
     return false;
   }
   const std::string backup = path + ".bak";
   std::string why;
   if (!platform::ReplaceFileAtomically(backup, bytes, &why)) {
-    Warn(backup + " cannot be written (" + why + "); the settings are not saved, and " + path +
+    SayOnStderr(backup + " cannot be written (" + why + "); the settings are not saved, and " + path +
          " stays as it was");
     return false;
   }
-  Warn(path + " as it was is kept in " + backup);
+  SayOnStderr(path + " as it was is kept in " + backup);
   padState.settingsStoppedFile.clear();
   return true;
 }
@@ -197,17 +192,17 @@ bool KeepUnreadFile(const std::string& path) {
 // A FIFO or a device in the file's place is the user's, and is left as it is.
 void SaveSettings(const std::string& path) {
   if (path.empty()) {
-    Warn("no folder for the settings is known; they are not saved");
+    SayOnStderr("no folder for the settings is known; they are not saved");
     return;
   }
   if (platform::NotARegularFile(path)) {
-    Warn(path + " is not a regular file; the settings are not saved");
+    SayOnStderr(path + " is not a regular file; the settings are not saved");
     return;
   }
   if (!KeepUnreadFile(path)) return;
   std::string why;
   if (!WriteTextFile(path, SettingsText(), &why))
-    Warn(path + " cannot be written (" + why + "); the settings are not saved");
+    SayOnStderr(path + " cannot be written (" + why + "); the settings are not saved");
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "core/command_button_color.h"
 #include "core/pad_forms.h"
 #include "core/pad_state.h"
+#include "pads/FrmkeyPad/FrmkeyPad.h"
 #include "pads/graphics.h"
 #include "pads/screen_module.h"
 #include "platform/winapi.h"
@@ -51,12 +52,14 @@ void ReleaseKeyPad(Form& keyPad) {
   frmGhostButton().Unload();
 }
 
-void InstallKeyPadEvents(Form& keyPad, void (*buildZones)(Form&), bool showGhostButton) {
-  keyPad.OnLoad = [&keyPad, buildZones, showGhostButton] {
+// Both Key Pads: the Load unfolds the pad, builds its touch zones, readies its keys, places it
+// and puts the ghost button over "Gh"; only the full Key Pad shows it from the start.
+void InstallKeyPadLife(Form& keyPad) {
+  keyPad.OnLoad = [&keyPad] {
     // Created at its designed size: a Key Pad closed while folded comes back unfolded,
     // and its keys must work again.
     padState.keyPadFolded = 0;
-    buildZones(keyPad);
+    BuildKeyPadZones(keyPad);
     PrepareKeys(cmdKey(keyPad), true);
     ColourButtons(cmdEx(keyPad), 0, cmdEx(keyPad).Count() - 1);
     SetWindowAlpha(keyPad.hWnd(), padState.normalTrans);
@@ -65,7 +68,7 @@ void InstallKeyPadEvents(Form& keyPad, void (*buildZones)(Form&), bool showGhost
     // Over "Gh" from the start: left where new windows open, it would take the touches meant
     // for whatever lies there.
     PlaceGhostButton();
-    if (showGhostButton) frmGhostButton().Show();
+    if (!CompactKeyPad()) frmGhostButton().Show();
   };
   keyPad.OnUnload = [&keyPad] { ReleaseKeyPad(keyPad); };
   keyPad.OnMouseMove = [](int, int, float, float) { PlaceGhostButton(); };

@@ -13,10 +13,6 @@ void PrepareKeys(platform::ControlArray<platform::CommandButton>& keys, bool low
 void ReleaseButtons(platform::ControlArray<platform::CommandButton>& buttons, int from, int to);
 // Both Key Pads' unload: their buttons' legend colouring, then the ghost button.
 void ReleaseKeyPad(platform::Form& keyPad);
-// Both Key Pads' events. Their Load unfolds the pad, builds its touch zones (buildZones),
-// readies its keys, places it (PlaceKeyPad) and puts the ghost button over "Gh", shown or not.
-void InstallKeyPadEvents(platform::Form& keyPad, void (*buildZones)(platform::Form&),
-                         bool showGhostButton);
 // lblPad(0) over the whole window, outer size.
 void StretchTouchLabel(platform::Form& form);
 void KeepOnTop(platform::Form& form);

@@ -1,6 +1,7 @@
-#include <cstdio>
 #include <exception>
+#include <string>
 
+#include "core/common.h"
 #include "core/pad_forms.h"
 #include "pads/pads.h"
 #include "platform/runtime.h"
@@ -10,14 +11,10 @@ namespace tastra {
 
 namespace {
 
-void Say(const char* text) {
-  std::fprintf(stderr, "%s: %s\n", platform::App::Title().c_str(), text);
-}
-
 // A fault that ends the run still lets go of every modifier the program may hold down. The
 // settings file keeps what it had: the state it would be written from may be half changed.
 void EndAfterFault(const char* what) {
-  std::fprintf(stderr, "%s: ending after an error: %s\n", platform::App::Title().c_str(), what);
+  SayOnStderr(std::string("ending after an error: ") + what);
   try {
     ReleaseModifiersAtExit();
   } catch (...) {
@@ -33,7 +30,7 @@ void StartProgram() {
   if (strip.IsLoaded())
     strip.Show();
   else if (platform::App::PrevInstance())
-    Say("already running; this copy ends");
+    SayOnStderr("already running; this copy ends");
 }
 
 int RunProgram() {

@@ -52,7 +52,9 @@ constexpr float kUnfoldedHeight = 3675;
 platform::FormDesign KeyPadDesign();
 // The lblPad pointer handlers.
 void InstallKeyPadTouch(platform::Form& form);
-// Load, Unload, timers, clicks and the window's own pointer events.
+// Load, Unload, timers, clicks and the window's own pointer events (pads/pad_life.cpp).
 void InstallKeyPadLife(platform::Form& form);
+// Each build's own: the touch zones its Key Pad's Load builds.
+void BuildKeyPadZones(platform::Form& keyPad);
 
 }  // namespace tastra

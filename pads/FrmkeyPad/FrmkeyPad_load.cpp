@@ -1,4 +1,4 @@
-// The full Key Pad's life: its touch-zone grid, its keys, its place, its ghost button.
+// The full Key Pad's own part of its life: the touch-zone grid and its place.
 #include "pads/FrmkeyPad/FrmkeyPad.h"
 #include "pads/pad_life.h"
 #include "touch/zones.h"
@@ -11,16 +11,12 @@ namespace {
 
 constexpr double kKeyPadLeftShift = 200;
 
-void BuildTouchZones(Form&) { BuildZoneGrid(); }
-
 }  // namespace
+
+void BuildKeyPadZones(Form&) { BuildZoneGrid(); }
 
 void PlaceKeyPad(Form& keyPad, float width, float height) {
   PlaceAtBottom(keyPad, kKeyPadLeftShift, width, height);
-}
-
-void InstallKeyPadLife(Form& form) {
-  InstallKeyPadEvents(form, BuildTouchZones, /*showGhostButton*/ true);
 }
 
 }  // namespace tastra

@@ -1,5 +1,5 @@
-// The compact Key Pad's life: one touch zone, its keys, its place. Unlike the full Key
-// Pad it places the ghost button when it loads but does not show it.
+// The compact Key Pad's own part of its life: one touch zone and its place. Unlike the full
+// Key Pad it places the ghost button when it loads but does not show it (pads/pad_life.cpp).
 #include "pads/FrmkeyPad/FrmkeyPad.h"
 #include "pads/pad_life.h"
 #include "touch/zones.h"
@@ -12,19 +12,15 @@ namespace {
 
 constexpr double kCompactLeftShift = 100;
 
-void BuildTouchZone(Form& keyPad) {
+}  // namespace
+
+void BuildKeyPadZones(Form& keyPad) {
   StretchTouchLabel(keyPad);
   BuildZoneMap();
 }
 
-}  // namespace
-
 void PlaceKeyPad(Form& keyPad, float width, float height) {
   PlaceAtBottom(keyPad, kCompactLeftShift, width, height);
-}
-
-void InstallKeyPadLife(Form& form) {
-  InstallKeyPadEvents(form, BuildTouchZone, /*showGhostButton*/ false);
 }
 
 }  // namespace tastra

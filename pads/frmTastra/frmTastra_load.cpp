@@ -56,8 +56,7 @@ void StartUp(Form& strip) {
   for (int i = 1; i <= keys.Count(); ++i) keys(i).SetTag(keys(i).Caption());
   ColourButtons(keys, 1, keys.Count());
   ColourButtons(cmdEx(strip), Exit, Sym);
-  strip.SetWidth(static_cast<float>(keys.Count()) * keys(1).Width() +
-                 2 * cmdEx(strip)(Exit).Width());
+  strip.SetWidth(ExpandedStripWidth());
   StretchTouchLabel(strip);
   SetPadsAlpha(padState.normalTrans);
   KeepOnTop(strip);
