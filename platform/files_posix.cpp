@@ -77,13 +77,13 @@ bool RewriteInPlace(const std::string& path, const std::string& bytes) {
   return ok;
 }
 
-}  // namespace
-
 // The failing call's errno in words, for the caller's message.
 bool Failed(int error, std::string* why) {
   if (why != nullptr) *why = std::strerror(error);
   return false;
 }
+
+}  // namespace
 
 // A link is written through: the file it points to is replaced and the link stays.
 bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, std::string* why) {

@@ -7,8 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
+#include <cstdlib>
 
 #include "fractional-scale-v1-client-protocol.h"
 #include "platform/unix/key_fonts.h"
@@ -92,7 +91,6 @@ WaylandBackend::WaylandBackend(wl_display* display, std::string appName)
   wl_display_roundtrip(display_);  // the outputs' and the seat's first events
   if (!Missing().empty()) return;
   unix_shared::UseKeyFontConfig();
-  fontconfigReady_ = true;
   unix_shared::InstallSignalPipe();
   text_ = std::make_unique<TextRenderer>();
   InitKeyboard();
@@ -109,11 +107,12 @@ WaylandBackend::~WaylandBackend() {
   toplevels_.clear();
   if (toplevelManager_ != nullptr && !lost_) zwlr_foreign_toplevel_manager_v1_stop(toplevelManager_);
   if (keyboard_ != nullptr) zwp_virtual_keyboard_v1_destroy(keyboard_);
-  if (xkb_ != nullptr) xkb_context_unref(xkb_);
   if (pointer_ != nullptr) wl_pointer_destroy(pointer_);
   if (touch_ != nullptr) wl_touch_destroy(touch_);
-  text_.reset();
-  if (fontconfigReady_) FcFini();  // fontconfig's configuration, which nothing else holds
+  if (text_ != nullptr) {  // made once fontconfig was set up
+    text_.reset();
+    FcFini();  // fontconfig's configuration, which nothing else holds
+  }
   if (instanceFd_ >= 0) close(instanceFd_);
   if (!lost_) wl_display_roundtrip(display_);  // the releases reach the compositor
   // Its "finished" answers the stop; a compositor gone sends none.
@@ -129,15 +128,15 @@ WaylandBackend::~WaylandBackend() {
 
 std::string WaylandBackend::Missing() const {
   std::string missing;
-  auto need = [&](const void* have, const char* what) {
-    if (have == nullptr) missing += std::string(missing.empty() ? "" : ", ") + what;
+  auto need = [&](bool have, const char* what) {
+    if (!have) missing += std::string(missing.empty() ? "" : ", ") + what;
   };
-  need(compositor_, "wl_compositor");
-  need(shm_, "wl_shm");
-  need(seat_, "wl_seat");
-  need(layerShell_, "zwlr_layer_shell_v1");
-  need(keyboardManager_, "zwp_virtual_keyboard_manager_v1");
-  if (compositor_ != nullptr && compositorVersion_ < 3) missing += "wl_compositor version 3";
+  need(compositor_ != nullptr, "wl_compositor");
+  need(shm_ != nullptr, "wl_shm");
+  need(seat_ != nullptr, "wl_seat");
+  need(layerShell_ != nullptr, "zwlr_layer_shell_v1");
+  need(keyboardManager_ != nullptr, "zwp_virtual_keyboard_manager_v1");
+  need(compositor_ == nullptr || compositorVersion_ >= 3, "wl_compositor version 3");
   return missing.empty() ? "" : "this compositor offers no " + missing;
 }
 
@@ -253,18 +252,10 @@ void WaylandBackend::OnProbeConfigure(Probe& p, std::uint32_t serial, std::uint3
   p.width = static_cast<int>(width);
   p.height = static_cast<int>(height);
   p.configured = true;
-  // One notice for a burst of changes: the program asks for the work area when it handles it.
-  if (changed && std::none_of(queue_.begin(), queue_.end(), [](const BackendEvent& e) {
-        return e.type == EventType::WorkAreaChanged;
-      }))
-    queue_.push_back(BackendEvent{EventType::WorkAreaChanged, 0, 0, 0, 1, Now()});
+  if (changed) unix_shared::QueueNotice(queue_, EventType::WorkAreaChanged, Now());
 }
 
-void WaylandBackend::NoteChange() {
-  // One notice says it all until the runtime has taken it.
-  if (!queue_.empty() && queue_.back().type == EventType::Changed) return;
-  queue_.push_back(BackendEvent{EventType::Changed, 0, 0, 0, 0, Now()});
-}
+void WaylandBackend::NoteChange() { unix_shared::QueueNotice(queue_, EventType::Changed, Now()); }
 
 void WaylandBackend::DestroyProbe(Probe& p) {
   if (p.layer != nullptr) zwlr_layer_surface_v1_destroy(p.layer);

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/unix/notices.h"
 #include "platform/unix/pending_shows.h"
 #include "platform/wayland/wl_text.h"
 
@@ -60,7 +61,6 @@ struct WlWin {
   PixelRect outer;
   int clientWidth = 0, clientHeight = 0;
   Image image;
-  bool painted = false;
   std::uint8_t alpha = 255;
   bool clickThrough = false;
   bool visible = false;  // wanted on the screen
@@ -215,7 +215,9 @@ class WaylandBackend : public Backend {
   void MoveSurface(WlWin& w);
   // wl_keyboard.cpp
   void InitKeyboard();
-  void UploadKeymap();
+  std::string KeymapText() const;
+  void ReadModifierBits(const std::string& text);
+  void UploadKeymap(const std::string& text);
   int KeycodeFor(std::uint32_t keysym, int* level);
   void SendKey(int keycode, bool down);
   void SendModifiers();
@@ -251,7 +253,6 @@ class WaylandBackend : public Backend {
   PixelRect clip_{};  // in the picture's pixels, within the client area
   bool clipEmpty_ = false;
   std::unique_ptr<TextRenderer> text_;
-  bool fontconfigReady_ = false;  // fontconfig set up
 
   // Pointer
   WlWin* pointerWin_ = nullptr;
@@ -265,7 +266,6 @@ class WaylandBackend : public Backend {
 
   // Keyboard
   zwp_virtual_keyboard_v1* keyboard_ = nullptr;
-  xkb_context* xkb_ = nullptr;
   struct KeyEntry {
     std::uint32_t plain, shifted;
   };

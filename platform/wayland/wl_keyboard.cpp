@@ -45,7 +45,6 @@ std::uint32_t MonotonicMs(double seconds) {
 }  // namespace
 
 void WaylandBackend::InitKeyboard() {
-  xkb_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
   keys_.clear();
   for (std::uint32_t m : {kShiftL, kControlL, kAltL, kSuperL, kCapsLock}) keys_.push_back({m, 0});
   for (char c = 'a'; c <= 'z'; ++c)
@@ -65,10 +64,13 @@ void WaylandBackend::InitKeyboard() {
   fixedKeys_ = keys_.size();
   keys_.resize(kLastKeycode - kFirstKeycode + 1, KeyEntry{0, 0});
   keyboard_ = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(keyboardManager_, seat_);
-  UploadKeymap();
+  const std::string text = KeymapText();
+  // The spare keys' symbols never move the modifiers: their bits are read once.
+  ReadModifierBits(text);
+  UploadKeymap(text);
 }
 
-void WaylandBackend::UploadKeymap() {
+std::string WaylandBackend::KeymapText() const {
   std::string text = "xkb_keymap {\nxkb_keycodes \"tastra\" {\n minimum = 8;\n maximum = 255;\n";
   for (int kc = kFirstKeycode; kc <= kLastKeycode; ++kc)
     text += " <K" + std::to_string(kc) + "> = " + std::to_string(kc) + ";\n";
@@ -88,9 +90,17 @@ void WaylandBackend::UploadKeymap() {
   text += " modifier_map Shift { <K9> };\n modifier_map Control { <K10> };\n"
           " modifier_map Mod1 { <K11> };\n modifier_map Mod4 { <K12> };\n"
           " modifier_map Lock { <K13> };\n};\n};\n";
-  // The modifiers' bits as the keymap numbers them.
-  if (xkb_keymap* km = xkb_keymap_new_from_string(xkb_, text.c_str(), XKB_KEYMAP_FORMAT_TEXT_V1,
-                                                  XKB_KEYMAP_COMPILE_NO_FLAGS)) {
+  return text;
+}
+
+// The modifiers' bits as the keymap numbers them.
+void WaylandBackend::ReadModifierBits(const std::string& text) {
+  xkb_context* xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+  xkb_keymap* km = xkb == nullptr ? nullptr
+                                  : xkb_keymap_new_from_string(xkb, text.c_str(),
+                                                               XKB_KEYMAP_FORMAT_TEXT_V1,
+                                                               XKB_KEYMAP_COMPILE_NO_FLAGS);
+  if (km != nullptr) {
     auto bit = [&](const char* name) {
       const xkb_mod_index_t i = xkb_keymap_mod_get_index(km, name);
       return i == XKB_MOD_INVALID ? 0u : 1u << i;
@@ -104,6 +114,10 @@ void WaylandBackend::UploadKeymap() {
   } else {
     std::fprintf(stderr, "%s: the keys' keymap does not compile\n", appName_.c_str());
   }
+  if (xkb != nullptr) xkb_context_unref(xkb);
+}
+
+void WaylandBackend::UploadKeymap(const std::string& text) {
   const std::size_t size = text.size() + 1;
   const int fd = memfd_create("tastra-keymap", MFD_CLOEXEC);
   if (fd < 0) return;
@@ -127,7 +141,7 @@ int WaylandBackend::KeycodeFor(std::uint32_t keysym, int* level) {
   const int kc = kFirstKeycode + static_cast<int>(i);
   if (keyDown_[kc]) SendKey(kc, false);
   keys_[i] = {keysym, 0};
-  UploadKeymap();
+  UploadKeymap(KeymapText());
   *level = 0;
   return kc;
 }

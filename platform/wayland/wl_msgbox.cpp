@@ -27,10 +27,12 @@ void WaylandBackend::MessageBox(const std::string& text, const std::string& titl
       [&] {
         if (unix_shared::TakeSignal())
           queue_.push_back(BackendEvent{EventType::Quit, 0, 0, 0, 1, Now()});
-        ApplyPending();
         return !lost_;
       },
-      [&] { Dispatch(-1); });
+      [&] {
+        ApplyPending();  // the box as just painted (the OK button pressed) before the wait
+        Dispatch(-1);
+      });
   modalBox_ = 0;
   DestroyNativeWindow(box);
   NoticeLoss();

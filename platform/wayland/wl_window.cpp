@@ -139,7 +139,6 @@ void WaylandBackend::Rescale(WlWin& w) {
   w.image = Image{};
   w.image.Resize(width, height, unix_shared::kFrameFace);
   PaintFrame(w);
-  w.painted = false;
   Push(EventType::Expose, w);
 }
 
@@ -155,10 +154,7 @@ void WaylandBackend::SetGeometry(NativeWindow nw, const PixelRect& outer, int cl
     w->image.Resize(Device(outer.Width(), s), Device(outer.Height(), s), unix_shared::kFrameFace);
     PaintFrame(*w);
   }
-  if (change.resized || change.clientChanged) {
-    w->painted = false;
-    Push(EventType::Expose, *w);
-  }
+  if (change.resized || change.clientChanged) Push(EventType::Expose, *w);
   if (w->layer != nullptr) {
     // A new size comes with its buffer after the configure it brings.
     if (change.resized)
@@ -441,7 +437,6 @@ PixelSize WaylandBackend::TextExtent(const std::string& utf8, const FontSpec& f)
 
 void WaylandBackend::EndPaint() {
   if (painting_ == nullptr) return;
-  painting_->painted = true;
   painting_->dirty = true;
   painting_ = nullptr;
 }

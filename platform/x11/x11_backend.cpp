@@ -7,7 +7,6 @@
 #include "platform/x11/x11_connect.h"
 
 #include <poll.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -144,12 +143,13 @@ X11Backend::X11Backend(Display* dpy, std::string appName)
   copyGc_ = XCreateGC(dpy_, root_, GCGraphicsExposures, &gv);
 
   // The active window is read once, then followed through the root's change notices.
-  XSelectInput(dpy_, root_, PropertyChangeMask);
+  XSelectInput(dpy_, root_, kRootEvents);
   CheckExtensions();
   WatchCompositor();
   ReadDpi();
   // Before the fonts and the signal handlers: the guardian is forked from a small process.
-  guardian_.Start(DisplayString(dpy_), appName_);
+  // Without XTest no key is ever pressed, so there is nothing to guard.
+  if (haveXTest_) guardian_.Start(DisplayString(dpy_), appName_);
   unix_shared::UseKeyFontConfig();
   unix_shared::InstallSignalPipe();
   InitKeyboard();
@@ -224,10 +224,8 @@ void X11Backend::NoticeLoss() {
   std::string held;
   for (const auto& [kc, down] : injectedDown_) {
     if (!down) continue;
-    const char* name = nullptr;
-    if (symsPerKeycode_ > 0 && kc >= minKeycode_ && kc <= maxKeycode_)
-      name =
-          XKeysymToString(keymap_[static_cast<std::size_t>((kc - minKeycode_) * symsPerKeycode_)]);
+    const KeySym sym = KeysymAt(static_cast<KeyCode>(kc));
+    const char* name = sym == NoSymbol ? nullptr : XKeysymToString(sym);
     held +=
         (held.empty() ? "" : ", ") + (name ? std::string(name) : "keycode " + std::to_string(kc));
   }
@@ -272,6 +270,10 @@ bool X11Backend::PollEvent(BackendEvent& out) {
     NoticeLoss();
     if (!lost_) RestoreSpares(false);
     if (!lost_) CheckMaps();
+    if (!lost_ && catchersStale_) {
+      catchersStale_ = false;
+      RestackCatchers();
+    }
   }
   if (queue_.empty()) return false;
   out = queue_.front();

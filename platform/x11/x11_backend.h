@@ -17,6 +17,7 @@
 // The program's headers first: Xlib's macros (Expose) would break them.
 #include "platform/backend.h"
 #include "platform/unix/canvas.h"
+#include "platform/unix/notices.h"
 #include "platform/unix/pending_shows.h"
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -86,6 +87,9 @@ struct XWin {
 // default levels of ghost mode (30) and of the idle fade (1) lie below it, the alpha keys'
 // steps of 20 from 100 stop at 40 and 20 on either side.
 inline constexpr std::uint8_t kSeeThroughAlpha = 32;
+
+// What the program hears on the root window (and, while a catcher is up, its restacks).
+inline constexpr long kRootEvents = PropertyChangeMask;
 
 // Whether a window manager has taken w: it sets WM_STATE on the windows it manages.
 bool HasWmState(Display* dpy, Window w, Atom wmState);
@@ -298,6 +302,7 @@ class X11Backend : public Backend {
   int xfixesEvents_ = -1;
   bool compositing_ = false;
   bool watchingStacking_ = false;  // the root's restacks, while a catcher is up
+  bool catchersStale_ = false;     // one came: restack the catchers after this pump's events
 
   // The program
   Window instanceOwner_ = 0;

@@ -11,15 +11,11 @@ bool X11Backend::ReportsChanges() {
   return !lost_ && xiOpcode_ >= 0 && WindowManagerKeepsActive();
 }
 
-void X11Backend::NoteChange() {
-  // One notice says it all until the runtime has taken it.
-  if (!queue_.empty() && queue_.back().type == EventType::Changed) return;
-  queue_.push_back(BackendEvent{EventType::Changed, 0, 0, 0, 0, Now()});
-}
+void X11Backend::NoteChange() { unix_shared::QueueNotice(queue_, EventType::Changed, Now()); }
 
 bool X11Backend::IsShiftKeycode(int keycode) const {
-  if (symsPerKeycode_ <= 0 || keycode < minKeycode_ || keycode > maxKeycode_) return false;
-  const KeySym s = keymap_[static_cast<std::size_t>((keycode - minKeycode_) * symsPerKeycode_)];
+  if (keycode < minKeycode_ || keycode > maxKeycode_) return false;
+  const KeySym s = KeysymAt(static_cast<KeyCode>(keycode));
   return s == XK_Shift_L || s == XK_Shift_R;
 }
 

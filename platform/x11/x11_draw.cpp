@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 
 #include "platform/unix/key_fonts.h"
 #include "platform/x11/x11_backend.h"

@@ -1,8 +1,6 @@
 // X events into backend events: pointer input in client pixels, the caption bar's drag and
 // close box, the window manager's close, exposures.
 
-#include <algorithm>
-
 #include "platform/x11/x11_backend.h"
 
 namespace platform::x11 {
@@ -43,13 +41,9 @@ void X11Backend::Blit(XWin& w, int x, int y, int width, int height) {
             static_cast<unsigned>(height), x, y);
 }
 
-// One notice for a burst of changes: the program asks for the work area when it handles it.
 void X11Backend::NoteWorkAreaChange() {
   workAreaValid_ = false;
-  const bool queued = std::any_of(queue_.begin(), queue_.end(), [](const BackendEvent& e) {
-    return e.type == EventType::WorkAreaChanged;
-  });
-  if (!queued) queue_.push_back(BackendEvent{EventType::WorkAreaChanged, 0, 0, 0, 1, Now()});
+  unix_shared::QueueNotice(queue_, EventType::WorkAreaChanged, Now());
 }
 
 void X11Backend::Translate(XEvent& ev) {

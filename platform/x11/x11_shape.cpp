@@ -44,12 +44,13 @@ bool X11Backend::TranslateSeeThrough(const XEvent& ev) {
     }
     return true;
   }
-  // Another window restacked or mapped: the catchers go back above their pads.
+  // Another window restacked or mapped: the catchers go back above their pads, once for all
+  // the notices of one pump (a window dragged elsewhere sends one for every step).
   if ((ev.type == ConfigureNotify || ev.type == MapNotify) && ev.xany.window == root_) {
     const Window moved = ev.type == ConfigureNotify ? ev.xconfigure.window : ev.xmap.window;
     const bool ours = std::any_of(windows_.begin(), windows_.end(),
                                   [&](const auto& p) { return p.second->catcher == moved; });
-    if (!ours) RestackCatchers();
+    if (!ours) catchersStale_ = true;
     return true;
   }
   return false;
@@ -99,11 +100,7 @@ void X11Backend::UpdateSeeThrough(XWin& w) {
                                  [](const auto& p) { return p.second->catcherMapped; });
   if (watch != watchingStacking_) {
     watchingStacking_ = watch;
-    XWindowAttributes attrs{};
-    XGetWindowAttributes(dpy_, root_, &attrs);
-    const long mask = watch ? attrs.your_event_mask | SubstructureNotifyMask
-                            : attrs.your_event_mask & ~SubstructureNotifyMask;
-    XSelectInput(dpy_, root_, mask);
+    XSelectInput(dpy_, root_, kRootEvents | (watch ? SubstructureNotifyMask : 0));
   }
 }
 

@@ -2,7 +2,6 @@
 // the layout lacks), and key state from XQueryKeymap plus XInput2 raw key presses.
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -156,7 +155,7 @@ bool X11Backend::KeysymDown(KeySym ks) {
   char keys[32] = {};
   XQueryKeymap(dpy_, keys);
   for (int kc = minKeycode_; kc <= maxKeycode_ && symsPerKeycode_ > 0; ++kc) {
-    if (keymap_[static_cast<std::size_t>((kc - minKeycode_) * symsPerKeycode_)] != ks) continue;
+    if (KeysymAt(static_cast<KeyCode>(kc)) != ks) continue;
     if (keys[kc / 8] & (1 << (kc % 8))) return true;
   }
   return false;
@@ -254,7 +253,7 @@ KeyState X11Backend::QueryKeyState(Key key) {
   const char* keys = keys_;
   bool down = false, pressed = false;
   for (int kc = minKeycode_; kc <= maxKeycode_ && symsPerKeycode_ > 0; ++kc) {
-    const KeySym s = keymap_[static_cast<std::size_t>((kc - minKeycode_) * symsPerKeycode_)];
+    const KeySym s = KeysymAt(static_cast<KeyCode>(kc));
     if (std::find(syms.begin(), syms.end(), s) == syms.end()) continue;
     if (keys[kc / 8] & (1 << (kc % 8))) down = true;
     if (pressedSinceQuery_.erase(kc) != 0) pressed = true;
