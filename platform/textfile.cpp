@@ -7,6 +7,7 @@
 #ifdef _WIN32
 #include <io.h>
 
+#include "platform/app_paths.h"
 #include "platform/win32/win32_text.h"
 #else
 #include <fcntl.h>
@@ -22,12 +23,8 @@ namespace {
 
 // Devices and pipes have names that look like files; only a file on a disk is read.
 std::FILE* OpenRegularFile(const std::string& path) {
-  const std::wstring wide = win32::Widen(path);
-  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES ||
-      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0)
-    return nullptr;
-  std::FILE* f = ::_wfopen(wide.c_str(), L"rb");
+  if (!FileExists(path)) return nullptr;
+  std::FILE* f = ::_wfopen(win32::Widen(path).c_str(), L"rb");
   if (f == nullptr) return nullptr;
   const HANDLE h = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(f)));
   if (::GetFileType(h) != FILE_TYPE_DISK) {

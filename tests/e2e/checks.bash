@@ -1,6 +1,9 @@
-# The checks and clean-up every end-to-end test shares; sourced by x11_common.bash and
-# wayland_common.bash once they have set E2E_TMP, E2E_PIDS, E2E_FAILS and E2E_CHECKS. A test
-# may define e2e_more_logs to show more of what it ran when a check failed.
+# The checks, clean-up and facts every end-to-end test shares; sourced by x11_common.bash and
+# wayland_common.bash once they have set E2E_BUILD, E2E_TMP and E2E_PIDS. A test may define
+# e2e_more_logs to show more of what it ran when a check failed.
+
+E2E_FAILS=0
+E2E_CHECKS=0
 
 e2e_cleanup() {
   local i
@@ -102,3 +105,15 @@ wakeups_over() {
   sleep "$1"
   echo $(($(wakeups) - before))
 }
+
+# Every display test runs tastra3; a build without it fails before any tool is looked for.
+[ -n "$E2E_BUILD" ] || missing "no build directory given"
+[ -x "$E2E_BUILD/tastra3" ] || missing "$E2E_BUILD/tastra3 was not built"
+
+# typed NAME: what the terminal NAME was typed, as it wrote it to $E2E_TMP/NAME.txt.
+typed() { cat "$E2E_TMP/$1.txt"; }
+app_running() { kill -0 "$APP_PID" 2>/dev/null; }
+
+# The strip's buttons, as designed.
+STRIP_EXIT="360 0 375 310"
+STRIP_MIN="0 0 375 615"

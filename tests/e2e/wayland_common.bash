@@ -9,8 +9,6 @@ E2E_BUILD=${1:-}
 E2E_SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 E2E_TMP=$(mktemp -d /tmp/tastra-wl.XXXXXX)
 E2E_PIDS=()
-E2E_FAILS=0
-E2E_CHECKS=0
 TWIPS=15  # twips per pixel at output scale 1
 # The frame the pads draw around their client area, in pixels.
 FRAME=3
@@ -24,10 +22,6 @@ e2e_more_logs() {
   [ -s "$E2E_TMP/sway.log" ] && echo "--- sway.log" && tail -n 20 "$E2E_TMP/sway.log"
   true
 }
-
-# Every Wayland test runs tastra3; a build without it fails before any tool is looked for.
-[ -n "$E2E_BUILD" ] || missing "no build directory given"
-[ -x "$E2E_BUILD/tastra3" ] || missing "$E2E_BUILD/tastra3 was not built"
 
 # as_user COMMAND...: runs in the session as its user, with nothing of the caller's
 # environment but the path and the sanitizers' options. spawn_user runs it in the background
@@ -120,7 +114,6 @@ start_terminal() {
   wait_for 5 focus_is "$name"
 }
 
-typed() { cat "$E2E_TMP/$1.txt"; }
 
 # start_app APP [settings lines...]: runs a copy of the program from its own directory.
 start_app() {
@@ -152,7 +145,6 @@ start_copy() {
   popd >/dev/null
 }
 
-app_running() { kill -0 "$APP_PID" 2>/dev/null; }
 
 # ------------------------------------------------------------------ what the screen shows
 
@@ -224,7 +216,5 @@ at() {
 # click_key ORIGIN LEFT TOP WIDTH HEIGHT: what tap (checks.bash) clicks with.
 click_key() { click $(at "$@"); }
 
-# The strip's buttons, as designed, and its second number key ("1").
-STRIP_EXIT="360 0 375 310"
-STRIP_MIN="0 0 375 615"
+# The strip's second number key ("1"), as designed.
 STRIP_KEY_1="1335 0 615 615"

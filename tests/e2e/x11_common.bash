@@ -11,18 +11,12 @@ E2E_SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 . "$E2E_SRC/scripts/lib.sh"
 E2E_TMP=$(mktemp -d /tmp/tastra-e2e.XXXXXX)
 E2E_PIDS=()
-E2E_FAILS=0
-E2E_CHECKS=0
 TWIPS=15  # twips per pixel at the 96 dpi of a plain Xvfb
 # The program would choose a Wayland session over the private display.
 unset WAYLAND_DISPLAY
 
 # shellcheck source=checks.bash
 . "$E2E_SRC/tests/e2e/checks.bash"
-
-# Every display test runs tastra3; a build without it fails before any tool is looked for.
-[ -n "$E2E_BUILD" ] || missing "no build directory given"
-[ -x "$E2E_BUILD/tastra3" ] || missing "$E2E_BUILD/tastra3 was not built"
 
 need_tools() {
   local t
@@ -67,7 +61,6 @@ start_terminal() {
   TERM_ID=$id
 }
 
-typed() { cat "$E2E_TMP/$1.txt"; }
 
 # start_key_logger: every key transition on the display, injected ones included, to KEYLOG.
 start_key_logger() {
@@ -140,10 +133,6 @@ press_twips() {
 # click_key FORM LEFT TOP WIDTH HEIGHT: what tap (checks.bash) clicks with.
 click_key() { click_twips "$@"; }
 
-# The strip's buttons, as designed.
-STRIP_EXIT="360 0 375 310"
-STRIP_MIN="0 0 375 615"
-
 expand_strip() {
   click_twips frmTastra $STRIP_MIN
   wait_for 5 xdotool search --onlyvisible --classname "$1"
@@ -157,4 +146,3 @@ opacity_of() {
 
 focus_is() { [ "$(xdotool getwindowfocus)" = "$1" ]; }
 
-app_running() { kill -0 "$APP_PID" 2>/dev/null; }

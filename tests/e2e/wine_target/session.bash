@@ -80,13 +80,9 @@ session_start() {  # build dir
 }
 
 wait_for() {  # what, seconds, command...
-  local what=$1 seconds=$2
-  shift 2
-  local deadline=$(($(_lib_now_us) + seconds * 1000000))
-  until "$@" >/dev/null 2>&1; do
-    [ "$(_lib_now_us)" -lt $deadline ] || fail "timed out waiting for $what"
-    sleep 0.1
-  done
+  local what=$1
+  shift
+  _lib_wait_for "$@" || fail "timed out waiting for $what"
 }
 
 start_target() {
