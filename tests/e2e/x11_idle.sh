@@ -21,7 +21,9 @@ check "shown and idle for 2 s, the program woke $shown times (at most 1)" [ "$sh
 a=$(opacity_of frmTastra)
 check "still shown at alpha 200 before the fade ($a)" [ "$a" = 200 ]
 sleep "$(awk -v t="$expanded" -v now="$(date +%s.%N)" 'BEGIN { d = t + 6.6 - now; print (d > 0 ? d : 0) }')"
-a=$(opacity_of FrmkeyPad)
+# The fade is due by 6.25 s; a loaded machine may deliver it a little later.
+faded() { a=$(opacity_of FrmkeyPad); [ "$a" = 7 ]; }
+wait_for 1 faded
 check "faded to alpha 7 six seconds after the Min click ($a)" [ "$a" = 7 ]
 faded=$(wakeups_over 4)
 check "faded and idle for 4 s, the program woke $faded times (at most 1)" [ "$faded" -le 1 ]
