@@ -135,7 +135,7 @@ void LoadSettings(const std::string& path) {
   if (stopped.empty()) return;
   padState.settingsStoppedFile = path;
   SayOnStderr(path + ": reading stopped at line " + std::to_string(number) + ", which " + stopped +
-       "; the settings from there on are not used");
+              "; the settings from there on are not used");
 }
 
 void ValidateSettings() {
@@ -178,8 +178,8 @@ bool KeepUnreadFile(const std::string& path) {
   const std::string backup = path + ".bak";
   std::string why;
   if (!platform::ReplaceFileAtomically(backup, bytes, &why)) {
-    SayOnStderr(backup + " cannot be written (" + why + "); the settings are not saved, and " + path +
-         " stays as it was");
+    SayOnStderr(backup + " cannot be written (" + why + "); the settings are not saved, and " +
+                path + " stays as it was");
     return false;
   }
   SayOnStderr(path + " as it was is kept in " + backup);

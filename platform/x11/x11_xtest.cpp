@@ -57,8 +57,8 @@ void X11Backend::InitKeyboard() {
 void X11Backend::FindSpares() {
   spares_.clear();
   for (const Spare& s : borrowed_) spares_.push_back(s.keycode);
+  if (symsPerKeycode_ == 0) return;
   for (int kc = maxKeycode_; kc >= minKeycode_ && spares_.size() < kSpareCount; --kc) {
-    if (symsPerKeycode_ == 0) break;
     const KeySym* syms = &keymap_[static_cast<std::size_t>((kc - minKeycode_) * symsPerKeycode_)];
     if (std::find(spares_.begin(), spares_.end(), kc) == spares_.end() &&
         std::all_of(syms, syms + symsPerKeycode_, [](KeySym s) { return s == NoSymbol; }))

@@ -112,6 +112,17 @@ wakeups_over() {
 
 # typed NAME: what the terminal NAME was typed, as it wrote it to $E2E_TMP/NAME.txt.
 typed() { cat "$E2E_TMP/$1.txt"; }
+# count NAME CHAR: how many CHAR the terminal NAME was typed; at_least NAME N CHAR: N or more.
+count() { tr -cd "$2" <"$E2E_TMP/$1.txt" | wc -c; }
+at_least() { [ "$(count "$1" "$3")" -ge "$2" ]; }
+# settled NAME CHAR: what the terminal got has all arrived; a busy machine passes it on late.
+# A repeat that does not stop never settles.
+settled() {
+  local before
+  before=$(count "$1" "$2")
+  sleep 0.3
+  [ "$(count "$1" "$2")" -eq "$before" ]
+}
 app_running() { kill -0 "$APP_PID" 2>/dev/null; }
 
 # The strip's buttons, as designed.

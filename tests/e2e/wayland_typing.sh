@@ -8,16 +8,6 @@ source "$(dirname "$0")/wayland_common.bash"
 start_sway
 start_terminal main
 
-count() { tr -cd "$1" <"$E2E_TMP/main.txt" | wc -c; }
-# settled CHAR: what the terminal got has all arrived; a busy machine passes it on late. A
-# repeat that does not stop never settles.
-settled() {
-  local before
-  before=$(count "$1")
-  sleep 0.3
-  [ "$(count "$1")" -eq "$before" ]
-}
-
 # repeats_in SECONDS: the keys a press that long types (at 0, 0.2, 0.4 s, then every 0.02 s).
 repeats_in() {
   awk -v d="$1" 'BEGIN { n = 1 + (d >= 0.2) + (d >= 0.4); if (d >= 0.4) n += int((d - 0.4) / 0.02); print n }'
@@ -55,10 +45,10 @@ run() {
   check "$app: the terminal kept the focus ($(focused_app))" focus_is main
 
   press $(at "$PAD" $(key_rect "$layout" Z)) 0.5
-  wait_for 3 sh -c "tr -cd z <'$E2E_TMP/main.txt' | grep -q z"
-  wait_for 3 settled z
+  wait_for 3 at_least main 1 z
+  wait_for 3 settled main z
   local n
-  n=$(count z)
+  n=$(count main z)
   # Seven or eight in 0.5 s; a busy machine's waits run long, so up to two fewer.
   local least most
   least=$(($(repeats_in "$PRESS_SHORTEST") - 2))
@@ -66,11 +56,11 @@ run() {
   check "$app: a press of $PRESS_SHORTEST–$PRESS_LONGEST s types z $least to $most times ($n)" \
     test "$n" -ge "$least" -a "$n" -le "$most"
   sleep 1
-  check "$app: nothing after the release ($(count z))" [ "$(count z)" -eq "$n" ]
+  check "$app: nothing after the release ($(count main z))" [ "$(count main z)" -eq "$n" ]
 
   click $(at "$STRIP" $STRIP_KEY_1)
-  wait_for 3 sh -c "tr -cd 1 <'$E2E_TMP/main.txt' | grep -q 1"
-  check "$app: the strip's key 1 typed 1 ($(count 1))" [ "$(count 1)" -eq 1 ]
+  wait_for 3 at_least main 1 1
+  check "$app: the strip's key 1 typed 1 ($(count main 1))" [ "$(count main 1)" -eq 1 ]
 
   # "↓" lowers normalTrans by 20, and "Exit" saves it.
   tap "$PAD" "$layout" "↓"

@@ -7,39 +7,28 @@ KEYPAD=pads/FrmkeyPad/FrmkeyPad_layout.cpp
 start_display
 start_terminal rep 40 120
 
-count() { tr -cd "$1" <"$E2E_TMP/rep.txt" | wc -c; }
-# at_least N CHAR, settled CHAR: what the terminal got has arrived; a busy machine passes it on
-# late. A repeat that does not stop never settles.
-at_least() { [ "$(count "$2")" -ge "$1" ]; }
-settled() {
-  local before
-  before=$(count "$1")
-  sleep 0.3
-  [ "$(count "$1")" -eq "$before" ]
-}
-
 start_app tastra3 "autohidetime=-1" "symmode=False"
 expand_strip FrmkeyPad || fail "Min did not show the Key Pad"
 sleep 0.3
 
 tap FrmkeyPad $KEYPAD Y
-wait_for 3 at_least 1 y
-check "a tap types one y ($(count y))" [ "$(count y)" -eq 1 ]
+wait_for 3 at_least rep 1 y
+check "a tap types one y ($(count rep y))" [ "$(count rep y)" -eq 1 ]
 
 press_twips FrmkeyPad $(key_rect $KEYPAD Z) 0.5
-wait_for 3 at_least 1 z
-wait_for 3 settled z
-n=$(count z)
+wait_for 3 at_least rep 1 z
+wait_for 3 settled rep z
+n=$(count rep z)
 # 0, 0.2, 0.4, 0.42, 0.44, 0.46, 0.48 s: seven, give or take the scheduling of a busy machine.
 check "a 0.5 s press types z about seven times ($n)" test "$n" -ge 5 -a "$n" -le 9
 sleep 1
-check "nothing after the release ($(count z))" [ "$(count z)" -eq "$n" ]
+check "nothing after the release ($(count rep z))" [ "$(count rep z)" -eq "$n" ]
 
 o=$(origin FrmkeyPad)
 set -- $(key_rect $KEYPAD X)
 xdotool mousemove $((${o% *} + ($1 + $3 / 2) / TWIPS)) $((${o#* } + ($2 + $4 / 2) / TWIPS)) \
   click --repeat 2 --delay 120 1
-wait_for 3 at_least 2 x
+wait_for 3 at_least rep 2 x
 sleep 0.5
-check "a double tap types x twice ($(count x))" [ "$(count x)" -eq 2 ]
+check "a double tap types x twice ($(count rep x))" [ "$(count rep x)" -eq 2 ]
 e2e_finish
