@@ -3,8 +3,8 @@
 #include <exception>
 
 #include "pads/pads.h"
-#include "platform/backend.h"
-#include "platform/runtime.h"
+#include "backends/backend.h"
+#include "runtime/runtime.h"
 
 namespace {
 

@@ -49,9 +49,9 @@ endfunction()
 
 # The runtime and the headless backend alone.
 tastra_test(tests_platform SOURCES
-  tests/platform/convert_test.cpp
-  tests/platform/runtime_test.cpp
-  tests/platform/textfile_test.cpp
+  tests/runtime/convert_test.cpp
+  tests/runtime/runtime_test.cpp
+  tests/runtime/textfile_test.cpp
 )
 # The keystroke core.
 tastra_test(tests_core KEYPAD keypad_full SOURCES
@@ -86,7 +86,7 @@ tastra_test(tests_tastra KEYPAD keypad_compact SOURCES
 # The Win32 backend against the real window system. Under Wine it needs a display, so the
 # cross build runs it from tests/e2e/wine_backend.sh.
 if(TASTRA_BACKEND STREQUAL "win32")
-  add_executable(tests_win32 tests/platform/win32/win32_backend_test.cpp tests/main.cpp)
+  add_executable(tests_win32 tests/backends/win32/win32_backend_test.cpp tests/main.cpp)
   target_include_directories(tests_win32 PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(tests_win32 PRIVATE platform_system ${GTEST_LIBS})
   if(NOT CMAKE_CROSSCOMPILING)

@@ -3,7 +3,7 @@
 // colour.
 #include "core/command_button_color.h"
 
-#include "platform/runtime.h"
+#include "runtime/runtime.h"
 
 namespace tastra {
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "platform/forms.h"
-#include "platform/runtime.h"
-#include "platform/winapi.h"
+#include "runtime/forms.h"
+#include "runtime/runtime.h"
+#include "runtime/winapi.h"
 
 namespace tastra {
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "platform/runtime.h"
-#include "platform/textfile.h"
+#include "runtime/runtime.h"
+#include "runtime/textfile.h"
 
 namespace tastra {
 

@@ -5,8 +5,8 @@
 
 #include "core/pad_forms.h"
 #include "core/pad_state.h"
-#include "platform/runtime.h"
-#include "platform/winapi.h"
+#include "runtime/runtime.h"
+#include "runtime/winapi.h"
 
 namespace tastra {
 

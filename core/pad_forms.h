@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "platform/forms.h"
+#include "runtime/forms.h"
 
 namespace tastra {
 

@@ -7,10 +7,10 @@
 
 #include "core/common.h"
 #include "core/pad_state.h"
-#include "platform/app_paths.h"
-#include "platform/convert.h"
-#include "platform/runtime.h"
-#include "platform/textfile.h"
+#include "runtime/app_paths.h"
+#include "runtime/convert.h"
+#include "runtime/runtime.h"
+#include "runtime/textfile.h"
 
 namespace tastra {
 

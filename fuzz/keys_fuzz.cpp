@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/errors.h"
-#include "platform/sendkeys.h"
+#include "runtime/errors.h"
+#include "runtime/sendkeys.h"
 
 namespace {
 

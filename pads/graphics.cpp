@@ -4,7 +4,7 @@
 #include "core/pad_forms.h"
 #include "core/pad_state.h"
 #include "pads/FrmkeyPad/FrmkeyPad.h"
-#include "platform/runtime.h"
+#include "runtime/runtime.h"
 
 namespace tastra {
 

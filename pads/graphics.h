@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/winapi.h"
+#include "runtime/winapi.h"
 
 namespace tastra {
 

@@ -12,8 +12,8 @@
 #include "core/pad_state.h"
 #include "pads/graphics.h"
 #include "pads/switching.h"
-#include "platform/runtime.h"
-#include "platform/winapi.h"
+#include "runtime/runtime.h"
+#include "runtime/winapi.h"
 #include "touch/latches.h"
 #include "touch/shifted_legends.h"
 

@@ -3,7 +3,7 @@
 
 #include <span>
 
-#include "platform/forms.h"
+#include "runtime/forms.h"
 
 namespace tastra {
 

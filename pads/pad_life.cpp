@@ -9,7 +9,7 @@
 #include "pads/FrmkeyPad/FrmkeyPad.h"
 #include "pads/graphics.h"
 #include "pads/screen_module.h"
-#include "platform/winapi.h"
+#include "runtime/winapi.h"
 
 namespace tastra {
 

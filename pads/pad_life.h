@@ -1,7 +1,7 @@
 // Steps that the pads' Load and Unload events share.
 #pragma once
 
-#include "platform/forms.h"
+#include "runtime/forms.h"
 
 namespace tastra {
 

@@ -4,7 +4,7 @@
 #include "core/common.h"
 #include "core/pad_forms.h"
 #include "pads/pads.h"
-#include "platform/runtime.h"
+#include "runtime/runtime.h"
 #include "touch/latches.h"
 
 namespace tastra {

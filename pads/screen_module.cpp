@@ -1,7 +1,7 @@
 #include "pads/screen_module.h"
 
-#include "platform/runtime.h"
-#include "platform/winapi.h"
+#include "runtime/runtime.h"
+#include "runtime/winapi.h"
 
 namespace tastra {
 

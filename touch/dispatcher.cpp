@@ -10,7 +10,7 @@
 #include "pads/graphics.h"
 #include "pads/idle.h"
 #include "pads/switching.h"
-#include "platform/runtime.h"
+#include "runtime/runtime.h"
 #include "touch/latches.h"
 
 namespace tastra {

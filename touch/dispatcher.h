@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/forms.h"
+#include "runtime/forms.h"
 
 namespace tastra {
 

@@ -7,7 +7,7 @@
 #include "core/command_button_color.h"
 #include "core/pad_forms.h"
 #include "core/pad_state.h"
-#include "platform/winapi.h"
+#include "runtime/winapi.h"
 #include "touch/dispatcher.h"
 #include "touch/shifted_legends.h"
 

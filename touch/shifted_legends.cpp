@@ -3,7 +3,7 @@
 
 #include "core/pad_forms.h"
 #include "core/pad_state.h"
-#include "platform/winapi.h"
+#include "runtime/winapi.h"
 
 namespace tastra {
 

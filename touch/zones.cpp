@@ -5,7 +5,7 @@
 
 #include "core/pad_forms.h"
 #include "core/pad_state.h"
-#include "platform/runtime.h"
+#include "runtime/runtime.h"
 
 namespace tastra {
 

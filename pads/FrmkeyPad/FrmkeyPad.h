@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/pad_forms.h"
-#include "platform/forms.h"
+#include "runtime/forms.h"
 
 namespace tastra {
 

@@ -2,7 +2,7 @@
 // of its event wiring.
 #pragma once
 
-#include "platform/forms.h"
+#include "runtime/forms.h"
 
 namespace tastra {
 

@@ -2,7 +2,7 @@
 // wiring.
 #pragma once
 
-#include "platform/forms.h"
+#include "runtime/forms.h"
 
 namespace tastra {
 

@@ -10,8 +10,8 @@
 #include "pads/screen_module.h"
 #include "pads/switching.h"
 #include "pads/work_area.h"
-#include "platform/runtime.h"
-#include "platform/winapi.h"
+#include "runtime/runtime.h"
+#include "runtime/winapi.h"
 #include "touch/latches.h"
 #include "touch/shifted_legends.h"
 

@@ -16,7 +16,7 @@
 #include "core/common.h"
 #include "core/pad_forms.h"
 #include "core/pad_state.h"
-#include "platform/runtime.h"
+#include "runtime/runtime.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/sim_fixture.h"

@@ -11,8 +11,8 @@
 #include "core/pad_state.h"
 #include "core/settings_file.h"
 #include "pads/pads.h"
-#include "platform/app_paths.h"
-#include "platform/runtime.h"
+#include "runtime/app_paths.h"
+#include "runtime/runtime.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/sim_fixture.h"
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The Win32 backend's own tests (tests/platform/win32) under Wine on a virtual display.
+# The Win32 backend's own tests (tests/backends/win32) under Wine on a virtual display.
 # Usage: wine_backend.sh BUILD_DIR (the mingw-w64 cross build)
 . "$(dirname "$0")/wine_target/session.bash"
 need_programs "${1:-}" tests_win32.exe tastra3.exe tastra.exe wine_target.exe

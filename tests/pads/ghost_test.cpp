@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "pads/graphics.h"
-#include "platform/runtime.h"
+#include "runtime/runtime.h"
 #include "tests/pads/pads_scenario.h"
 #include "tests/touch/touch_scenario.h"
 

@@ -21,7 +21,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include "core/pad_forms.h"
 #include "core/pad_state.h"
 #include "pads/pads.h"
-#include "platform/runtime.h"
+#include "runtime/runtime.h"
 #include "tests/pads/pads_scenario.h"
 #include "tests/touch/touch_scenario.h"
 

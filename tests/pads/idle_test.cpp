@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/runtime.h"
+#include "runtime/runtime.h"
 #include "tests/pads/pads_scenario.h"
 
 namespace tastra::testing {

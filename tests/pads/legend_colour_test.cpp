@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/command_button_color.h"
-#include "platform/runtime.h"
+#include "runtime/runtime.h"
 #include "tests/touch/touch_scenario.h"
 
 namespace tastra::testing {

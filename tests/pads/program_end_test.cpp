@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime.h"
-#include "platform/winapi.h"
+#include "runtime/runtime.h"
+#include "runtime/winapi.h"
 #include "pads/pads.h"
 #include "tests/pads/pads_scenario.h"
 

@@ -6,7 +6,7 @@
 
 #include "pads/idle.h"
 #include "pads/screen_module.h"
-#include "platform/runtime.h"
+#include "runtime/runtime.h"
 #include "tests/pads/pads_scenario.h"
 
 namespace tastra::testing {

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/backend.h"
+#include "backends/backend.h"
 
 namespace tastra::testing {
 

@@ -10,7 +10,7 @@
 #include "core/command_button_color.h"
 #include "core/pad_state.h"
 #include "pads/pads.h"
-#include "platform/runtime.h"
+#include "runtime/runtime.h"
 
 namespace tastra::testing {
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/forms.h"
-#include "platform/sim/sim_backend.h"
+#include "runtime/forms.h"
+#include "backends/sim/sim_backend.h"
 
 namespace tastra::testing {
 

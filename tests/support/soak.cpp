@@ -12,8 +12,8 @@
 
 #include "core/pad_forms.h"
 #include "core/pad_state.h"
-#include "platform/runtime.h"
-#include "platform/sim/sim_backend.h"
+#include "runtime/runtime.h"
+#include "backends/sim/sim_backend.h"
 #include "tests/support/sim_fixture.h"
 
 namespace tastra::testing {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/wayland/wl_connect.h"
+#include "backends/wayland/wl_connect.h"
 
 int main(int argc, char** argv) {
   if (argc < 3 || (std::strcmp(argv[1], "type") != 0 && std::strcmp(argv[1], "message") != 0)) {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "pads/graphics.h"
-#include "platform/runtime.h"
+#include "runtime/runtime.h"
 #include "tests/touch/touch_scenario.h"
 
 namespace tastra::testing {

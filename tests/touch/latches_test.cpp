@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/runtime.h"
+#include "runtime/runtime.h"
 #include "tests/touch/touch_scenario.h"
 
 namespace tastra::testing {

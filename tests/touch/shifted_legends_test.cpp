@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "platform/runtime.h"
+#include "runtime/runtime.h"
 #include "tests/touch/touch_scenario.h"
 
 namespace tastra::testing {

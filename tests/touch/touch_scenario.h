@@ -11,8 +11,8 @@
 #include "pads/FrmkeyPad/FrmkeyPad.h"
 #include "pads/frmSymPad/frmSymPad.h"
 #include "pads/switching.h"
-#include "platform/sim/sim_backend.h"
-#include "platform/winapi.h"
+#include "backends/sim/sim_backend.h"
+#include "runtime/winapi.h"
 #include "tests/support/key_names.h"
 #include "tests/support/sim_fixture.h"
 

@@ -1,0 +1,292 @@
+// The Wayland backend, for compositors with the layer shell and the virtual keyboard: each
+// form is a layer surface on the overlay layer drawn into shared-memory buffers by us.
+//
+// [x] windows: layer surfaces anchored top-left at their margins, frame and caption drawn by
+//     us, caption drag, close box, alpha in the pixels, click-through (empty input region),
+//     never focused, no buffer while hidden
+// [x] drawing: FreeType text, fills, frames, clip, at the output's scale
+// [x] events: pointer and touch, close, signals and a lost connection as Quit
+// [x] keys: a virtual keyboard with a keymap of our own; our own Shift as the key state
+// [x] desktop: work area and screen from probe surfaces, foreground from the toplevel list
+// [x] program: single instance (a lock in the runtime directory), message box
+#pragma once
+
+#include <wayland-client.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "backends/backend.h"
+#include "backends/unix/notices.h"
+#include "backends/unix/pending_shows.h"
+#include "backends/wayland/wl_text.h"
+
+struct zwlr_layer_shell_v1;
+struct zwlr_layer_surface_v1;
+struct zwp_virtual_keyboard_manager_v1;
+struct zwp_virtual_keyboard_v1;
+struct zwlr_foreign_toplevel_manager_v1;
+struct zwlr_foreign_toplevel_handle_v1;
+struct wp_viewporter;
+struct wp_viewport;
+struct wp_fractional_scale_manager_v1;
+struct wp_fractional_scale_v1;
+
+namespace platform::wayland {
+
+class WaylandBackend;
+class TextRenderer;
+
+struct ShmBuffer {
+  WaylandBackend* owner = nullptr;
+  wl_buffer* buffer = nullptr;
+  std::uint32_t* pixels = nullptr;
+  std::size_t bytes = 0;
+  int width = 0, height = 0;
+  bool busy = false;  // the compositor holds it
+};
+
+// One form: its picture is kept at the buffer scale, opaque; the alpha goes on when a
+// buffer is filled.
+struct WlWin {
+  NativeWindow id = 0;
+  WaylandBackend* owner = nullptr;
+  WindowSpec spec;
+  PixelRect outer;
+  int clientWidth = 0, clientHeight = 0;
+  Image image;
+  std::uint8_t alpha = 255;
+  bool clickThrough = false;
+  bool visible = false;  // wanted on the screen
+  // While shown: the surface and its role.
+  wl_surface* surface = nullptr;
+  zwlr_layer_surface_v1* layer = nullptr;
+  wp_viewport* viewport = nullptr;
+  wp_fractional_scale_v1* fractional = nullptr;
+  double preferredScale = 0;  // from the fractional scale object; 0: none said
+  bool configured = false;
+  bool dirty = false;  // the picture changed since the last commit
+  std::vector<std::unique_ptr<ShmBuffer>> buffers;
+  // Pointer
+  unsigned clientButtons = 0;  // form buttons pressed inside the client area
+  bool dragging = false;
+  int dragX = 0, dragY = 0;  // where in the surface the drag took hold
+  int dragLeft = 0, dragTop = 0;
+  bool closePressed = false;
+};
+
+struct Output {
+  wl_output* output = nullptr;
+  std::uint32_t name = 0;
+  int scale = 1;
+  int modeWidth = 0, modeHeight = 0;
+};
+
+struct Toplevel {
+  zwlr_foreign_toplevel_handle_v1* handle = nullptr;
+  NativeWindow id = 0;
+  bool activated = false, pendingActivated = false;
+};
+
+// A surface that is never given a buffer: the compositor tells it the area it would get.
+struct Probe {
+  WaylandBackend* owner = nullptr;
+  wl_surface* surface = nullptr;
+  zwlr_layer_surface_v1* layer = nullptr;
+  int zone = 0;  // 0 keeps clear of the panels, -1 covers them
+  int width = 0, height = 0;
+  bool configured = false;
+  bool announce = false;  // made again: its first size is news
+};
+
+class WaylandBackend : public Backend {
+ public:
+  WaylandBackend(wl_display* display, std::string appName);
+  ~WaylandBackend() override;
+  // Empty when the compositor offers what the keyboard needs; otherwise what it lacks.
+  std::string Missing() const;
+
+  NativeWindow CreateNativeWindow(const WindowSpec& spec) override;
+  void DestroyNativeWindow(NativeWindow w) override;
+  void SetGeometry(NativeWindow w, const PixelRect& outer, int clientWidth,
+                   int clientHeight) override;
+  void SetVisible(NativeWindow w, bool visible) override;
+  void Raise(NativeWindow w) override;
+  void SetTopmost(NativeWindow w) override;
+  void SetOpacity(NativeWindow w, std::uint8_t alpha) override;
+  void SetWindowFlags(NativeWindow w, const WindowFlags& flags) override;
+  void HideFromTaskList(NativeWindow w) override;
+
+  void BeginPaint(NativeWindow w) override;
+  void FillRect(const PixelRect& r, Colour c) override;
+  void FrameRect(const PixelRect& r, Colour c) override;
+  void SetClip(const PixelRect* r) override;
+  void DrawText(int x, int y, const std::string& utf8, Colour c, const FontSpec& f) override;
+  PixelSize TextExtent(const std::string& utf8, const FontSpec& f) override;
+  void EndPaint() override;
+
+  void WaitForEvent(double timeoutSeconds) override;
+  bool PollEvent(BackendEvent& out) override;
+  double Now() override;
+  double SecondsSinceMidnight() override;
+  bool ReportsChanges() override { return !lost_; }
+
+  void InjectKey(const KeyEvent& e) override;
+  bool SendKeySequence(const std::vector<KeyStroke>& keys) override;
+  KeyState QueryKeyState(Key k) override;
+
+  NativeWindow ForegroundWindow() override;
+  bool SetForeground(NativeWindow w) override;
+  bool SetActive(NativeWindow w) override;
+
+  bool WorkArea(PixelRect& out) override;
+  PixelSize ScreenSize() override;
+  double PixelsPerInchX() override;
+  double PixelsPerInchY() override;
+  double DoubleClickSeconds() override;
+  int DoubleClickDistance() override;
+
+  bool AnotherInstanceRunning(const std::string& appName) override;
+  std::string ProgramDirectory() override;
+  void MessageBox(const std::string& text, const std::string& title) override;
+  int ExitStatus() override { return lost_ ? 1 : 0; }
+
+  // Listener entry points (C callbacks forward here).
+  void OnGlobal(wl_registry* registry, std::uint32_t name, const char* interface,
+                std::uint32_t version);
+  void OnGlobalRemove(std::uint32_t name);
+  void OnSeatCapabilities(std::uint32_t caps);
+  void OnConfigure(WlWin& w, std::uint32_t serial, std::uint32_t width, std::uint32_t height);
+  void OnClosed(WlWin& w);
+  void OnBufferRelease(ShmBuffer& b) { b.busy = false; }
+  void OnPointerEnter(wl_surface* s, double x, double y);
+  void OnPointerLeave(wl_surface* s);
+  void OnPointerMotion(double x, double y);
+  void OnPointerButton(std::uint32_t button, bool press);
+  void OnTouchDown(wl_surface* s, std::int32_t id, double x, double y);
+  void OnTouchUp(std::int32_t id);
+  void OnTouchMotion(std::int32_t id, double x, double y);
+  void OnTouchCancel();
+  void StartToplevelList();
+  void OnToplevel(zwlr_foreign_toplevel_handle_v1* handle);
+  void OnToplevelState(zwlr_foreign_toplevel_handle_v1* handle, wl_array* state);
+  void OnToplevelDone(zwlr_foreign_toplevel_handle_v1* handle);
+  void OnToplevelClosed(zwlr_foreign_toplevel_handle_v1* handle);
+  void OnToplevelManagerFinished();
+  void Rescale(WlWin& w);
+  void OnOutputScale(wl_output* o, int scale);
+  void OnOutputMode(wl_output* o, int width, int height);
+  void OnProbeClosed(Probe& p);
+  void OnProbeConfigure(Probe& p, std::uint32_t serial, std::uint32_t width,
+                        std::uint32_t height);
+
+ private:
+  // wl_backend.cpp
+  bool Dispatch(int timeoutMs);  // reads and dispatches; false when the connection is gone
+  void Flush();
+  void NoticeLoss();
+  void NoteChange();  // queues a Changed event
+  void StartProbes();
+  void MakeProbe(Probe& p, int zone);
+  void DestroyProbe(Probe& p);
+  const Output* MainOutput() const;
+  // wl_window.cpp
+  WlWin* Find(NativeWindow w);
+  WlWin* FindSurface(wl_surface* s);
+  void Map(WlWin& w);
+  void Unmap(WlWin& w);
+  void ApplyPending();
+  void Present(WlWin& w);
+  ShmBuffer* FreeBuffer(WlWin& w, int width, int height);
+  void SetInputRegion(WlWin& w);
+  double ScaleOf(const WlWin& w) const;
+  void PaintFrame(WlWin& w);
+  // wl_input.cpp
+  void Push(EventType type, const WlWin& w, int x = 0, int y = 0, int button = 1);
+  void Press(WlWin& w, int x, int y, int button);
+  void Release(WlWin& w, int x, int y, int button);
+  void Motion(WlWin& w, int x, int y, int buttons);
+  void MoveSurface(WlWin& w);
+  // wl_keyboard.cpp
+  void InitKeyboard();
+  std::string KeymapText() const;
+  void ReadModifierBits(const std::string& text);
+  void UploadKeymap(const std::string& text);
+  int KeycodeFor(std::uint32_t keysym, int* level);
+  void SendKey(int keycode, bool down);
+  void SendModifiers();
+  bool TypeKeysym(std::uint32_t keysym);
+  void ReleaseInjectedKeys();
+  std::string HeldKeyNames() const;
+
+  wl_display* display_;
+  std::string appName_;
+  wl_registry* registry_ = nullptr;
+  wl_compositor* compositor_ = nullptr;
+  std::uint32_t compositorVersion_ = 0;
+  wl_shm* shm_ = nullptr;
+  wl_seat* seat_ = nullptr;
+  wl_pointer* pointer_ = nullptr;
+  wl_touch* touch_ = nullptr;
+  zwlr_layer_shell_v1* layerShell_ = nullptr;
+  zwp_virtual_keyboard_manager_v1* keyboardManager_ = nullptr;
+  zwlr_foreign_toplevel_manager_v1* toplevelManager_ = nullptr;
+  wp_viewporter* viewporter_ = nullptr;
+  wp_fractional_scale_manager_v1* fractionalManager_ = nullptr;
+  std::vector<std::unique_ptr<Output>> outputs_;
+  bool lost_ = false;
+  bool lossNoticed_ = false;
+
+  std::map<NativeWindow, std::unique_ptr<WlWin>> windows_;
+  NativeWindow nextId_ = 1;
+  std::deque<BackendEvent> queue_;
+  unix_shared::PendingShows pending_;
+
+  // Painting
+  WlWin* painting_ = nullptr;
+  PixelRect clip_{};  // in the picture's pixels, within the client area
+  bool clipEmpty_ = false;
+  std::unique_ptr<TextRenderer> text_;
+
+  // Pointer
+  WlWin* pointerWin_ = nullptr;
+  double pointerX_ = 0, pointerY_ = 0;  // surface coordinates
+  struct Finger {
+    NativeWindow window;
+    int x, y;  // surface coordinates
+    bool inClient;
+  };
+  std::map<std::int32_t, Finger> fingers_;
+
+  // Keyboard
+  zwp_virtual_keyboard_v1* keyboard_ = nullptr;
+  struct KeyEntry {
+    std::uint32_t plain, shifted;
+  };
+  std::vector<KeyEntry> keys_;  // keycode - kFirstKeycode
+  std::size_t fixedKeys_ = 0;
+  std::size_t nextSpare_ = 0;
+  std::map<int, bool> keyDown_;  // keycode
+  std::uint32_t modsDown_ = 0, modsLocked_ = 0;
+  std::uint32_t modShift_ = 1, modLock_ = 2, modControl_ = 4, modAlt_ = 8, modSuper_ = 64;
+  std::set<int> pressedSinceQuery_;  // keycodes
+
+  // Foreground
+  std::vector<std::unique_ptr<Toplevel>> toplevels_;
+  NativeWindow nextToplevelId_ = 0;
+
+  // Desktop
+  Probe workProbe_, screenProbe_;
+
+  // Program
+  int instanceFd_ = -1;
+  NativeWindow modalBox_ = 0;
+};
+
+}  // namespace platform::wayland

@@ -1,0 +1,244 @@
+// Pointer and touch input in client pixels, the caption bar's drag and the close box. Each
+// finger is a press and release of its own, so a second finger while one is held is a
+// second press.
+#include <linux/input-event-codes.h>
+
+#include <algorithm>
+
+#include "backends/unix/canvas.h"
+#include "backends/wayland/wl_backend.h"
+#include "wlr-layer-shell-unstable-v1-client-protocol.h"
+
+namespace platform::wayland {
+
+namespace {
+
+using unix_shared::CloseBox;
+using unix_shared::Inside;
+
+// Button numbers as the forms runtime counts them: 1 left, 2 right, 4 middle.
+int FormButton(std::uint32_t button) {
+  switch (button) {
+    case BTN_LEFT:
+      return 1;
+    case BTN_RIGHT:
+      return 2;
+    case BTN_MIDDLE:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+WaylandBackend* Self(void* data) { return static_cast<WaylandBackend*>(data); }
+
+const wl_pointer_listener kPointerListener = {
+    .enter = [](void* d, wl_pointer*, std::uint32_t, wl_surface* s, wl_fixed_t x,
+                wl_fixed_t y) { Self(d)->OnPointerEnter(s, wl_fixed_to_double(x), wl_fixed_to_double(y)); },
+    .leave = [](void* d, wl_pointer*, std::uint32_t, wl_surface* s) { Self(d)->OnPointerLeave(s); },
+    .motion = [](void* d, wl_pointer*, std::uint32_t, wl_fixed_t x,
+                 wl_fixed_t y) { Self(d)->OnPointerMotion(wl_fixed_to_double(x), wl_fixed_to_double(y)); },
+    .button = [](void* d, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t button,
+                 std::uint32_t state) {
+      Self(d)->OnPointerButton(button, state == WL_POINTER_BUTTON_STATE_PRESSED);
+    },
+    .axis = [](void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {},
+    .frame = [](void*, wl_pointer*) {},
+    .axis_source = [](void*, wl_pointer*, std::uint32_t) {},
+    .axis_stop = [](void*, wl_pointer*, std::uint32_t, std::uint32_t) {},
+    .axis_discrete = [](void*, wl_pointer*, std::uint32_t, std::int32_t) {},
+    .axis_value120 = [](void*, wl_pointer*, std::uint32_t, std::int32_t) {},
+};
+
+const wl_touch_listener kTouchListener = {
+    .down = [](void* d, wl_touch*, std::uint32_t, std::uint32_t, wl_surface* s, std::int32_t id,
+               wl_fixed_t x, wl_fixed_t y) {
+      Self(d)->OnTouchDown(s, id, wl_fixed_to_double(x), wl_fixed_to_double(y));
+    },
+    .up = [](void* d, wl_touch*, std::uint32_t, std::uint32_t, std::int32_t id) { Self(d)->OnTouchUp(id); },
+    .motion = [](void* d, wl_touch*, std::uint32_t, std::int32_t id, wl_fixed_t x, wl_fixed_t y) {
+      Self(d)->OnTouchMotion(id, wl_fixed_to_double(x), wl_fixed_to_double(y));
+    },
+    .frame = [](void*, wl_touch*) {},
+    .cancel = [](void* d, wl_touch*) { Self(d)->OnTouchCancel(); },
+    .shape = [](void*, wl_touch*, std::int32_t, wl_fixed_t, wl_fixed_t) {},
+    .orientation = [](void*, wl_touch*, std::int32_t, wl_fixed_t) {},
+};
+
+}  // namespace
+
+void WaylandBackend::OnSeatCapabilities(std::uint32_t caps) {
+  const bool pointer = (caps & WL_SEAT_CAPABILITY_POINTER) != 0;
+  const bool touch = (caps & WL_SEAT_CAPABILITY_TOUCH) != 0;
+  if (pointer && pointer_ == nullptr) {
+    pointer_ = wl_seat_get_pointer(seat_);
+    wl_pointer_add_listener(pointer_, &kPointerListener, this);
+  } else if (!pointer && pointer_ != nullptr) {
+    wl_pointer_release(pointer_);
+    pointer_ = nullptr;
+    pointerWin_ = nullptr;
+  }
+  if (touch && touch_ == nullptr) {
+    touch_ = wl_seat_get_touch(seat_);
+    wl_touch_add_listener(touch_, &kTouchListener, this);
+  } else if (!touch && touch_ != nullptr) {
+    wl_touch_release(touch_);
+    touch_ = nullptr;
+    fingers_.clear();
+  }
+}
+
+void WaylandBackend::Push(EventType type, const WlWin& w, int x, int y, int button) {
+  const bool pointer = type == EventType::PointerDown || type == EventType::PointerUp ||
+                       type == EventType::PointerMove;
+  if (modalBox_ != 0 && pointer && w.id != modalBox_) return;  // the pads wait for the box
+  queue_.push_back(BackendEvent{type, w.id, x, y, button, Now()});
+}
+
+// ------------------------------------------------------------------ one press, anywhere
+
+void WaylandBackend::Press(WlWin& w, int x, int y, int button) {
+  const int cx = x - w.spec.clientOffsetX, cy = y - w.spec.clientOffsetY;
+  const bool inClient = cx >= 0 && cy >= 0 && cx < w.clientWidth && cy < w.clientHeight;
+  if (w.dragging || w.closePressed) return;
+  if (w.clientButtons == 0 && !inClient) {
+    if (!w.spec.framed || button != 1 || y < 0 || y >= w.spec.clientOffsetY) return;
+    if (Inside(CloseBox(w.spec, w.outer.Width()), x, y)) {
+      w.closePressed = true;
+    } else {
+      w.dragging = true;
+      w.dragX = x;
+      w.dragY = y;
+      w.dragLeft = w.outer.left;
+      w.dragTop = w.outer.top;
+    }
+    return;
+  }
+  w.clientButtons |= static_cast<unsigned>(button);
+  Push(EventType::PointerDown, w, cx, cy, button);
+}
+
+void WaylandBackend::Release(WlWin& w, int x, int y, int button) {
+  if (w.dragging) {
+    if (button == 1) w.dragging = false;
+    return;
+  }
+  if (w.closePressed) {
+    if (button != 1) return;
+    w.closePressed = false;
+    if (Inside(CloseBox(w.spec, w.outer.Width()), x, y)) Push(EventType::CloseRequest, w);
+    return;
+  }
+  if ((w.clientButtons & static_cast<unsigned>(button)) == 0) return;
+  w.clientButtons &= ~static_cast<unsigned>(button);
+  Push(EventType::PointerUp, w, x - w.spec.clientOffsetX, y - w.spec.clientOffsetY, button);
+}
+
+void WaylandBackend::Motion(WlWin& w, int x, int y, int buttons) {
+  if (w.dragging) {
+    // NOTE: while a button is held the compositor (sway) gives the pointer relative to where
+    // the surface was when it went down, however the surface has moved since.
+    const int left = w.dragLeft + x - w.dragX;
+    const int top = w.dragTop + y - w.dragY;
+    if (left == w.outer.left && top == w.outer.top) return;
+    w.outer = {left, top, left + w.outer.Width(), top + w.outer.Height()};
+    MoveSurface(w);
+    Push(EventType::Moved, w, left, top);
+    return;
+  }
+  if (w.closePressed) return;
+  const int cx = x - w.spec.clientOffsetX, cy = y - w.spec.clientOffsetY;
+  const bool inClient = cx >= 0 && cy >= 0 && cx < w.clientWidth && cy < w.clientHeight;
+  if (w.clientButtons != 0 || inClient) Push(EventType::PointerMove, w, cx, cy, buttons);
+}
+
+void WaylandBackend::MoveSurface(WlWin& w) {
+  if (w.layer == nullptr) return;
+  zwlr_layer_surface_v1_set_margin(w.layer, w.outer.top, 0, 0, w.outer.left);
+  wl_surface_commit(w.surface);
+  Flush();
+}
+
+// ------------------------------------------------------------------ pointer
+
+void WaylandBackend::OnPointerEnter(wl_surface* s, double x, double y) {
+  pointerWin_ = FindSurface(s);
+  pointerX_ = x;
+  pointerY_ = y;
+  if (pointerWin_ != nullptr)
+    Motion(*pointerWin_, static_cast<int>(x), static_cast<int>(y), 0);
+}
+
+void WaylandBackend::OnPointerLeave(wl_surface* s) {
+  if (pointerWin_ != nullptr && pointerWin_->surface == s) pointerWin_ = nullptr;
+}
+
+void WaylandBackend::OnPointerMotion(double x, double y) {
+  pointerX_ = x;
+  pointerY_ = y;
+  if (pointerWin_ == nullptr) return;
+  Motion(*pointerWin_, static_cast<int>(x), static_cast<int>(y),
+         static_cast<int>(pointerWin_->clientButtons));
+}
+
+void WaylandBackend::OnPointerButton(std::uint32_t button, bool press) {
+  const int b = FormButton(button);
+  if (b == 0 || pointerWin_ == nullptr) return;
+  const int x = static_cast<int>(pointerX_), y = static_cast<int>(pointerY_);
+  if (press)
+    Press(*pointerWin_, x, y, b);
+  else
+    Release(*pointerWin_, x, y, b);
+}
+
+// ------------------------------------------------------------------ touch
+
+void WaylandBackend::OnTouchDown(wl_surface* s, std::int32_t id, double x, double y) {
+  WlWin* w = FindSurface(s);
+  if (w == nullptr) return;
+  const int sx = static_cast<int>(x), sy = static_cast<int>(y);
+  const int cx = sx - w->spec.clientOffsetX, cy = sy - w->spec.clientOffsetY;
+  const bool inClient = cx >= 0 && cy >= 0 && cx < w->clientWidth && cy < w->clientHeight;
+  Finger f{w->id, sx, sy, inClient};
+  fingers_[id] = f;
+  if (inClient)
+    Push(EventType::PointerDown, *w, cx, cy, 1);
+  else
+    Press(*w, sx, sy, 1);  // the caption bar: drag or close
+}
+
+void WaylandBackend::OnTouchUp(std::int32_t id) {
+  auto it = fingers_.find(id);
+  if (it == fingers_.end()) return;
+  const Finger f = it->second;
+  fingers_.erase(it);
+  WlWin* w = Find(f.window);
+  if (w == nullptr) return;
+  if (f.inClient)
+    Push(EventType::PointerUp, *w, f.x - w->spec.clientOffsetX, f.y - w->spec.clientOffsetY, 1);
+  else
+    Release(*w, f.x, f.y, 1);
+}
+
+void WaylandBackend::OnTouchMotion(std::int32_t id, double x, double y) {
+  auto it = fingers_.find(id);
+  if (it == fingers_.end()) return;
+  Finger& f = it->second;
+  f.x = static_cast<int>(x);
+  f.y = static_cast<int>(y);
+  WlWin* w = Find(f.window);
+  if (w == nullptr) return;
+  if (f.inClient)
+    Push(EventType::PointerMove, *w, f.x - w->spec.clientOffsetX, f.y - w->spec.clientOffsetY, 1);
+  else
+    Motion(*w, f.x, f.y, 1);
+}
+
+void WaylandBackend::OnTouchCancel() {
+  // The compositor took the touches for itself: each finger ends where it was.
+  std::vector<std::int32_t> ids;
+  for (const auto& [id, f] : fingers_) ids.push_back(id);
+  for (std::int32_t id : ids) OnTouchUp(id);
+}
+
+}  // namespace platform::wayland

@@ -1,0 +1,134 @@
+// The Win32 backend: one native top-level window per form, painted by that window itself
+// through a back buffer, real keybd_event / SendInput, a named mutex per program.
+//
+// [x] windows: tool-window frame or borderless popup, layered, no-activate, click-through,
+//     topmost, hidden from the task bar; WM_MOUSEACTIVATE answered with MA_NOACTIVATE
+// [x] drawing: GDI into a per-window back buffer, blitted on EndPaint and WM_PAINT
+// [x] events: pointer down/up/move, close box, expose, moved by the user, session end
+// [x] keys: keybd_event, SendInput (VkKeyScanEx, else KEYEVENTF_UNICODE), GetAsyncKeyState
+// [x] desktop: work area, screen size, pixels per inch, double-click time and distance
+// [x] program: named mutex, folder of the .exe, MessageBoxW
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <tuple>
+
+#include "backends/backend.h"
+#include "os/win32/win32_text.h"
+#include "os/win32/win32_windows.h"
+
+namespace platform::win32 {
+
+inline HWND ToHwnd(NativeWindow w) {
+  return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(w));
+}
+inline NativeWindow ToNative(HWND h) {
+  return static_cast<NativeWindow>(reinterpret_cast<std::uintptr_t>(h));
+}
+
+struct Win32Window {
+  HWND hwnd = nullptr;
+  bool framed = true;
+  int clientWidth = 0;
+  int clientHeight = 0;
+  POINT placedAt{};     // the outer corner we last put it at
+  int pointerDown = 0;  // the button held, 0 for none
+  POINT lastPointer{};
+  bool dragging = false;  // by the caption bar
+  POINT grab{};           // where the cursor holds the window, from its outer corner
+  // The client area as last drawn; WM_PAINT copies it back to the screen.
+  HBITMAP buffer = nullptr;
+  bool bufferDrawn = false;
+};
+
+class Win32Backend final : public Backend {
+ public:
+  explicit Win32Backend(const std::string& appName);
+  ~Win32Backend() override;
+  Win32Backend(const Win32Backend&) = delete;
+  Win32Backend& operator=(const Win32Backend&) = delete;
+
+  NativeWindow CreateNativeWindow(const WindowSpec& spec) override;
+  void DestroyNativeWindow(NativeWindow w) override;
+  void SetGeometry(NativeWindow w, const PixelRect& outer, int clientWidth,
+                   int clientHeight) override;
+  void SetVisible(NativeWindow w, bool visible) override;
+  void Raise(NativeWindow w) override;
+  void SetTopmost(NativeWindow w) override;
+  void SetOpacity(NativeWindow w, std::uint8_t alpha) override;
+  void SetWindowFlags(NativeWindow w, const WindowFlags& flags) override;
+  void HideFromTaskList(NativeWindow w) override;
+
+  void BeginPaint(NativeWindow w) override;
+  void FillRect(const PixelRect& r, Colour c) override;
+  void FrameRect(const PixelRect& r, Colour c) override;
+  void SetClip(const PixelRect* r) override;
+  void DrawText(int x, int y, const std::string& utf8, Colour c, const FontSpec& f) override;
+  PixelSize TextExtent(const std::string& utf8, const FontSpec& f) override;
+  void EndPaint() override;
+
+  void WaitForEvent(double timeoutSeconds) override;
+  bool PollEvent(BackendEvent& out) override;
+  double Now() override;
+  double SecondsSinceMidnight() override;
+
+  void InjectKey(const KeyEvent& e) override;
+  bool SendKeySequence(const std::vector<KeyStroke>& keys) override;
+  KeyState QueryKeyState(Key k) override;
+
+  NativeWindow ForegroundWindow() override;
+  bool SetForeground(NativeWindow w) override;
+  bool SetActive(NativeWindow w) override;
+
+  bool WorkArea(PixelRect& out) override;
+  PixelSize ScreenSize() override;
+  double PixelsPerInchX() override;
+  double PixelsPerInchY() override;
+  double DoubleClickSeconds() override;
+  int DoubleClickDistance() override;
+
+  bool AnotherInstanceRunning(const std::string& appName) override;
+  std::string ProgramDirectory() override;
+  void MessageBox(const std::string& text, const std::string& title) override;
+
+  // The window procedure's way in: a message for one of our windows.
+  LRESULT HandleMessage(Win32Window& win, UINT msg, WPARAM wParam, LPARAM lParam);
+  Win32Window* Lookup(HWND h);
+
+ private:
+  void RegisterWindowClass();
+  Win32Window* Find(NativeWindow w);
+  void Place(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags);
+  void Push(EventType type, HWND h, int x = 0, int y = 0, int button = 0);
+  void PumpMessages();
+  void QueueQuit();
+  void StartDrag(Win32Window& win);
+  void DragTo(Win32Window& win);
+  void ResizeBuffer(Win32Window& win);
+  void PaintFromBuffer(Win32Window& win);
+  HFONT FontFor(const FontSpec& f);
+
+  std::string appName_;
+  HINSTANCE instance_ = nullptr;
+  ATOM windowClass_ = 0;
+  std::map<HWND, Win32Window> windows_;
+  std::deque<BackendEvent> events_;
+  double countsPerSecond_ = 1;
+  LARGE_INTEGER startCount_{};
+  HANDLE instanceMutex_ = nullptr;
+  bool quitQueued_ = false;  // every top-level window hears of the session's end
+  // Our own SetWindowPos calls are not the user moving a window.
+  int placing_ = 0;
+
+  // Drawing state between BeginPaint and EndPaint.
+  HDC screenDc_ = nullptr;  // the screen's DC, kept for fonts and extents
+  HDC bufferDc_ = nullptr;  // memory DC the back buffers are drawn through
+  Win32Window* painting_ = nullptr;
+  HGDIOBJ bufferDcOldBitmap_ = nullptr;
+  std::map<std::tuple<std::string, float, int>, HFONT> fonts_;
+};
+
+}  // namespace platform::win32

@@ -1,0 +1,353 @@
+// The X11 backend: one X window per form, drawn through a persistent back buffer.
+//
+// [x] windows: frame and caption bar drawn by us, caption drag, close box, opacity property,
+//     click-through (XFixes input shape), above, out of task bars, never focused, docks that
+//     show-desktop leaves alone, cut out when nearly invisible and no compositor runs
+// [x] drawing: Xft text, fills, frames, clip
+// [x] events: pointer, close, expose, user moves, signals and a lost display as Quit
+// [x] keys: XTest injection, keysym typing with a spare keycode, Shift state (XInput2),
+//     layout switches followed (XKB notices),
+//     a guardian process that releases them when the program dies
+// [x] desktop: work area (XRandR primary monitor and _NET_WORKAREA) and its changes, Xft.dpi,
+//     foreground
+// [x] program: single instance (selection owner), message box, program directory
+#pragma once
+
+// clang-format off
+// The program's headers first: Xlib's macros (Expose) would break them.
+#include "backends/backend.h"
+#include "backends/unix/canvas.h"
+#include "backends/unix/notices.h"
+#include "backends/unix/pending_shows.h"
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/Xatom.h>
+#include <X11/keysym.h>
+#include <X11/Xft/Xft.h>
+#include <X11/extensions/XInput2.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
+#include <X11/extensions/Xrandr.h>
+#include <X11/extensions/shapeconst.h>
+#include <fontconfig/fontconfig.h>
+// clang-format on
+
+// Xlib's event type, under a name that leaves EventType::Expose alone.
+inline constexpr int kXExposeEvent = Expose;
+#undef Expose
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace platform::x11 {
+
+struct Atoms {
+  Atom wmProtocols, wmDeleteWindow, wmState, utf8String;
+  Atom netWmName, netWmPid, netWmState, netWmStateAbove, netWmStateSkipTaskbar, netWmStateSkipPager,
+      netWmWindowType, netWmWindowTypeUtility, netWmWindowTypeDialog, netWmWindowOpacity,
+      netActiveWindow, netWorkarea, netCurrentDesktop, motifWmHints, netSupported,
+      netWmWindowTypeDock;
+};
+
+struct XWin {
+  Window id = 0;
+  WindowSpec spec;
+  PixelRect outer;
+  int clientWidth = 0, clientHeight = 0;
+  Pixmap buffer = 0;
+  int bufferWidth = 0, bufferHeight = 0;
+  XftDraw* draw = nullptr;
+  bool visible = false;  // mapped
+  // A window manager that is still starting can drop a map request: until the window is
+  // seen mapped, it is looked at again at this time (x11_window.cpp).
+  double mapCheckAt = -1;
+  int mapTries = 0;
+  bool painted = false;  // the runtime has drawn into this buffer since it was made
+  bool above = false;
+  bool skipTaskbar = false;
+  WindowFlags flags;
+  // Pointer
+  unsigned clientButtons = 0;  // X buttons pressed inside the client area
+  bool dragging = false;
+  int dragRootX = 0, dragRootY = 0, dragLeft = 0, dragTop = 0;
+  bool closePressed = false;
+  // Without a compositor (x11_shape.cpp)
+  std::uint8_t alpha = 255;
+  bool seeThrough = false;  // an empty bounding shape shows what lies below
+  Window catcher = 0;       // takes the pointer in its place
+  bool catcherMapped = false;
+};
+
+// At or below this opacity (1/8) a window is left undrawn while no compositor runs; the
+// default levels of ghost mode (30) and of the idle fade (1) lie below it, the alpha keys'
+// steps of 20 from 100 stop at 40 and 20 on either side.
+inline constexpr std::uint8_t kSeeThroughAlpha = 32;
+
+// What the program hears on the root window (and, while a catcher is up, its restacks).
+inline constexpr long kRootEvents = PropertyChangeMask;
+
+// Whether a window manager has taken w: it sets WM_STATE on the windows it manages.
+bool HasWmState(Display* dpy, Window w, Atom wmState);
+
+// The far end of the guardian process (x11_guardian.cpp): told of each key pressed and
+// released and each spare keycode mapped and restored, it undoes what is left when the
+// program ends without undoing it.
+class KeyGuardian {
+ public:
+  KeyGuardian() = default;
+  ~KeyGuardian();
+  KeyGuardian(const KeyGuardian&) = delete;
+  KeyGuardian& operator=(const KeyGuardian&) = delete;
+  void Start(const std::string& displayName, const std::string& appName);
+  void Down(KeyCode kc);  // before the press is sent
+  void Up(KeyCode kc);    // once the release has reached the server
+  void Mapped(KeyCode kc);
+  void Restored(KeyCode kc);
+
+ private:
+  void Send(char op, KeyCode kc);
+  int fd_ = -1;
+};
+void ReleaseStaleXTestKeys(Display* dpy);
+
+class X11Backend : public Backend {
+  friend class XftCanvas;
+
+ public:
+  X11Backend(Display* dpy, std::string appName);
+  ~X11Backend() override;
+
+  NativeWindow CreateNativeWindow(const WindowSpec& spec) override;
+  void DestroyNativeWindow(NativeWindow w) override;
+  void SetGeometry(NativeWindow w, const PixelRect& outer, int clientWidth,
+                   int clientHeight) override;
+  void SetVisible(NativeWindow w, bool visible) override;
+  void Raise(NativeWindow w) override;
+  void SetTopmost(NativeWindow w) override;
+  void SetOpacity(NativeWindow w, std::uint8_t alpha) override;
+  void SetWindowFlags(NativeWindow w, const WindowFlags& flags) override;
+  void HideFromTaskList(NativeWindow w) override;
+
+  void BeginPaint(NativeWindow w) override;
+  void FillRect(const PixelRect& r, Colour c) override;
+  void FrameRect(const PixelRect& r, Colour c) override;
+  void SetClip(const PixelRect* r) override;
+  void DrawText(int x, int y, const std::string& utf8, Colour c, const FontSpec& f) override;
+  PixelSize TextExtent(const std::string& utf8, const FontSpec& f) override;
+  void EndPaint() override;
+
+  void WaitForEvent(double timeoutSeconds) override;
+  bool PollEvent(BackendEvent& out) override;
+  double Now() override;
+  double SecondsSinceMidnight() override;
+  bool ReportsChanges() override;
+
+  void InjectKey(const KeyEvent& e) override;
+  bool SendKeySequence(const std::vector<KeyStroke>& keys) override;
+  KeyState QueryKeyState(Key key) override;
+
+  NativeWindow ForegroundWindow() override;
+  bool SetForeground(NativeWindow w) override;
+  bool SetActive(NativeWindow w) override;
+
+  bool WorkArea(PixelRect& out) override;
+  PixelSize ScreenSize() override;
+  double PixelsPerInchX() override;
+  double PixelsPerInchY() override;
+  double DoubleClickSeconds() override;
+  int DoubleClickDistance() override;
+
+  bool AnotherInstanceRunning(const std::string& appName) override;
+  int ExitStatus() override { return lost_ ? 1 : 0; }
+  std::string ProgramDirectory() override;
+  void MessageBox(const std::string& text, const std::string& title) override;
+
+  // For the extension files and the message box.
+  Display* Dpy() const { return dpy_; }
+  bool Alive() const { return !lost_; }
+  void DisplayLost();
+
+ private:
+  // x11_backend.cpp
+  void CheckExtensions();
+  void ReadDpi();
+  void Drain();  // reads every X event already received into the queue
+  void NoticeLoss();
+  bool WindowManagerKeepsActive();  // _NET_ACTIVE_WINDOW is in _NET_SUPPORTED
+  // x11_changes.cpp
+  void NoteChange();  // queues a Changed event
+  bool IsShiftKeycode(int keycode) const;
+  // x11_events.cpp
+  void Translate(XEvent& ev);
+  void TranslateButton(XWin& w, const XButtonEvent& b, bool press);
+  void TranslateMotion(XWin& w, XMotionEvent& m);
+  void Blit(XWin& w, int x, int y, int width, int height);
+  void Push(EventType type, const XWin& w, int x = 0, int y = 0, int button = 1);
+  void NoteWorkAreaChange();
+  // x11_window.cpp
+  XWin* Find(NativeWindow w);
+  XWin* FindX(Window id);
+  void SetNames(XWin& w);
+  void SetSizeHints(XWin& w);
+  void WriteWmState(XWin& w);
+  void SendWmState(XWin& w, Atom state, bool on);
+  void MakeBuffer(XWin& w);
+  void FreeBuffer(XWin& w);
+  void PaintFrame(XWin& w);
+  // x11_draw.cpp
+  XftFont* Font(const FontSpec& f);
+  XftColor* XftColourOf(Colour c);
+  void FillBuffer(XWin& w, int x, int y, int width, int height, Colour c);
+  void TextIntoBuffer(XWin& w, int x, int y, const std::string& utf8, Colour c, XftFont* font);
+  void ApplyClip();
+  void FreeDrawing();
+  // x11_xtest.cpp
+  void InitKeyboard();
+  void RefreshKeymap();
+  void FindSpares();
+  KeySym KeysymAt(KeyCode kc) const;  // its plain symbol in the keymap we hold
+  bool TypeKeysym(KeySym ks, bool mayUseShift);
+  KeyCode KeycodeOf(KeySym ks, int* level);
+  KeyCode SpareKeycodeFor(KeySym ks);
+  void RestoreSpares(bool force);
+  void FakeKey(KeyCode kc, bool down);
+  bool KeysymDown(KeySym ks);
+  void ReleaseInjectedKeys();
+  void SyncKeys();  // the keys sent reach the server; the guardian hears of the releases
+  void NoteRawKey(int keycode, bool press);
+  // x11_xkb.cpp
+  void TranslateXkb(const XEvent& ev);
+  bool OnlySpares(int first, int count) const;
+  void FollowKeymap();
+  // x11_shape.cpp
+  void WatchCompositor();
+  bool TranslateSeeThrough(const XEvent& ev);  // true when the event was one of its own
+  XWin* FindCatcher(Window id);
+  void UpdateSeeThrough(XWin& w);
+  void MoveCatcher(XWin& w);
+  void RestackCatchers();
+  void FreeCatcher(XWin& w);
+  // x11_msgbox.cpp
+  void WaitForX();
+
+  Display* dpy_;
+  std::string appName_;
+  int screen_;
+  Window root_;
+  Visual* visual_;
+  Colormap colormap_;
+  Atoms atoms_{};
+  GC copyGc_ = nullptr;
+  bool lost_ = false;
+  bool lossNoticed_ = false;
+  double dpi_ = 96;
+  bool haveXTest_ = false, haveXFixes_ = false, haveXRandR_ = false;
+  int randrEvents_ = 0;
+  int xiOpcode_ = -1;
+  int xkbEvents_ = -1;
+
+  std::map<Window, std::unique_ptr<XWin>> windows_;
+  std::deque<BackendEvent> queue_;
+
+  // Painting
+  XWin* painting_ = nullptr;
+  bool clipEmpty_ = false;
+  std::map<std::tuple<std::string, float, int>, XftFont*> fonts_;
+  std::map<Colour, XftColor> colours_;
+
+  // Keyboard
+  int minKeycode_ = 8, maxKeycode_ = 255, symsPerKeycode_ = 0;
+  std::vector<KeySym> keymap_;
+  bool keymapStale_ = false;  // the server's changed since keymap_ was read
+  std::map<KeyCode, bool> injectedDown_;
+  KeyGuardian guardian_;
+  std::vector<KeyCode> releasesUnsynced_;
+  std::set<int> pressedSinceQuery_;  // keycodes
+  // The key state of the last XQueryKeymap, good until a key event arrives or is sent.
+  char keys_[32] = {};
+  bool keysValid_ = false;
+  struct Spare {
+    KeyCode keycode;
+    KeySym mapped;
+  };
+  std::vector<KeyCode> spares_;  // keycodes without symbols, ours to borrow
+  std::vector<Spare> borrowed_;
+  std::size_t nextSpare_ = 0;
+  double restoreSparesAt_ = -1;
+  unix_shared::PendingShows pending_;
+  void MapNow(XWin& w, bool visible);
+  void CheckMaps();
+  double NextMapCheck() const;  // -1 when no window waits
+  void ApplyPending();
+
+  // _NET_ACTIVE_WINDOW as last read, good until a PropertyNotify says it changed.
+  Window active_ = 0;
+  bool activeValid_ = false;
+  // Whether the window manager says it keeps _NET_ACTIVE_WINDOW, from _NET_SUPPORTED as last
+  // read; asked only when no window is active.
+  bool activeKnown_ = false;
+  bool supportedValid_ = false;
+  // The work area as last worked out, good until the monitors or the root's work-area
+  // properties change.
+  PixelRect workArea_{};
+  bool workAreaValid_ = false;
+
+  // Whether a compositing manager owns _NET_WM_CM_S<screen>, followed through XFixes.
+  Atom cmSelection_ = 0;
+  int xfixesEvents_ = -1;
+  bool compositing_ = false;
+  bool watchingStacking_ = false;  // the root's restacks, while a catcher is up
+  bool catchersStale_ = false;     // one came: restack the catchers after this pump's events
+
+  // The program
+  Window instanceOwner_ = 0;
+  Window modalBox_ = 0;  // while a message box is up, the only window that takes the pointer
+};
+
+// A window's back buffer for the frame both Unix backends draw alike.
+class XftCanvas : public unix_shared::FrameCanvas {
+ public:
+  XftCanvas(X11Backend& b, XWin& w);
+  void Fill(int x, int y, int width, int height, Colour c) override;
+  void Text(int x, int top, const std::string& utf8, Colour c, const FontSpec& f,
+            const PixelRect& clip) override;
+  int LineHeight(const FontSpec& f) override;
+
+ private:
+  X11Backend& b_;
+  XWin& w_;
+};
+
+// Traps X errors from the calls made while it lives; Failed() syncs and reports.
+class ErrorGuard {
+ public:
+  explicit ErrorGuard(Display* dpy);
+  ~ErrorGuard();
+  ErrorGuard(const ErrorGuard&) = delete;
+  ErrorGuard& operator=(const ErrorGuard&) = delete;
+  bool Failed();
+
+ private:
+  Display* dpy_;
+  int (*previous_)(Display*, XErrorEvent*);
+};
+void InstallQuietErrorHandler();
+
+// Extension helpers, one file each.
+bool XFixesAvailable(Display* dpy);
+void SetClickThrough(Display* dpy, Window w, bool through);
+// Also selects the root's screen, output and CRTC change notices; their event base to *events.
+bool XRandRAvailable(Display* dpy, Window root, int* events);
+bool PrimaryMonitor(Display* dpy, Window root, PixelRect& out);
+bool XTestAvailable(Display* dpy);
+int XInput2Opcode(Display* dpy, Window root);  // -1 when absent
+// Also selects the core keyboard's map and new-keyboard notices; -1 when absent.
+int XkbEventBase(Display* dpy);
+
+
+}  // namespace platform::x11

@@ -1,0 +1,184 @@
+// X events into backend events: pointer input in client pixels, the caption bar's drag and
+// close box, the window manager's close, exposures.
+
+#include "backends/x11/x11_backend.h"
+
+namespace platform::x11 {
+
+namespace {
+
+// Button numbers as the forms runtime counts them: 1 left, 2 right, 4 middle.
+int FormButton(unsigned xButton) {
+  switch (xButton) {
+    case 1:
+      return 1;
+    case 3:
+      return 2;
+    case 2:
+      return 4;
+    default:
+      return 0;  // wheel and extra buttons
+  }
+}
+
+int FormButtons(unsigned state) {
+  return ((state & Button1Mask) ? 1 : 0) | ((state & Button3Mask) ? 2 : 0) |
+         ((state & Button2Mask) ? 4 : 0);
+}
+
+}  // namespace
+
+void X11Backend::Push(EventType type, const XWin& w, int x, int y, int button) {
+  const bool pointer = type == EventType::PointerDown || type == EventType::PointerUp ||
+                       type == EventType::PointerMove;
+  if (modalBox_ != 0 && pointer && w.id != modalBox_) return;  // the pads wait for the box
+  queue_.push_back(BackendEvent{type, w.id, x, y, button, Now()});
+}
+
+void X11Backend::Blit(XWin& w, int x, int y, int width, int height) {
+  if (lost_ || w.buffer == 0 || width <= 0 || height <= 0) return;
+  XCopyArea(dpy_, w.buffer, w.id, copyGc_, x, y, static_cast<unsigned>(width),
+            static_cast<unsigned>(height), x, y);
+}
+
+void X11Backend::NoteWorkAreaChange() {
+  workAreaValid_ = false;
+  unix_shared::QueueNotice(queue_, EventType::WorkAreaChanged, Now());
+}
+
+void X11Backend::Translate(XEvent& ev) {
+  if (ev.type == GenericEvent) {
+    if (ev.xcookie.extension == xiOpcode_ && XGetEventData(dpy_, &ev.xcookie)) {
+      if (ev.xcookie.evtype == XI_RawKeyPress || ev.xcookie.evtype == XI_RawKeyRelease) {
+        const int keycode = static_cast<const XIRawEvent*>(ev.xcookie.data)->detail;
+        NoteRawKey(keycode, ev.xcookie.evtype == XI_RawKeyPress);
+        if (IsShiftKeycode(keycode)) NoteChange();
+      }
+      XFreeEventData(dpy_, &ev.xcookie);
+    }
+    return;
+  }
+  if (TranslateSeeThrough(ev)) return;
+  if (ev.type == PropertyNotify && ev.xproperty.window == root_) {
+    if (ev.xproperty.atom == atoms_.netActiveWindow) activeValid_ = false;
+    if (ev.xproperty.atom == atoms_.netSupported) supportedValid_ = false;
+    if (ev.xproperty.atom == atoms_.netActiveWindow || ev.xproperty.atom == atoms_.netSupported)
+      NoteChange();
+    if (ev.xproperty.atom == atoms_.netWorkarea || ev.xproperty.atom == atoms_.netCurrentDesktop)
+      NoteWorkAreaChange();
+    return;
+  }
+  if (haveXRandR_ &&
+      (ev.type == randrEvents_ + RRScreenChangeNotify || ev.type == randrEvents_ + RRNotify)) {
+    XRRUpdateConfiguration(&ev);  // the screen's size as Xlib reports it
+    NoteWorkAreaChange();
+    return;
+  }
+  if (xkbEvents_ >= 0 && ev.type == xkbEvents_) {
+    TranslateXkb(ev);
+    return;
+  }
+  if (ev.type == MappingNotify) {  // our spare keycodes' too, and every change without XKB
+    XRefreshKeyboardMapping(&ev.xmapping);
+    if (ev.xmapping.request == MappingKeyboard &&
+        !OnlySpares(ev.xmapping.first_keycode, ev.xmapping.count))
+      keymapStale_ = true;
+    return;
+  }
+  XWin* w = FindX(ev.xany.window);
+  if (w == nullptr) w = FindCatcher(ev.xany.window);  // it lies exactly over its pad
+  if (w == nullptr) return;
+  switch (ev.type) {
+    case kXExposeEvent:
+      Blit(*w, ev.xexpose.x, ev.xexpose.y, ev.xexpose.width, ev.xexpose.height);
+      // Until the program has drawn into the buffer it holds only the frame.
+      if (!w->painted && ev.xexpose.count == 0) Push(EventType::Expose, *w);
+      break;
+    case ButtonPress:
+    case ButtonRelease:
+      TranslateButton(*w, ev.xbutton, ev.type == ButtonPress);
+      break;
+    case MotionNotify:
+      // Only the latest of a run of moves matters; a move after a release stays after it.
+      while (XEventsQueued(dpy_, QueuedAlready) > 0) {
+        XEvent next;
+        XPeekEvent(dpy_, &next);
+        if (next.type != MotionNotify || next.xany.window != w->id) break;
+        XNextEvent(dpy_, &ev);
+      }
+      TranslateMotion(*w, ev.xmotion);
+      break;
+    case MapNotify:
+      if (ev.xmap.window == w->id) w->mapCheckAt = -1;
+      break;
+    case ClientMessage:
+      if (ev.xclient.message_type == atoms_.wmProtocols &&
+          static_cast<Atom>(ev.xclient.data.l[0]) == atoms_.wmDeleteWindow)
+        Push(EventType::CloseRequest, *w);
+      break;
+    default:
+      break;
+  }
+}
+
+void X11Backend::TranslateButton(XWin& w, const XButtonEvent& b, bool press) {
+  const int button = FormButton(b.button);
+  if (button == 0) return;
+  const unsigned bit = 1u << b.button;
+  const int cx = b.x - w.spec.clientOffsetX, cy = b.y - w.spec.clientOffsetY;
+  const bool inClient = cx >= 0 && cy >= 0 && cx < w.clientWidth && cy < w.clientHeight;
+  if (press) {
+    if (w.dragging || w.closePressed) return;
+    if (w.clientButtons == 0 && !inClient) {
+      if (!w.spec.framed || b.button != 1 || b.y < 0 || b.y >= w.spec.clientOffsetY) return;
+      if (unix_shared::Inside(unix_shared::CloseBox(w.spec, w.outer.Width()), b.x, b.y)) {
+        w.closePressed = true;
+      } else {
+        w.dragging = true;
+        w.dragRootX = b.x_root;
+        w.dragRootY = b.y_root;
+        w.dragLeft = w.outer.left;
+        w.dragTop = w.outer.top;
+      }
+      return;
+    }
+    w.clientButtons |= bit;
+    Push(EventType::PointerDown, w, cx, cy, button);
+    return;
+  }
+  if (w.dragging) {
+    if (b.button == 1) w.dragging = false;
+    return;
+  }
+  if (w.closePressed) {
+    if (b.button != 1) return;
+    w.closePressed = false;
+    if (unix_shared::Inside(unix_shared::CloseBox(w.spec, w.outer.Width()), b.x, b.y)) Push(EventType::CloseRequest, w);
+    return;
+  }
+  if ((w.clientButtons & bit) == 0) return;
+  w.clientButtons &= ~bit;
+  Push(EventType::PointerUp, w, cx, cy, button);
+}
+
+void X11Backend::TranslateMotion(XWin& w, XMotionEvent& m) {
+  if (w.dragging) {
+    const int left = w.dragLeft + m.x_root - w.dragRootX;
+    const int top = w.dragTop + m.y_root - w.dragRootY;
+    if (left == w.outer.left && top == w.outer.top) return;
+    w.outer = {left, top, left + w.outer.Width(), top + w.outer.Height()};
+    SetSizeHints(w);
+    XMoveWindow(dpy_, w.id, left, top);
+    MoveCatcher(w);
+    XFlush(dpy_);
+    Push(EventType::Moved, w, left, top);
+    return;
+  }
+  if (w.closePressed) return;
+  const int cx = m.x - w.spec.clientOffsetX, cy = m.y - w.spec.clientOffsetY;
+  const bool inClient = cx >= 0 && cy >= 0 && cx < w.clientWidth && cy < w.clientHeight;
+  if (w.clientButtons != 0 || inClient)
+    Push(EventType::PointerMove, w, cx, cy, FormButtons(m.state));
+}
+
+}  // namespace platform::x11

@@ -1,0 +1,283 @@
+// Key injection through XTest, typing by keysym (a spare keycode is borrowed for a keysym
+// the layout lacks), and key state from XQueryKeymap plus XInput2 raw key presses.
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "backends/unix/keysyms.h"
+#include "backends/x11/x11_backend.h"
+
+namespace platform::x11 {
+
+namespace {
+
+using unix_shared::CharKeysym;
+using unix_shared::KeyKeysym;
+using unix_shared::KeyKeysyms;
+using unix_shared::NamedKeysym;
+
+constexpr double kSpareHoldSeconds = 0.5;
+constexpr std::size_t kSpareCount = 4;
+
+bool IsLetter(KeySym ks) {
+  KeySym lower = 0, upper = 0;
+  XConvertCase(ks, &lower, &upper);
+  return lower != upper;
+}
+
+}  // namespace
+
+bool XTestAvailable(Display* dpy) {
+  int event = 0, error = 0, major = 0, minor = 0;
+  return XTestQueryExtension(dpy, &event, &error, &major, &minor) != 0;
+}
+
+int XInput2Opcode(Display* dpy, Window root) {
+  int opcode = 0, event = 0, error = 0;
+  if (!XQueryExtension(dpy, "XInputExtension", &opcode, &event, &error)) return -1;
+  int major = 2, minor = 2;
+  if (XIQueryVersion(dpy, &major, &minor) != Success) return -1;
+  // Raw presses reach the root window whoever has the focus or a grab, injected ones too.
+  unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+  XISetMask(bits, XI_RawKeyPress);
+  XISetMask(bits, XI_RawKeyRelease);
+  XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
+  XISelectEvents(dpy, root, &mask, 1);
+  return opcode;
+}
+
+void X11Backend::InitKeyboard() {
+  if (haveXTest_ && xiOpcode_ >= 0) ReleaseStaleXTestKeys(dpy_);
+  RefreshKeymap();
+  FindSpares();
+}
+
+// The keycodes still borrowed, then the highest ones the layout leaves empty.
+void X11Backend::FindSpares() {
+  spares_.clear();
+  for (const Spare& s : borrowed_) spares_.push_back(s.keycode);
+  if (symsPerKeycode_ == 0) return;
+  for (int kc = maxKeycode_; kc >= minKeycode_ && spares_.size() < kSpareCount; --kc) {
+    const KeySym* syms = &keymap_[static_cast<std::size_t>((kc - minKeycode_) * symsPerKeycode_)];
+    if (std::find(spares_.begin(), spares_.end(), kc) == spares_.end() &&
+        std::all_of(syms, syms + symsPerKeycode_, [](KeySym s) { return s == NoSymbol; }))
+      spares_.push_back(static_cast<KeyCode>(kc));
+  }
+}
+
+KeySym X11Backend::KeysymAt(KeyCode kc) const {
+  if (symsPerKeycode_ == 0 || kc < minKeycode_ || kc > maxKeycode_) return NoSymbol;
+  return keymap_[static_cast<std::size_t>((kc - minKeycode_) * symsPerKeycode_)];
+}
+
+void X11Backend::RefreshKeymap() {
+  if (lost_) return;
+  XDisplayKeycodes(dpy_, &minKeycode_, &maxKeycode_);
+  int per = 0;
+  KeySym* map = XGetKeyboardMapping(dpy_, static_cast<KeyCode>(minKeycode_),
+                                    maxKeycode_ - minKeycode_ + 1, &per);
+  keymap_.clear();
+  symsPerKeycode_ = 0;
+  if (map == nullptr) return;
+  symsPerKeycode_ = per;
+  keymap_.assign(map, map + static_cast<std::size_t>((maxKeycode_ - minKeycode_ + 1) * per));
+  XFree(map);
+}
+
+// The keycode that types ks, at level 0 (plain) or 1 (Shift); 0 when the layout lacks it.
+KeyCode X11Backend::KeycodeOf(KeySym ks, int* level) {
+  if (symsPerKeycode_ == 0) return 0;
+  for (int want = 0; want < 2; ++want) {
+    for (int kc = minKeycode_; kc <= maxKeycode_; ++kc) {
+      const KeySym* syms = &keymap_[static_cast<std::size_t>((kc - minKeycode_) * symsPerKeycode_)];
+      KeySym plain = syms[0], shifted = symsPerKeycode_ > 1 ? syms[1] : NoSymbol;
+      // A key with one letter symbol types its capital with Shift.
+      if (shifted == NoSymbol && plain != NoSymbol) XConvertCase(plain, &plain, &shifted);
+      if ((want == 0 ? plain : shifted) == ks) {
+        *level = want;
+        return static_cast<KeyCode>(kc);
+      }
+    }
+  }
+  return 0;
+}
+
+KeyCode X11Backend::SpareKeycodeFor(KeySym ks) {
+  restoreSparesAt_ = Now() + kSpareHoldSeconds;
+  for (const Spare& s : borrowed_)
+    if (s.mapped == ks) return s.keycode;
+  if (spares_.empty() || symsPerKeycode_ == 0) return 0;
+  const KeyCode kc = spares_[nextSpare_++ % spares_.size()];
+  std::vector<KeySym> syms(static_cast<std::size_t>(symsPerKeycode_), NoSymbol);
+  syms[0] = ks;
+  if (syms.size() > 1) syms[1] = ks;
+  guardian_.Mapped(kc);
+  {
+    ErrorGuard guard(dpy_);
+    XChangeKeyboardMapping(dpy_, kc, symsPerKeycode_, syms.data(), 1);
+    if (guard.Failed()) return 0;
+  }
+  std::copy(syms.begin(), syms.end(), keymap_.begin() + (kc - minKeycode_) * symsPerKeycode_);
+  std::erase_if(borrowed_, [&](const Spare& s) { return s.keycode == kc; });
+  borrowed_.push_back({kc, ks});
+  return kc;
+}
+
+// NOTE: the mapping stays for a moment after the key: the receiving client translates the
+// keycode with its copy of the map when it reads the event, which may be later.
+void X11Backend::RestoreSpares(bool force) {
+  if (borrowed_.empty() || lost_) return;
+  if (!force && Now() < restoreSparesAt_) return;
+  std::vector<KeySym> none(static_cast<std::size_t>(symsPerKeycode_), NoSymbol);
+  for (const Spare& s : borrowed_) {
+    if (injectedDown_[s.keycode]) FakeKey(s.keycode, false);
+    XChangeKeyboardMapping(dpy_, s.keycode, symsPerKeycode_, none.data(), 1);
+    std::copy(none.begin(), none.end(),
+              keymap_.begin() + (s.keycode - minKeycode_) * symsPerKeycode_);
+  }
+  SyncKeys();
+  for (const Spare& s : borrowed_) guardian_.Restored(s.keycode);
+  borrowed_.clear();
+  restoreSparesAt_ = -1;
+}
+
+void X11Backend::FakeKey(KeyCode kc, bool down) {
+  if (down) guardian_.Down(kc);
+  XTestFakeKeyEvent(dpy_, kc, down ? True : False, CurrentTime);
+  if (!down) releasesUnsynced_.push_back(kc);
+  injectedDown_[kc] = down;
+  keysValid_ = false;
+  if (down) pressedSinceQuery_.insert(kc);
+}
+
+bool X11Backend::KeysymDown(KeySym ks) {
+  char keys[32] = {};
+  XQueryKeymap(dpy_, keys);
+  for (int kc = minKeycode_; kc <= maxKeycode_ && symsPerKeycode_ > 0; ++kc) {
+    if (KeysymAt(static_cast<KeyCode>(kc)) != ks) continue;
+    if (keys[kc / 8] & (1 << (kc % 8))) return true;
+  }
+  return false;
+}
+
+void X11Backend::InjectKey(const KeyEvent& e) {
+  if (lost_ || !haveXTest_) return;
+  FollowKeymap();
+  const KeySym ks = KeyKeysym(e.key);
+  if (ks == NoSymbol) return;
+  int level = 0;
+  KeyCode kc = KeycodeOf(ks, &level);
+  if (kc == 0) kc = SpareKeycodeFor(ks);
+  if (kc == 0) return;
+  FakeKey(kc, e.down);
+  // NOTE: the server sends the events a key makes for other clients when it has handled all
+  // we sent it in one go; a repaint right behind the key held it back by up to 2 ms. Waiting
+  // for the round trip lets the key reach the application first.
+  SyncKeys();
+}
+
+bool X11Backend::TypeKeysym(KeySym ks, bool mayUseShift) {
+  int level = 0;
+  KeyCode kc = KeycodeOf(ks, &level);
+  if (kc == 0) {
+    kc = SpareKeycodeFor(ks);
+    level = 0;
+  }
+  if (kc == 0) return false;
+  Window rootRet = 0, child = 0;
+  int rx = 0, ry = 0, wx = 0, wy = 0;
+  unsigned mask = 0;
+  XQueryPointer(dpy_, root_, &rootRet, &child, &rx, &ry, &wx, &wy, &mask);
+  bool wantShift = level == 1;
+  if ((mask & LockMask) && IsLetter(ks)) wantShift = !wantShift;
+  // A Shift already down (latched by the program or held by the user) is left alone:
+  // releasing it after the key would undo the latch or the user's hold.
+  const bool pressShift = wantShift && mayUseShift && (mask & ShiftMask) == 0;
+  int shiftLevel = 0;
+  const KeyCode shift = pressShift ? KeycodeOf(XK_Shift_L, &shiftLevel) : 0;
+  if (shift != 0) FakeKey(shift, true);
+  FakeKey(kc, true);
+  FakeKey(kc, false);
+  if (shift != 0) FakeKey(shift, false);
+  return true;
+}
+
+bool X11Backend::SendKeySequence(const std::vector<KeyStroke>& keys) {
+  if (lost_ || !haveXTest_) return false;
+  FollowKeymap();
+  bool ok = true;
+  for (const KeyStroke& k : keys) {
+    const KeySym ks =
+        k.kind == KeyStroke::Kind::Character ? CharKeysym(k.text) : NamedKeysym(k.text);
+    if (ks == NoSymbol) {
+      ok = false;
+      continue;
+    }
+    const std::pair<int, KeySym> mods[] = {{KeyStroke::kShift, XK_Shift_L},
+                                           {KeyStroke::kCtrl, XK_Control_L},
+                                           {KeyStroke::kAlt, XK_Alt_L}};
+    std::vector<KeyCode> held;
+    for (auto [bit, sym] : mods) {
+      if ((k.modifiers & bit) == 0 || KeysymDown(sym)) continue;
+      int level = 0;
+      const KeyCode kc = KeycodeOf(sym, &level);
+      if (kc == 0) continue;
+      FakeKey(kc, true);
+      held.push_back(kc);
+    }
+    if (!TypeKeysym(ks, true)) ok = false;
+    for (auto it = held.rbegin(); it != held.rend(); ++it) FakeKey(*it, false);
+  }
+  SyncKeys();  // as in InjectKey: the keys go out before any repaint
+  return ok;
+}
+
+void X11Backend::NoteRawKey(int keycode, bool press) {
+  if (press) pressedSinceQuery_.insert(keycode);
+  keysValid_ = false;
+}
+
+KeyState X11Backend::QueryKeyState(Key key) {
+  if (lost_) return {};
+  const std::vector<std::uint32_t> syms = KeyKeysyms(key);
+  // NOTE: every change of the key state, by a device or through XTest, comes with a raw
+  // event; without one the last answer still holds, and the idle tick needs no round trip.
+  Drain();
+  if (!keysValid_) {
+    XQueryKeymap(dpy_, keys_);
+    keysValid_ = true;
+    Drain();  // the raw presses that arrived before the reply
+  }
+  FollowKeymap();
+  const char* keys = keys_;
+  bool down = false, pressed = false;
+  for (int kc = minKeycode_; kc <= maxKeycode_ && symsPerKeycode_ > 0; ++kc) {
+    const KeySym s = KeysymAt(static_cast<KeyCode>(kc));
+    if (std::find(syms.begin(), syms.end(), s) == syms.end()) continue;
+    if (keys[kc / 8] & (1 << (kc % 8))) down = true;
+    if (pressedSinceQuery_.erase(kc) != 0) pressed = true;
+  }
+  return {down, pressed};
+}
+
+void X11Backend::ReleaseInjectedKeys() {
+  bool any = false;
+  for (auto& [kc, down] : injectedDown_) {
+    if (!down) continue;
+    XTestFakeKeyEvent(dpy_, kc, False, CurrentTime);
+    releasesUnsynced_.push_back(kc);
+    down = false;
+    any = true;
+  }
+  if (any) SyncKeys();
+}
+
+void X11Backend::SyncKeys() {
+  XSync(dpy_, False);
+  // Only now: a release still in Xlib's buffer dies with the program.
+  for (KeyCode kc : releasesUnsynced_) guardian_.Up(kc);
+  releasesUnsynced_.clear();
+}
+
+}  // namespace platform::x11

@@ -1,0 +1,68 @@
+// The forms runtime the program is written against. This header holds the event pump,
+// clocks, program and screen facts and message boxes (runtime.cpp), and brings in the
+// rest: the forms, the error object, key sequences, conversions, a keyed collection and
+// sequential text files, each in its own header.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "backends/backend.h"
+#include "runtime/collection.h"
+#include "runtime/convert.h"
+#include "runtime/errors.h"
+#include "runtime/forms.h"
+#include "runtime/sendkeys.h"
+#include "runtime/textfile.h"
+
+namespace platform {
+
+// Installs the backend and clears every runtime table: the start of a run (or of a test).
+void InstallBackend(std::unique_ptr<Backend> backend, const std::string& appName);
+// Unloads nothing; forgets every window. Tests call it between scenarios.
+void ShutdownRuntime();
+Backend& CurrentBackend();
+bool HasBackend();
+const std::string& AppName();
+
+// Runs every pending event (pointer events, clicks, due timers, paints), then returns.
+void DoEvents();
+// How many DoEvents calls are running now, one inside the other (0 in the main loop).
+int DispatchDepth();
+// Whether a touch-down waits in the queue for the waits nested at the bound to end.
+bool TouchHeldBack();
+// Unloads the start-up form, then every other one: the end of the program.
+void QuitNow();
+// Runs the handler each time the backend reports a change of the work area.
+void OnWorkAreaChanged(std::function<void()> handler);
+// Pumps and sleeps until no form is loaded.
+void RunMessageLoop();
+// Pumps and sleeps until the backend's clock has passed the given time (tests).
+void RunUntil(double time);
+// Sleeps until an event or the next timer deadline, but no longer than maxSeconds.
+void WaitForWork(double maxSeconds);
+// Monotonic seconds of the backend.
+double Clock();
+// Seconds since midnight, single precision.
+float Timer();
+
+namespace App {
+std::string Path();  // the program's directory, no trailing separator
+bool PrevInstance();
+std::string Title();
+char PathSeparator();
+// Keeps every window of the program, present and future, out of task bars and switchers.
+void HideFromTaskList();
+}  // namespace App
+
+namespace Screen {
+float TwipsPerPixelX();
+float TwipsPerPixelY();
+float Width();   // twips
+float Height();  // twips
+}  // namespace Screen
+
+// OK button only, the program's title.
+void MsgBox(const std::string& text);
+
+}  // namespace platform

@@ -1,0 +1,133 @@
+// Sequential text files, read as bytes: any byte is part of a line except the line ends.
+#include <cstdio>
+#include <string>
+
+#include "runtime/textfile.h"
+
+#ifdef _WIN32
+#include <io.h>
+
+#include "runtime/app_paths.h"
+#include "os/win32/win32_text.h"
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace platform {
+
+namespace {
+
+#ifdef _WIN32
+
+// Devices and pipes have names that look like files; only a file on a disk is read.
+std::FILE* OpenRegularFile(const std::string& path) {
+  if (!FileExists(path)) return nullptr;
+  std::FILE* f = ::_wfopen(win32::Widen(path).c_str(), L"rb");
+  if (f == nullptr) return nullptr;
+  const HANDLE h = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(f)));
+  if (::GetFileType(h) != FILE_TYPE_DISK) {
+    std::fclose(f);
+    return nullptr;
+  }
+  return f;
+}
+
+#else
+
+// Opened without blocking, so that a FIFO in the file's place cannot hold the caller up,
+// then kept only if it is a regular file.
+std::FILE* OpenRegularFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* f = ::fdopen(fd, "rb");
+  if (f == nullptr) ::close(fd);
+  return f;
+}
+
+#endif
+
+constexpr int kEnd = EOF;
+
+}  // namespace
+
+bool TextFileReader::Open(const std::string& path) {
+  Close();
+  file_ = OpenRegularFile(path);
+  return file_ != nullptr;
+}
+
+int TextFileReader::Peek() {
+  if (file_ == nullptr || overLimit_) return kEnd;
+  const int c = std::getc(file_);
+  if (c == kEnd) return kEnd;
+  std::ungetc(c, file_);
+  if (total_ >= maxTotal_) {
+    overLimit_ = true;
+    return kEnd;
+  }
+  return c;
+}
+
+int TextFileReader::Next() {
+  const int c = Peek();
+  if (c != kEnd) {
+    std::getc(file_);
+    ++total_;
+  }
+  return c;
+}
+
+bool TextFileReader::Eof() { return Peek() == kEnd; }
+
+bool TextFileReader::LineInput(std::string& line) {
+  line.clear();
+  if (Eof()) return false;
+  for (;;) {
+    const int c = Next();
+    if (c == kEnd || c == '\n') break;
+    if (c == '\r') {
+      // The LF of a CR LF beyond the limit is left for the next call to find.
+      if (total_ < maxTotal_ && Peek() == '\n') Next();
+      break;
+    }
+    if (line.size() >= maxLine_) overLimit_ = true;
+    if (overLimit_) break;
+    line += static_cast<char>(c);
+  }
+  if (!overLimit_) return true;
+  line.clear();
+  return false;
+}
+
+bool ReadFileWhole(const std::string& path, std::string& bytes, std::size_t maxBytes) {
+  bytes.clear();
+  std::FILE* f = OpenRegularFile(path);
+  if (f == nullptr) return false;
+  char buf[16 * 1024];
+  std::size_t n;
+  bool ok = true;
+  while (ok && (n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+    ok = n <= maxBytes - bytes.size();
+    if (ok) bytes.append(buf, n);
+  }
+  ok = ok && std::ferror(f) == 0;
+  std::fclose(f);
+  return ok;
+}
+
+void TextFileReader::Close() {
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = nullptr;
+  total_ = 0;
+  overLimit_ = false;
+}
+
+}  // namespace platform
