@@ -431,16 +431,21 @@ def latency_of(res):
         if c["release"] >= 0 and first >= c["release"]:
             sends_on_release += 1
             release.append(first - c["release"])
-    # The typed key's release after the button's: a keyboard that sends on the press lets
-    # the key up when the button comes up.
-    keyup = [c["ups"][0][0] for c in res["clicks"]
-             if c["keys"] and c.get("ups") and c["ups"][0][1] == c["keys"][0][1]]
+    # How long the typed key is down at the application: from its press to its release.
+    held = []
+    for c in res["clicks"]:
+        if not c["keys"]:
+            continue
+        at, sym = c["keys"][0]
+        up = next((u for u, s in c.get("ups", []) if s == sym and u >= at), None)
+        if up is not None:
+            held.append(up - at)
     n = len(res["clicks"])
     return {"clicks": n, "typed": len(press), "press_all": [round(p, 3) for p in press],
             "press_median": median(press), "press_p95": percentile(press, 95),
             "on_release": sends_on_release > len(press) / 2,
             "release_median": median(release), "release_p95": percentile(release, 95),
-            "keyup_median": median(keyup), "keyup_p95": percentile(keyup, 95)}
+            "keyup_median": median(held), "keyup_p95": percentile(held, 95)}
 
 
 def hold_of(res):

@@ -349,13 +349,13 @@ int Press(int argc, char** argv) {
       std::printf(" %.3f:%s", e.at - from, name != nullptr ? name : "?");
     }
     std::printf("\n");
-    // The key releases that came after the button's, timed from it.
+    // And the key releases, timed from the same press.
     std::printf("ups %zu", c);
     for (const RawEvent& e : raw) {
-      if (release < 0 || e.type != XI_RawKeyRelease || e.at < release || e.at >= to) continue;
+      if (e.type != XI_RawKeyRelease || e.at < from || e.at >= to) continue;
       const KeySym ks = XkbKeycodeToKeysym(dpy, static_cast<KeyCode>(e.detail), 0, 0);
       const char* name = XKeysymToString(ks);
-      std::printf(" %.3f:%s", e.at - release, name != nullptr ? name : "?");
+      std::printf(" %.3f:%s", e.at - from, name != nullptr ? name : "?");
     }
     std::printf("\n");
   }
