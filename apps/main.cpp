@@ -2,6 +2,7 @@
 #include <cstring>
 #include <exception>
 
+#include "pads/keypad/FrmkeyPad.h"
 #include "pads/pads.h"
 #include "backends/backend.h"
 #include "runtime/runtime.h"
@@ -37,5 +38,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: cannot start: %s\n", TASTRA_APP_NAME, e.what());
     return 1;
   }
+  tastra::InstallPads(tastra::ThisBuildsKeyPad());
   return tastra::RunProgram();
 }

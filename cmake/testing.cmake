@@ -24,7 +24,7 @@ function(tastra_test name)
   add_executable(${name} ${T_SOURCES} tests/main.cpp)
   if(T_KEYPAD)
     target_sources(${name} PRIVATE ${TEST_SUPPORT_SOURCES})
-    target_link_libraries(${name} PRIVATE tastra_program ${T_KEYPAD})
+    target_link_libraries(${name} PRIVATE ${T_KEYPAD})
   endif()
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE platform_sim ${GTEST_LIBS})
@@ -79,8 +79,8 @@ tastra_test(tests_tastra3 KEYPAD keypad_full SOURCES
 )
 # The whole tastra program (compact Key Pad) on the headless backend.
 tastra_test(tests_tastra KEYPAD keypad_compact SOURCES
-  tests/pads/compact/compact_keypad_test.cpp
-  tests/pads/compact/soak_test.cpp
+  tests/pads/keypad/compact/compact_keypad_test.cpp
+  tests/pads/keypad/compact/soak_test.cpp
 )
 
 # The Win32 backend against the real window system. Under Wine it needs a display, so the

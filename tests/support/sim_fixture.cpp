@@ -9,6 +9,7 @@
 
 #include "core/command_button_color.h"
 #include "core/pad_state.h"
+#include "pads/keypad/FrmkeyPad.h"
 #include "pads/pads.h"
 #include "runtime/runtime.h"
 
@@ -31,6 +32,7 @@ platform::sim::SimBackend& Install(const SimOptions& o, std::string& dir) {
   sim.programDirectory = dir;
   ResetPadState();
   LegendRegistry.Clear();
+  InstallPads(ThisBuildsKeyPad());
   platform::InstallBackend(std::move(backend), o.appName);
   return sim;
 }
