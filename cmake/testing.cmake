@@ -99,6 +99,10 @@ endif()
 # tests/e2e/wine_settings_link.sh for the links only the host can make).
 add_executable(settings_saver tests/tools/settings_saver.cpp)
 target_link_libraries(settings_saver PRIVATE tastra_settings)
+# The keys' rectangles from the layout tables, as the end-to-end tests click them.
+add_executable(layout_dump tests/tools/layout_dump.cpp)
+target_include_directories(layout_dump PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(layout_dump PRIVATE tastra_layouts)
 if(NOT WIN32)
   # Logs every key transition on the X display (tests/e2e/x11_stuck_keys.sh); needs libXi.
   if(X11_FOUND AND X11_Xi_FOUND)

@@ -6,7 +6,6 @@
 #include "core/command_button_color.h"
 #include "core/pad_forms.h"
 #include "core/pad_state.h"
-#include "pads/graphics.h"
 #include "pads/screen_module.h"
 #include "runtime/winapi.h"
 
