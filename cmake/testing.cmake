@@ -83,6 +83,13 @@ tastra_test(tests_tastra KEYPAD keypad_compact SOURCES
   tests/pads/keypad/compact/soak_test.cpp
 )
 
+# The includes of core/, touch/ and pads/ go one way, down (scripts/check_layers.sh); the
+# cross build checks the same sources.
+if(NOT CMAKE_CROSSCOMPILING AND NOT WIN32)
+  add_test(NAME layering COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/scripts/check_layers.sh
+           ${CMAKE_CURRENT_SOURCE_DIR})
+endif()
+
 # The Win32 backend against the real window system. Under Wine it needs a display, so the
 # cross build runs it from tests/e2e/wine_backend.sh.
 if(TASTRA_BACKEND STREQUAL "win32")
