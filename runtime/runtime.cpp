@@ -178,7 +178,7 @@ void PaintDirty() {
 }
 
 double NextDeadline() {
-  double next = -1;
+  double next = kNoDeadline;
   for (Form* f : AllForms())
     for (platform::TimerControl* t : f->ActiveTimers()) {
       const double due = t->NextRunDue();
@@ -273,7 +273,7 @@ void RunMessageLoop() {
     DoEvents();
     BuryTheDead();
     if (!AnyLoaded()) break;
-    WaitForWork(-1);
+    WaitForWork(kNoDeadline);
   }
   BuryTheDead();
 }
