@@ -26,7 +26,9 @@ platform::Form& WiredForm() {
 }
 
 platform::Form& Strip() { return WiredForm<TastraDesign, InstallTastraTouch, InstallTastraLife>(); }
-platform::Form& SymPad() { return WiredForm<SymPadDesign, InstallSymPadTouch, InstallSymPadLife>(); }
+platform::Form& SymPad() {
+  return WiredForm<SymPadDesign, InstallSymPadTouch, InstallSymPadLife>();
+}
 platform::Form& GhostButton() {
   return WiredForm<GhostButtonDesign, InstallGhostButtonTouch, InstallGhostButtonLife>();
 }
@@ -45,8 +47,8 @@ void EndAfterFault(const char* what) {
 
 void InstallPads(const KeyPadBuild& keyPad) {
   InstallKeyPad(keyPad);
-  InstallPadWindows({Strip, KeyPadForm, SymPad, GhostButton, sympad::kSpecialKeys,
-                     keypad::kSpecialKeys});
+  InstallPadWindows(
+      {Strip, KeyPadForm, SymPad, GhostButton, sympad::kSpecialKeys, keypad::kSpecialKeys});
 }
 
 void StartProgram() {

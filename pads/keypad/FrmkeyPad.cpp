@@ -52,10 +52,12 @@ void InstallKeyPadLife(Form& keyPad) {
 
 void InstallKeyPad(const KeyPadBuild& build) { installed = &build; }
 
+// The build's own touch labels; the control strip acts the same in both.
 Form& KeyPadForm() {
   static Form form(Build().design());
-  static const bool wired = (Build().installTouch(form), InstallControlButtons(kKeyPad, KeyPadControl),
-                             InstallKeyPadLife(form), true);
+  static const bool wired =
+      (Build().installTouch(form), InstallControlButtons(kKeyPad, KeyPadControl),
+       InstallKeyPadLife(form), true);
   (void)wired;
   return form;
 }
