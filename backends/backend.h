@@ -4,6 +4,8 @@
 // (key_output.h). All geometry here is in pixels.
 #pragma once
 
+#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,6 +15,19 @@
 #include "backends/keys.h"
 
 namespace platform {
+
+// A wait's timeout when nothing is due: it lasts until an event comes.
+inline constexpr double kNoDeadline = -1;
+
+// A wait's timeout in whole milliseconds for poll() and its like, -1 for no deadline. Rounded
+// up: waking a little before the deadline would make the caller wait again at once. A deadline
+// further off than an int counts (a tick let lapse for ever) gets the longest wait there is,
+// after which the caller waits again.
+inline int WaitMilliseconds(double seconds) {
+  if (!(seconds >= 0)) return -1;  // kNoDeadline, or no number at all
+  const double ms = std::ceil(seconds * 1000.0);
+  return ms < static_cast<double>(INT_MAX) ? static_cast<int>(ms) : INT_MAX;
+}
 
 // A backend's own window id. 0 is "no window".
 using NativeWindow = std::uint64_t;
@@ -110,7 +125,7 @@ class Backend {
   virtual PixelSize TextExtent(const std::string& utf8, const FontSpec& f) = 0;
   virtual void EndPaint() = 0;
 
-  // Events. Wait sleeps until an event is pending or the timeout (seconds, <0: forever)
+  // Events. Wait sleeps until an event is pending or the timeout (seconds, or kNoDeadline)
   // has passed; Poll hands out one pending event.
   virtual void WaitForEvent(double timeoutSeconds) = 0;
   virtual bool PollEvent(BackendEvent& out) = 0;

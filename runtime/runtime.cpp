@@ -187,7 +187,7 @@ void PaintDirty() {
 }
 
 double NextDeadline() {
-  double next = -1;
+  double next = kNoDeadline;
   for (Form* f : AllForms())
     for (platform::TimerControl* t : f->ActiveTimers()) {
       const double due = t->NextRunDue();
@@ -282,7 +282,7 @@ void RunMessageLoop() {
     DoEvents();
     BuryTheDead();
     if (!AnyLoaded()) break;
-    WaitForWork(-1);
+    WaitForWork(kNoDeadline);
   }
   BuryTheDead();
 }

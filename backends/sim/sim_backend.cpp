@@ -224,8 +224,9 @@ void SimBackend::WaitForEvent(double timeoutSeconds) {
     target = next >= 0 ? next : nowMicros_ + ToMicros(idleStep);
   } else {
     // Always move on, by at least a microsecond, so that no wait can spin.
-    std::int64_t step = static_cast<std::int64_t>(std::ceil(timeoutSeconds * 1e6 - 1e-3));
-    step = std::max<std::int64_t>(step, 1);
+    // A deadline past what the clock counts is as good as none; the cast would be undefined.
+    const double micros = std::min(std::ceil(timeoutSeconds * 1e6 - 1e-3), 1e15);
+    const std::int64_t step = std::max<std::int64_t>(static_cast<std::int64_t>(micros), 1);
     target = nowMicros_ + step;
     if (next >= 0 && next < target) target = next;
   }

@@ -69,8 +69,8 @@ void Win32Backend::PumpMessages() {
 
 void Win32Backend::WaitForEvent(double timeoutSeconds) {
   if (!events_.empty()) return;
-  const DWORD ms =
-      timeoutSeconds < 0 ? INFINITE : static_cast<DWORD>(std::ceil(timeoutSeconds * 1000.0));
+  const int wait = WaitMilliseconds(timeoutSeconds);
+  const DWORD ms = wait < 0 ? INFINITE : static_cast<DWORD>(wait);
   // MWMO_INPUTAVAILABLE: messages already seen by an earlier peek wake us as well.
   ::MsgWaitForMultipleObjectsEx(0, nullptr, ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -159,6 +161,21 @@ TEST_F(RuntimeTest, TimersTickOnTheVirtualClockAndWaitsNeverSpin) {
   platform::RunUntil(100.0);  // nothing scheduled: the clock jumps
   EXPECT_LT(sim->waits - before, 5);
   EXPECT_GE(platform::Clock(), 100.0);
+}
+
+// What a wait hands to poll(): "no deadline" is its own value, never a number of seconds
+// that happens to convert to one; a deadline beyond what an int holds waits the longest.
+TEST(WaitMilliseconds, NoDeadlineIsItsOwnValueAndFarDeadlinesSaturate) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double seconds;
+    int ms;
+  } cases[] = {
+      {platform::kNoDeadline, -1}, {-0.5, -1}, {std::nan(""), -1},
+      {0, 0}, {0.0001, 1}, {0.25, 250}, {1.0005, 1001},
+      {2147483.647, 2147483647}, {1e8, INT_MAX}, {1e300, INT_MAX}, {inf, INT_MAX},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::WaitMilliseconds(c.seconds), c.ms) << c.seconds;
 }
 
 TEST_F(RuntimeTest, LapsedTicksKeepTheirPhaseAndAreCountedBeforeTheEventThatEndsThem) {
