@@ -252,31 +252,15 @@ double SimBackend::SecondsSinceMidnight() {
 
 // ---------------------------------------------------------------- keyboard and focus
 
-void SimBackend::InjectKey(const KeyEvent& e) {
-  const auto key = static_cast<std::uint8_t>(e.key);
-  keyEvents.push_back({Now(), key, e.scanHint, e.down, e.tag});
-  const bool was = injectedDown_[key];
-  injectedDown_[key] = e.down;
-  if (e.key == Key::Shift && e.down) shiftPressedSinceQuery_ = true;
-  // A key-up for a key that is not down changes nothing, as on a real keyboard.
-  if (e.key == Key::Shift && (e.down || was)) NoteChange();
-}
-
-bool SimBackend::SendKeySequence(const std::vector<KeyStroke>& keys) {
-  if (failKeySequences) return false;
-  sequences.push_back({Now(), keys});
-  return true;
-}
-
+// The physical keyboard: only its Shift is ever pressed (SetPhysicalShift).
 KeyState SimBackend::QueryKeyState(Key k) {
-  const auto key = static_cast<std::uint8_t>(k);
-  auto it = injectedDown_.find(key);
-  const bool injected = it != injectedDown_.end() && it->second;
-  if (k != Key::Shift) return {injected, false};
-  const KeyState state{physicalShift_ || injected, shiftPressedSinceQuery_};
+  if (k != Key::Shift) return {};
+  const KeyState state{physicalShift_, shiftPressedSinceQuery_};
   shiftPressedSinceQuery_ = false;
   return state;
 }
+
+void SimBackend::OwnShiftChanged() { NoteChange(); }
 
 NativeWindow SimBackend::ForegroundWindow() { return foreground; }
 

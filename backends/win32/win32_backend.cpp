@@ -1,14 +1,13 @@
 #include "backends/win32/win32_backend.h"
+#include "backends/win32/win32_connect.h"
 
 #include <cmath>
 
-namespace platform {
+namespace platform::win32 {
 
-std::unique_ptr<Backend> CreateSystemBackend(const std::string& appName) {
-  return std::make_unique<win32::Win32Backend>(appName);
+std::unique_ptr<Backend> CreateWin32Backend(const std::string& appName) {
+  return std::make_unique<Win32Backend>(appName);
 }
-
-namespace win32 {
 
 Win32Backend::Win32Backend(const std::string& appName) : appName_(appName) {
   // Pixels stay pixels on a high-dpi screen: the runtime scales twips by LOGPIXELSX itself.
@@ -135,5 +134,4 @@ std::string Win32Backend::ProgramDirectory() {
   return Narrow(path.substr(0, slash));
 }
 
-}  // namespace win32
-}  // namespace platform
+}  // namespace platform::win32

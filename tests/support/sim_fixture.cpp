@@ -11,6 +11,7 @@
 #include "core/pad_state.h"
 #include "pads/keypad/FrmkeyPad.h"
 #include "pads/pads.h"
+#include "backends/sim/sim_keys.h"
 #include "runtime/runtime.h"
 
 namespace tastra::testing {
@@ -33,7 +34,8 @@ platform::sim::SimBackend& Install(const SimOptions& o, std::string& dir) {
   ResetPadState();
   LegendRegistry.Clear();
   InstallPads(ThisBuildsKeyPad());
-  platform::InstallBackend(std::move(backend), o.appName);
+  platform::InstallBackend(std::move(backend), std::make_unique<platform::sim::SimKeys>(sim),
+                           o.appName);
   return sim;
 }
 
