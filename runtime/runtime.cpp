@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "os/os.h"
 #include "runtime/runtime_internal.h"
 
 namespace platform {
@@ -315,13 +316,7 @@ void HideFromTaskList() {
   for (Form* f : AllForms())
     if (f->IsLoaded()) CurrentBackend().HideFromTaskList(f->Native());
 }
-char PathSeparator() {
-#ifdef _WIN32
-  return '\\';
-#else
-  return '/';
-#endif
-}
+char PathSeparator() { return os::PathSeparator(); }
 }  // namespace App
 
 namespace Screen {
