@@ -75,7 +75,8 @@ session_start() {  # build dir
   xvfb_pid=${servers[0]}
 
   export WINEPREFIX="$session_dir/prefix" WINEARCH=win64 WINEDEBUG=-all
-  export WINEDLLOVERRIDES="mscoree,mshtml="
+  # No menu entries on the host for the shortcuts an installer makes.
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   timeout 120 "$WINE" wineboot -i >"$session_dir/wineboot.log" 2>&1 || fail "wineboot failed"
   # NOTE: with no window manager to answer, Wine leaves a window it lets the manager handle
   # (any with a caption bar) mapped after SW_HIDE; unmanaged, it maps and unmaps as asked.
