@@ -227,13 +227,20 @@ assert_target_kept_foreground() {
   echo "ok: the target stayed in the foreground"
 }
 
+# Twips to pixels as the runtime converts them: to the nearest, halves to even (at 144 dpi a
+# pad's edge may fall on half a pixel).
+readonly AWK_PX='function px(t,  a, r) {
+  t /= p; a = t < 0 ? -t : t; r = int(a + 0.5)
+  if (r - a == 0.5 && r % 2 == 1) r--
+  return t < 0 ? -r : r
+}'
+
 # Where the load steps put a pad, from Left and Top in twips (arithmetic allowed), rounded
 # to pixels as the runtime rounds them.
 assert_origin() {  # title left_twips top_twips
   local ox oy expected
   read -r ox oy < <(window_origin "$1")
-  expected=$(awk -v p=$TWIPS_PER_PIXEL "function px(t) { t /= p; return t < 0 ? -int(-t + 0.5) : int(t + 0.5) }
-                                        BEGIN { print px($2), px($3) }")
+  expected=$(awk -v p=$TWIPS_PER_PIXEL "$AWK_PX BEGIN { print px($2), px($3) }")
   assert_eq "$1 origin" "$expected" "$ox $oy"
 }
 
@@ -252,8 +259,8 @@ assert_opacity() {  # title (or an X window id) alpha [what]
 assert_size() {  # title width_twips height_twips
   local id
   id=$(window_id "$1") || fail "no window \"$1\""
-  assert_eq "$1 size at $WINE_DPI dpi" "$(awk -v p=$TWIPS_PER_PIXEL -v w="$2" -v h="$3" \
-    'BEGIN { print int(w / p + 0.5), int(h / p + 0.5) }')" \
+  assert_eq "$1 size at $WINE_DPI dpi" \
+    "$(awk -v p=$TWIPS_PER_PIXEL -v w="$2" -v h="$3" "$AWK_PX BEGIN { print px(w), px(h) }")" \
     "$(xwininfo -id "$id" | awk '/ Width:/ {w=$2} / Height:/ {h=$2} END {print w, h}')"
 }
 
