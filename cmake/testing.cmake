@@ -83,6 +83,12 @@ tastra_test(tests_tastra KEYPAD keypad_compact SOURCES
   tests/pads/compact/soak_test.cpp
 )
 
+# What the X11 and Wayland backends share, without a display.
+if(TARGET platform_unix)
+  tastra_test(tests_unix SOURCES tests/backends/unix/frame_test.cpp)
+  target_link_libraries(tests_unix PRIVATE platform_unix)
+endif()
+
 # The Win32 backend against the real window system. Under Wine it needs a display, so the
 # cross build runs it from tests/e2e/wine_backend.sh.
 if(TASTRA_BACKEND STREQUAL "win32")
