@@ -49,6 +49,7 @@ endfunction()
 
 # The runtime and the headless backend alone.
 tastra_test(tests_platform SOURCES
+  tests/backends/utf8_test.cpp
   tests/runtime/convert_test.cpp
   tests/runtime/runtime_test.cpp
   tests/runtime/textfile_test.cpp
