@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "pads/keypad/FrmkeyPad.h"
 #include "pads/pads.h"
 #include "backends/system_backend.h"
 #include "runtime/runtime.h"
@@ -39,5 +40,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: cannot start: %s\n", TASTRA_APP_NAME, e.what());
     return 1;
   }
+  tastra::InstallPads(tastra::ThisBuildsKeyPad());
   return tastra::RunProgram();
 }

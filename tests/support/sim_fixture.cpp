@@ -9,6 +9,7 @@
 
 #include "core/command_button_color.h"
 #include "core/pad_state.h"
+#include "pads/keypad/FrmkeyPad.h"
 #include "pads/pads.h"
 #include "backends/sim/sim_keys.h"
 #include "runtime/runtime.h"
@@ -32,6 +33,7 @@ platform::sim::SimBackend& Install(const SimOptions& o, std::string& dir) {
   sim.programDirectory = dir;
   ResetPadState();
   LegendRegistry.Clear();
+  InstallPads(ThisBuildsKeyPad());
   platform::InstallBackend(std::move(backend), std::make_unique<platform::sim::SimKeys>(sim),
                            o.appName);
   return sim;
