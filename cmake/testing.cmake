@@ -49,6 +49,7 @@ endfunction()
 
 # The runtime and the headless backend alone.
 tastra_test(tests_platform SOURCES
+  tests/backends/utf8_test.cpp
   tests/runtime/convert_test.cpp
   tests/runtime/runtime_test.cpp
   tests/runtime/textfile_test.cpp
@@ -82,6 +83,12 @@ tastra_test(tests_tastra KEYPAD keypad_compact SOURCES
   tests/pads/keypad/compact/compact_keypad_test.cpp
   tests/pads/keypad/compact/soak_test.cpp
 )
+
+# What the X11 and Wayland backends share, without a display.
+if(TARGET platform_unix)
+  tastra_test(tests_unix SOURCES tests/backends/unix/frame_test.cpp)
+  target_link_libraries(tests_unix PRIVATE platform_unix)
+endif()
 
 # The includes of core/, touch/ and pads/ go one way, down (scripts/check_layers.sh); the
 # cross build checks the same sources.

@@ -244,9 +244,7 @@ void WaylandBackend::Unmap(WlWin& w) {
   w.layer = nullptr;
   w.surface = nullptr;
   w.configured = false;
-  w.clientButtons = 0;
-  w.dragging = false;
-  w.closePressed = false;
+  w.gesture = {};
   if (pointerWin_ == &w) pointerWin_ = nullptr;
   std::erase_if(fingers_, [&](const auto& f) { return f.second.window == w.id; });
 }
@@ -373,9 +371,7 @@ void WaylandBackend::SetWindowFlags(NativeWindow nw, const WindowFlags& flags) {
   if (through == w->clickThrough) return;
   w->clickThrough = through;
   if (through) {
-    w->clientButtons = 0;
-    w->dragging = false;
-    w->closePressed = false;
+    w->gesture = {};
   }
   if (w->surface != nullptr) {
     SetInputRegion(*w);
@@ -395,15 +391,8 @@ void WaylandBackend::BeginPaint(NativeWindow nw) {
 void WaylandBackend::SetClip(const PixelRect* r) {
   if (painting_ == nullptr) return;
   const WlWin& w = *painting_;
-  const int ox = w.spec.clientOffsetX, oy = w.spec.clientOffsetY;
-  PixelRect c{ox, oy, ox + w.clientWidth, oy + w.clientHeight};
-  if (r != nullptr) {
-    c.left = std::max(c.left, ox + r->left);
-    c.top = std::max(c.top, oy + r->top);
-    c.right = std::min(c.right, ox + r->right);
-    c.bottom = std::min(c.bottom, oy + r->bottom);
-  }
-  clipEmpty_ = c.right <= c.left || c.bottom <= c.top;
+  const PixelRect c = unix_shared::ClientClip(unix_shared::ShapeOf(w), r);
+  clipEmpty_ = unix_shared::Empty(c);
   clip_ = Device(c, ScaleOf(w));
 }
 
