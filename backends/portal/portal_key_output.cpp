@@ -38,6 +38,8 @@ PortalKeyOutput::PortalKeyOutput(std::string appName, std::unique_ptr<PortalSess
       seen_(PortalSession::State::Starting) {
   if (keymapSource_ != nullptr && keymapSource_->keymap() != nullptr)
     keys_ = std::make_unique<KeymapKeys>(keymapSource_->keymap());
+  // Granted at start-up is the plain case; a refusal is told now.
+  if (session_->state() == PortalSession::State::Granted) seen_ = PortalSession::State::Granted;
   Follow();
 }
 
@@ -99,7 +101,6 @@ void PortalKeyOutput::InjectKey(const KeyEvent& e) {
   const std::optional<KeyChord> chord = Chord(keysym, Describe(keysym));
   if (!chord) return;
   Send(chord->keycode, e.down);
-  session_->Flush();
 }
 
 bool PortalKeyOutput::TypeChord(const KeyChord& chord, std::uint32_t keysym, int modifiers) {
@@ -142,7 +143,6 @@ bool PortalKeyOutput::SendKeySequence(const std::vector<KeyStroke>& keys) {
         Chord(keysym, k.kind == KeyStroke::Kind::Character ? "\"" + k.text + "\"" : k.text);
     if (!chord || !TypeChord(*chord, keysym, k.modifiers)) ok = false;
   }
-  session_->Flush();
   return ok;
 }
 
@@ -163,7 +163,6 @@ KeyState PortalKeyOutput::OwnKeyState(Key k) {
 void PortalKeyOutput::ReleaseAll() {
   const std::set<int> held = held_;
   for (int keycode : held) Send(keycode, false);
-  session_->Flush();
   if (fallback_) fallback_->ReleaseAll();
 }
 

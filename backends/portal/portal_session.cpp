@@ -25,6 +25,7 @@ constexpr std::uint32_t kPersistUntilRevoked = 2;
 constexpr double kCallSeconds = 10;
 constexpr double kStepSeconds = 10;
 constexpr double kCloseSeconds = 2;
+constexpr double kKeySeconds = 2;
 
 double Monotonic() {
   timespec ts{};
@@ -358,14 +359,6 @@ int PortalSession::OnClosed(sd_bus_message*, void* self, sd_bus_error*) {
   return 0;
 }
 
-int PortalSession::OnNotifyReply(sd_bus_message* m, void* self, sd_bus_error*) {
-  const sd_bus_error* e = sd_bus_message_get_error(m);
-  if (e != nullptr)
-    static_cast<PortalSession*>(self)->Fail(std::string("the desktop portal refused a key (") +
-                                            (e->message ? e->message : e->name) + ")");
-  return 0;
-}
-
 void PortalSession::Fail(const std::string& why) {
   if (state_ == State::Failed) return;
   state_ = State::Failed;
@@ -374,15 +367,21 @@ void PortalSession::Fail(const std::string& why) {
 
 bool PortalSession::NotifyKeycode(int keycode, bool down) {
   if (state_ != State::Granted) return false;
-  const int r =
-      sd_bus_call_method_async(bus_, nullptr, kPortal, kPortalPath, kRemoteDesktop,
-                               "NotifyKeyboardKeycode", &PortalSession::OnNotifyReply, this,
-                               "oa{sv}iu", session_.c_str(), 0, keycode, down ? 1u : 0u);
+  // NOTE: the portal handles each call on a thread of its own: a key sent before the last
+  // one's reply can overtake it, and the compositor then drops a release as a second press.
+  sd_bus_error error = SD_BUS_ERROR_NULL;
+  sd_bus_message* reply = nullptr;
+  sd_bus_message* call = nullptr;
+  int r = sd_bus_message_new_method_call(bus_, &call, kPortal, kPortalPath, kRemoteDesktop,
+                                         "NotifyKeyboardKeycode");
+  if (r >= 0)
+    r = sd_bus_message_append(call, "oa{sv}iu", session_.c_str(), 0, keycode, down ? 1u : 0u);
+  if (r >= 0) r = sd_bus_call(bus_, call, Usec(kKeySeconds), &error, &reply);
+  if (r < 0) Fail("the desktop portal refused a key (" + ErrorText(error, r) + ")");
+  sd_bus_error_free(&error);
+  sd_bus_message_unref(reply);
+  sd_bus_message_unref(call);
   return r >= 0;
-}
-
-void PortalSession::Flush() {
-  if (bus_ != nullptr) sd_bus_flush(bus_);
 }
 
 void PortalSession::Close() {

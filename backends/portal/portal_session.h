@@ -31,8 +31,6 @@ class PortalSession {
 
   // An evdev key code going down or up; false once the session cannot take keys.
   bool NotifyKeycode(int keycode, bool down);
-  // Sends what is queued; waits up to the deadline for the portal to have read it.
-  void Flush();
   // Ends the session (its keys must have gone up already).
   void Close();
 
@@ -40,7 +38,6 @@ class PortalSession {
   PortalSession(sd_bus* bus, std::string appName, unsigned version);
   static int OnResponse(sd_bus_message* m, void* self, sd_bus_error* error);
   static int OnClosed(sd_bus_message* m, void* self, sd_bus_error* error);
-  static int OnNotifyReply(sd_bus_message* m, void* self, sd_bus_error* error);
   // Sends a method whose answer comes as a Response on a request path; false on failure.
   // built: the result of building the call, which is consumed either way.
   bool Request(const char* method, const std::string& token, sd_bus_message* call, int built);
