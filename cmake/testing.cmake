@@ -24,7 +24,7 @@ function(tastra_test name)
   add_executable(${name} ${T_SOURCES} tests/main.cpp)
   if(T_KEYPAD)
     target_sources(${name} PRIVATE ${TEST_SUPPORT_SOURCES})
-    target_link_libraries(${name} PRIVATE tastra_program ${T_KEYPAD})
+    target_link_libraries(${name} PRIVATE ${T_KEYPAD})
   endif()
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE platform_sim ${GTEST_LIBS})
@@ -79,9 +79,16 @@ tastra_test(tests_tastra3 KEYPAD keypad_full SOURCES
 )
 # The whole tastra program (compact Key Pad) on the headless backend.
 tastra_test(tests_tastra KEYPAD keypad_compact SOURCES
-  tests/pads/compact/compact_keypad_test.cpp
-  tests/pads/compact/soak_test.cpp
+  tests/pads/keypad/compact/compact_keypad_test.cpp
+  tests/pads/keypad/compact/soak_test.cpp
 )
+
+# The includes of core/, touch/ and pads/ go one way, down (scripts/check_layers.sh); the
+# cross build checks the same sources.
+if(NOT CMAKE_CROSSCOMPILING AND NOT WIN32)
+  add_test(NAME layering COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/scripts/check_layers.sh
+           ${CMAKE_CURRENT_SOURCE_DIR})
+endif()
 
 # The Win32 backend against the real window system. Under Wine it needs a display, so the
 # cross build runs it from tests/e2e/wine_backend.sh.
@@ -99,6 +106,10 @@ endif()
 # tests/e2e/wine_settings_link.sh for the links only the host can make).
 add_executable(settings_saver tests/tools/settings_saver.cpp)
 target_link_libraries(settings_saver PRIVATE tastra_settings)
+# The keys' rectangles from the layout tables, as the end-to-end tests click them.
+add_executable(layout_dump tests/tools/layout_dump.cpp)
+target_include_directories(layout_dump PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(layout_dump PRIVATE tastra_layouts)
 if(NOT WIN32)
   # Logs every key transition on the X display (tests/e2e/x11_stuck_keys.sh); needs libXi.
   if(X11_FOUND AND X11_Xi_FOUND)

@@ -149,7 +149,7 @@ std::vector<KeyStroke> ParseKeys(const std::string& text) {
 void SendKeys(const std::string& text) {
   const std::vector<KeyStroke> keys = ParseKeys(text);
   if (keys.empty()) return;
-  if (!CurrentBackend().SendKeySequence(keys))
+  if (!CurrentKeys().SendKeySequence(keys))
     Raise(kErrInvalidProcedureCall, "Invalid procedure call or argument");
 }
 

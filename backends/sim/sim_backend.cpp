@@ -224,8 +224,9 @@ void SimBackend::WaitForEvent(double timeoutSeconds) {
     target = next >= 0 ? next : nowMicros_ + ToMicros(idleStep);
   } else {
     // Always move on, by at least a microsecond, so that no wait can spin.
-    std::int64_t step = static_cast<std::int64_t>(std::ceil(timeoutSeconds * 1e6 - 1e-3));
-    step = std::max<std::int64_t>(step, 1);
+    // A deadline past what the clock counts is as good as none; the cast would be undefined.
+    const double micros = std::min(std::ceil(timeoutSeconds * 1e6 - 1e-3), 1e15);
+    const std::int64_t step = std::max<std::int64_t>(static_cast<std::int64_t>(micros), 1);
     target = nowMicros_ + step;
     if (next >= 0 && next < target) target = next;
   }
@@ -251,31 +252,15 @@ double SimBackend::SecondsSinceMidnight() {
 
 // ---------------------------------------------------------------- keyboard and focus
 
-void SimBackend::InjectKey(const KeyEvent& e) {
-  const auto key = static_cast<std::uint8_t>(e.key);
-  keyEvents.push_back({Now(), key, e.scanHint, e.down, e.tag});
-  const bool was = injectedDown_[key];
-  injectedDown_[key] = e.down;
-  if (e.key == Key::Shift && e.down) shiftPressedSinceQuery_ = true;
-  // A key-up for a key that is not down changes nothing, as on a real keyboard.
-  if (e.key == Key::Shift && (e.down || was)) NoteChange();
-}
-
-bool SimBackend::SendKeySequence(const std::vector<KeyStroke>& keys) {
-  if (failKeySequences) return false;
-  sequences.push_back({Now(), keys});
-  return true;
-}
-
+// The physical keyboard: only its Shift is ever pressed (SetPhysicalShift).
 KeyState SimBackend::QueryKeyState(Key k) {
-  const auto key = static_cast<std::uint8_t>(k);
-  auto it = injectedDown_.find(key);
-  const bool injected = it != injectedDown_.end() && it->second;
-  if (k != Key::Shift) return {injected, false};
-  const KeyState state{physicalShift_ || injected, shiftPressedSinceQuery_};
+  if (k != Key::Shift) return {};
+  const KeyState state{physicalShift_, shiftPressedSinceQuery_};
   shiftPressedSinceQuery_ = false;
   return state;
 }
+
+void SimBackend::OwnShiftChanged() { NoteChange(); }
 
 NativeWindow SimBackend::ForegroundWindow() { return foreground; }
 

@@ -311,9 +311,7 @@ void WaylandBackend::WaitForEvent(double timeoutSeconds) {
     NoticeLoss();
     return;
   }
-  // Round up: waking a little before the deadline would make the caller wait again at once.
-  const int ms = timeoutSeconds < 0 ? -1 : static_cast<int>(std::ceil(timeoutSeconds * 1000.0));
-  Dispatch(ms);
+  Dispatch(WaitMilliseconds(timeoutSeconds));
 }
 
 bool WaylandBackend::PollEvent(BackendEvent& out) {

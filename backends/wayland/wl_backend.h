@@ -6,7 +6,8 @@
 //     never focused, no buffer while hidden
 // [x] drawing: FreeType text, fills, frames, clip, at the output's scale
 // [x] events: pointer and touch, close, signals and a lost connection as Quit
-// [x] keys: a virtual keyboard with a keymap of our own; our own Shift as the key state
+// [x] keys: for VirtualKeyboardKeys (wl_keyboard.h), a virtual keyboard with a keymap of our
+//     own; our own Shift as the key state
 // [x] desktop: work area and screen from probe surfaces, foreground from the toplevel list
 // [x] program: single instance (a lock in the runtime directory), message box
 #pragma once
@@ -106,6 +107,8 @@ struct Probe {
 };
 
 class WaylandBackend : public Backend {
+  friend class VirtualKeyboardKeys;
+
  public:
   WaylandBackend(wl_display* display, std::string appName);
   ~WaylandBackend() override;
@@ -137,9 +140,9 @@ class WaylandBackend : public Backend {
   double SecondsSinceMidnight() override;
   bool ReportsChanges() override { return !lost_; }
 
-  void InjectKey(const KeyEvent& e) override;
-  bool SendKeySequence(const std::vector<KeyStroke>& keys) override;
-  KeyState QueryKeyState(Key k) override;
+  // Wayland shows no client the keyboard: the key sender's own keys are all there is.
+  KeyState QueryKeyState(Key) override { return {}; }
+  void OwnShiftChanged() override { NoteChange(); }
 
   NativeWindow ForegroundWindow() override;
   bool SetForeground(NativeWindow w) override;
@@ -213,7 +216,10 @@ class WaylandBackend : public Backend {
   void Release(WlWin& w, int x, int y, int button);
   void Motion(WlWin& w, int x, int y, int buttons);
   void MoveSurface(WlWin& w);
-  // wl_keyboard.cpp
+  // wl_keyboard.cpp; the sending half for VirtualKeyboardKeys, on this connection and seat
+  void InjectVirtualKey(const KeyEvent& e);
+  bool SendVirtualSequence(const std::vector<KeyStroke>& keys);
+  KeyState VirtualKeyState(Key k);
   void InitKeyboard();
   std::string KeymapText() const;
   void ReadModifierBits(const std::string& text);

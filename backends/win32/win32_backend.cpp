@@ -1,14 +1,13 @@
 #include "backends/win32/win32_backend.h"
+#include "backends/win32/win32_connect.h"
 
 #include <cmath>
 
-namespace platform {
+namespace platform::win32 {
 
-std::unique_ptr<Backend> CreateSystemBackend(const std::string& appName) {
-  return std::make_unique<win32::Win32Backend>(appName);
+std::unique_ptr<Backend> CreateWin32Backend(const std::string& appName) {
+  return std::make_unique<Win32Backend>(appName);
 }
-
-namespace win32 {
 
 Win32Backend::Win32Backend(const std::string& appName) : appName_(appName) {
   // Pixels stay pixels on a high-dpi screen: the runtime scales twips by LOGPIXELSX itself.
@@ -70,8 +69,8 @@ void Win32Backend::PumpMessages() {
 
 void Win32Backend::WaitForEvent(double timeoutSeconds) {
   if (!events_.empty()) return;
-  const DWORD ms =
-      timeoutSeconds < 0 ? INFINITE : static_cast<DWORD>(std::ceil(timeoutSeconds * 1000.0));
+  const int wait = WaitMilliseconds(timeoutSeconds);
+  const DWORD ms = wait < 0 ? INFINITE : static_cast<DWORD>(wait);
   // MWMO_INPUTAVAILABLE: messages already seen by an earlier peek wake us as well.
   ::MsgWaitForMultipleObjectsEx(0, nullptr, ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
 }
@@ -135,5 +134,4 @@ std::string Win32Backend::ProgramDirectory() {
   return Narrow(path.substr(0, slash));
 }
 
-}  // namespace win32
-}  // namespace platform
+}  // namespace platform::win32

@@ -5,7 +5,8 @@
 //     topmost, hidden from the task bar; WM_MOUSEACTIVATE answered with MA_NOACTIVATE
 // [x] drawing: GDI into a per-window back buffer, blitted on EndPaint and WM_PAINT
 // [x] events: pointer down/up/move, close box, expose, moved by the user, session end
-// [x] keys: keybd_event, SendInput (VkKeyScanEx, else KEYEVENTF_UNICODE), GetAsyncKeyState
+// [x] keys: GetAsyncKeyState; sent by SendInputKeys (win32_keys.h): keybd_event, SendInput
+//     (VkKeyScanEx, else KEYEVENTF_UNICODE)
 // [x] desktop: work area, screen size, pixels per inch, double-click time and distance
 // [x] program: named mutex, folder of the .exe, MessageBoxW
 #pragma once
@@ -75,8 +76,6 @@ class Win32Backend final : public Backend {
   double Now() override;
   double SecondsSinceMidnight() override;
 
-  void InjectKey(const KeyEvent& e) override;
-  bool SendKeySequence(const std::vector<KeyStroke>& keys) override;
   KeyState QueryKeyState(Key k) override;
 
   NativeWindow ForegroundWindow() override;

@@ -256,10 +256,8 @@ void X11Backend::WaitForEvent(double timeoutSeconds) {
     const double left = std::max(0.0, at - Now());
     wait = wait < 0 ? left : std::min(wait, left);
   }
-  // Round up: waking a little before the deadline would make the caller wait again at once.
-  const int ms = wait < 0 ? -1 : static_cast<int>(std::ceil(wait * 1000.0));
   pollfd fds[2] = {{ConnectionNumber(dpy_), POLLIN, 0}, {unix_shared::SignalFd(), POLLIN, 0}};
-  poll(fds, fds[1].fd >= 0 ? 2 : 1, ms);
+  poll(fds, fds[1].fd >= 0 ? 2 : 1, WaitMilliseconds(wait));
 }
 
 bool X11Backend::PollEvent(BackendEvent& out) {

@@ -5,7 +5,8 @@
 //     show-desktop leaves alone, cut out when nearly invisible and no compositor runs
 // [x] drawing: Xft text, fills, frames, clip
 // [x] events: pointer, close, expose, user moves, signals and a lost display as Quit
-// [x] keys: XTest injection, keysym typing with a spare keycode, Shift state (XInput2),
+// [x] keys: Shift state (XInput2); for XTestKeys (x11_xtest.h): XTest injection, keysym
+//     typing with a spare keycode,
 //     layout switches followed (XKB notices),
 //     a guardian process that releases them when the program dies
 // [x] desktop: work area (XRandR primary monitor and _NET_WORKAREA) and its changes, Xft.dpi,
@@ -117,6 +118,7 @@ void ReleaseStaleXTestKeys(Display* dpy);
 
 class X11Backend : public Backend {
   friend class XftCanvas;
+  friend class XTestKeys;
 
  public:
   X11Backend(Display* dpy, std::string appName);
@@ -147,8 +149,6 @@ class X11Backend : public Backend {
   double SecondsSinceMidnight() override;
   bool ReportsChanges() override;
 
-  void InjectKey(const KeyEvent& e) override;
-  bool SendKeySequence(const std::vector<KeyStroke>& keys) override;
   KeyState QueryKeyState(Key key) override;
 
   NativeWindow ForegroundWindow() override;
@@ -206,7 +206,10 @@ class X11Backend : public Backend {
   void TextIntoBuffer(XWin& w, int x, int y, const std::string& utf8, Colour c, XftFont* font);
   void ApplyClip();
   void FreeDrawing();
-  // x11_xtest.cpp
+  // x11_xtest.cpp; the sending half for XTestKeys, on this connection and keymap
+  void InjectXTestKey(const KeyEvent& e);
+  bool SendXTestSequence(const std::vector<KeyStroke>& keys);
+  bool XTestHolds(Key key) const;
   void InitKeyboard();
   void RefreshKeymap();
   void FindSpares();

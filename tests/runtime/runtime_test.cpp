@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -9,6 +11,7 @@
 #include "runtime/forms.h"
 #include "runtime/runtime.h"
 #include "backends/sim/sim_backend.h"
+#include "backends/sim/sim_keys.h"
 #include "runtime/winapi.h"
 
 using platform::KeyStroke;
@@ -39,7 +42,7 @@ class RuntimeTest : public ::testing::Test {
     sim->ppi = 1440;  // one twip per pixel
     sim->screen = {28800, 16200};
     sim->workArea = {300, 600, 28800, 15600};
-    platform::InstallBackend(std::move(b), "tastra3");
+    platform::InstallBackend(std::move(b), std::make_unique<platform::sim::SimKeys>(*sim), "tastra3");
     form = std::make_unique<platform::Form>(TestDesign());
   }
   platform::NativeWindow Loaded() {
@@ -160,6 +163,21 @@ TEST_F(RuntimeTest, TimersTickOnTheVirtualClockAndWaitsNeverSpin) {
   EXPECT_GE(platform::Clock(), 100.0);
 }
 
+// What a wait hands to poll(): "no deadline" is its own value, never a number of seconds
+// that happens to convert to one; a deadline beyond what an int holds waits the longest.
+TEST(WaitMilliseconds, NoDeadlineIsItsOwnValueAndFarDeadlinesSaturate) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double seconds;
+    int ms;
+  } cases[] = {
+      {platform::kNoDeadline, -1}, {-0.5, -1}, {std::nan(""), -1},
+      {0, 0}, {0.0001, 1}, {0.25, 250}, {1.0005, 1001},
+      {2147483.647, 2147483647}, {1e8, INT_MAX}, {1e300, INT_MAX}, {inf, INT_MAX},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::WaitMilliseconds(c.seconds), c.ms) << c.seconds;
+}
+
 TEST_F(RuntimeTest, LapsedTicksKeepTheirPhaseAndAreCountedBeforeTheEventThatEndsThem) {
   struct Case {
     bool reportsChanges;
@@ -251,6 +269,33 @@ platform::LRESULT CountingProc(platform::HWND h, platform::UINT msg, platform::W
                                platform::LPARAM l) {
   if (msg == platform::WM_DRAWITEM) ++drawItems;
   return platform::CallWindowProcA(previousProc, h, msg, w, l);
+}
+
+TEST_F(RuntimeTest, KeyStateJoinsTheKeyboardWithTheSendersOwnKeys) {
+  using platform::GetAsyncKeyState;
+  using platform::keybd_event;
+  sim->reportsChanges = true;
+  // Our own Shift: seen down, its press once, and the window backend told of it.
+  keybd_event(platform::VK_SHIFT, 0, 0, 0);
+  platform::BackendEvent e;
+  ASSERT_TRUE(sim->PollEvent(e));
+  EXPECT_EQ(e.type, platform::EventType::Changed);
+  EXPECT_EQ(GetAsyncKeyState(platform::VK_SHIFT) & 0xFFFF, 0x8001);
+  EXPECT_EQ(GetAsyncKeyState(platform::VK_SHIFT) & 0xFFFF, 0x8000);
+  keybd_event(platform::VK_SHIFT, 0, platform::KEYEVENTF_KEYUP, 0);
+  EXPECT_EQ(GetAsyncKeyState(platform::VK_SHIFT), 0);
+  // Another key of ours is down while held.
+  keybd_event('A', 0, 0, 0);
+  EXPECT_NE(GetAsyncKeyState('A') & 0x8000, 0);
+  // The user's Shift, which the sender never touched.
+  sim->SetPhysicalShift(1.0, true);
+  platform::RunUntil(1.5);
+  EXPECT_EQ(GetAsyncKeyState(platform::VK_SHIFT) & 0xFFFF, 0x8001);
+  // Letting go of everything lifts what the sender holds, and only that.
+  platform::CurrentKeys().ReleaseAll();
+  EXPECT_TRUE(sim->InjectedDown().empty());
+  EXPECT_EQ(GetAsyncKeyState('A'), 0);
+  EXPECT_NE(GetAsyncKeyState(platform::VK_SHIFT) & 0x8000, 0);
 }
 
 TEST_F(RuntimeTest, PaintingSendsDrawItemThroughTheReplacedProcedure) {

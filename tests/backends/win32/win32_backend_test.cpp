@@ -7,6 +7,7 @@
 
 #include "runtime/app_paths.h"
 #include "backends/win32/win32_backend.h"
+#include "backends/win32/win32_keys.h"
 
 #include <tpcshrd.h>
 
@@ -250,7 +251,7 @@ KeyStroke Named(const char* name, int modifiers = 0) {
 
 TEST(Win32Keys, SequencesTypeWhatTheLayoutHasAndWhatItLacks) {
   TypingTarget target;
-  Win32Backend b("tastra3");
+  SendInputKeys b;
   // "*" needs Shift on the layout, "B" gets it asked, "ж" and "€" are not on it at all;
   // BACKSPACE takes the "x" back.
   ASSERT_TRUE(b.SendKeySequence({Char("a"), Char("*"), Char("b", KeyStroke::kShift), Char("x"),
