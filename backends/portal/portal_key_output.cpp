@@ -5,11 +5,17 @@
 
 #include <cstdio>
 
+#include "backends/portal/portal_connect.h"
+#include "backends/portal/wl_keymap_source.h"
 #include "backends/unix/keysyms.h"
 
 namespace platform::portal {
 
 namespace {
+
+// The user may be reading the portal's dialog: start-up waits this long for the answer, and
+// a later one is still taken.
+constexpr double kStartWaitSeconds = 30;
 
 bool IsLetter(std::uint32_t keysym) {
   return xkb_keysym_to_upper(keysym) != xkb_keysym_to_lower(keysym);
@@ -70,13 +76,12 @@ void PortalKeyOutput::Follow() {
 
 void PortalKeyOutput::Send(int keycode, bool down) {
   if (!session_->NotifyKeycode(keycode, down)) return;
-  if (down) {
-    if (held_.insert(keycode).second && keys_->BaseKeysym(keycode) == XKB_KEY_Caps_Lock)
-      capsOn_ = !capsOn_;
-    pressedSinceAsked_.insert(keycode);
-  } else {
-    held_.erase(keycode);
-  }
+  const std::uint32_t base = keys_->BaseKeysym(keycode);
+  const bool changed = down ? held_.insert(keycode).second : held_.erase(keycode) != 0;
+  if (down) pressedSinceAsked_.insert(keycode);
+  if (changed && down && base == XKB_KEY_Caps_Lock) capsOn_ = !capsOn_;
+  // The window backend sees none of the portal's keys: the Shift watcher hears of ours.
+  if (changed && (base == XKB_KEY_Shift_L || base == XKB_KEY_Shift_R)) NoteShift();
 }
 
 std::optional<KeyChord> PortalKeyOutput::Chord(std::uint32_t keysym, const std::string& what) {
@@ -100,6 +105,9 @@ void PortalKeyOutput::InjectKey(const KeyEvent& e) {
   // The key itself, as on the keyboard: the level its legend sits on plays no part.
   const std::optional<KeyChord> chord = Chord(keysym, Describe(keysym));
   if (!chord) return;
+  // The portal's keyboard is a device of its own: a key it does not hold has nothing to let
+  // go, and the compositor complains of every such release.
+  if (!e.down && held_.count(chord->keycode) == 0) return;
   Send(chord->keycode, e.down);
 }
 
@@ -169,6 +177,20 @@ void PortalKeyOutput::ReleaseAll() {
 const char* PortalKeyOutput::Name() const {
   if (Granted()) return "the desktop portal";
   return fallback_ ? fallback_->Name() : "no keys";
+}
+
+std::unique_ptr<KeyOutput> CreatePortalKeys(const std::string& appName, Backend& windows,
+                                            std::unique_ptr<KeyOutput> fallback,
+                                            std::string* whyNot) {
+  std::unique_ptr<PortalSession> session = PortalSession::Open(appName, whyNot);
+  if (!session) return nullptr;
+  std::unique_ptr<WlKeymapSource> keymap = WlKeymapSource::Open(whyNot);
+  if (!keymap) return nullptr;
+  session->Begin(kStartWaitSeconds);
+  Backend* box = &windows;
+  return std::make_unique<PortalKeyOutput>(
+      appName, std::move(session), std::move(keymap), std::move(fallback),
+      [box, appName](const std::string& text) { box->MessageBox(text, appName); });
 }
 
 }  // namespace platform::portal

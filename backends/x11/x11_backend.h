@@ -148,6 +148,8 @@ class X11Backend : public Backend {
   double Now() override;
   double SecondsSinceMidnight() override;
   bool ReportsChanges() override;
+  // A sender whose keys the server does not see (the desktop portal's) tells of its Shift.
+  void OwnShiftChanged() override { NoteChange(); }
 
   KeyState QueryKeyState(Key key) override;
 

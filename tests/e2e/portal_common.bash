@@ -86,7 +86,7 @@ session_env() {
   SESSION_ENV=(PATH="$PATH" HOME="$E2E_TMP/home" LANG=C.UTF-8 XDG_RUNTIME_DIR="$E2E_TMP/run"
     DBUS_SESSION_BUS_ADDRESS="unix:path=$E2E_TMP/run/bus" XDG_SESSION_TYPE=wayland
     WAYLAND_DISPLAY=wl-test "$@")
-  [ -n "${XWAYLAND_DISPLAY:-}" ] && SESSION_ENV+=(DISPLAY="$XWAYLAND_DISPLAY")
+  [ -n "${XWAYLAND_DISPLAY:-}" ] && SESSION_ENV+=(DISPLAY="$XWAYLAND_DISPLAY" XAUTHORITY="$XWAYLAND_AUTH")
   [ -n "${ASAN_OPTIONS:-}" ] && SESSION_ENV+=(ASAN_OPTIONS="$ASAN_OPTIONS")
   [ -n "${UBSAN_OPTIONS:-}" ] && SESSION_ENV+=(UBSAN_OPTIONS="$UBSAN_OPTIONS")
   true
@@ -121,20 +121,24 @@ start_mutter() {
   DESKTOP_ENV=(XDG_CURRENT_DESKTOP=GNOME)
   start_session_bus
   spawn_user mutter --headless --wayland --virtual-monitor 1280x800 --wayland-display wl-test \
-    -- sh -c "echo \"\$DISPLAY\" > '$E2E_TMP/display'; exec sleep 100000" >"$E2E_TMP/mutter.log" 2>&1
+    -- sh -c "echo \"\$DISPLAY \$XAUTHORITY\" > '$E2E_TMP/display'; exec sleep 100000" \
+    >"$E2E_TMP/mutter.log" 2>&1
   E2E_PIDS+=($!)
   wait_for 20 test -s "$E2E_TMP/display" || {
     fail "mutter did not start: $(tail -n 5 "$E2E_TMP/mutter.log")"
     e2e_finish
   }
-  XWAYLAND_DISPLAY=$(cat "$E2E_TMP/display")
+  read -r XWAYLAND_DISPLAY XWAYLAND_AUTH <"$E2E_TMP/display"
+  # The test's own X tools look at XWayland's windows.
+  export DISPLAY=$XWAYLAND_DISPLAY XAUTHORITY=$XWAYLAND_AUTH
 }
 
-# start_foot NAME: a native Wayland terminal that writes what it is typed to $E2E_TMP/NAME.txt,
-# given the focus by the compositor as a new window.
+# start_foot NAME [OPTION...]: a native Wayland terminal that writes what it is typed to
+# $E2E_TMP/NAME.txt, given the focus by the compositor as a new window.
 start_foot() {
   local name=$1
-  spawn_user foot --app-id="$name" sh -c \
+  shift
+  spawn_user foot --app-id="$name" "$@" sh -c \
     "stty -icanon -echo; : > '$E2E_TMP/$name.txt'; exec cat >> '$E2E_TMP/$name.txt'" \
     >"$E2E_TMP/foot-$name.log" 2>&1
   E2E_PIDS+=($!)

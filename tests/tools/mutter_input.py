@@ -6,6 +6,7 @@ the tests. Reads commands on stdin, one a line, and answers each on stdout:
   dialog allow|cancel  waits for the portal's "Remote desktop" dialog (AT-SPI) and answers
                        it: the switch and Share, or Escape           -> "dialog done" / "dialog missing"
   click X Y            a left click at that screen pixel              -> "clicked"
+  press X Y / release  the left button held down there, then let go -> "pressed" / "released"
   key KEYSYM           a key press and release                       -> "key done"
 """
 import sys
@@ -45,14 +46,15 @@ class Hands:
         self.session.NotifyKeyboardKeysym(dbus.UInt32(keysym), False)
         time.sleep(0.05)
 
-    def click(self, x, y):
+    def press(self, x, y):
         # Relative motion only: first to the top-left corner, then to the point.
         self.session.NotifyPointerMotionRelative(-10000.0, -10000.0)
         time.sleep(0.05)
         self.session.NotifyPointerMotionRelative(float(x), float(y))
         time.sleep(0.05)
         self.session.NotifyPointerButton(BTN_LEFT, True)
-        time.sleep(0.05)
+
+    def release(self):
         self.session.NotifyPointerButton(BTN_LEFT, False)
 
 
@@ -123,8 +125,16 @@ def main():
                     hands.tap(XK_Escape)
                 answer("dialog done")
             elif words[0] == "click":
-                hands.click(int(words[1]), int(words[2]))
+                hands.press(int(words[1]), int(words[2]))
+                time.sleep(0.05)
+                hands.release()
                 answer("clicked")
+            elif words[0] == "press":
+                hands.press(int(words[1]), int(words[2]))
+                answer("pressed")
+            elif words[0] == "release":
+                hands.release()
+                answer("released")
             elif words[0] == "key":
                 hands.tap(int(words[1], 0))
                 answer("key done")
