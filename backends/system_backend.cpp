@@ -51,9 +51,10 @@ SystemBackend CreateSystemBackend(const std::string& appName) {
   if (wayland != nullptr && *wayland != '\0') {
 #ifdef TASTRA_HAVE_WAYLAND
     if (auto windows = wayland::TryCreateWaylandBackend(appName, &waylandWhy)) {
-      std::unique_ptr<KeyOutput> keys = wayland::CreateVirtualKeyboardKeys(*windows);
-      return Pair(appName, std::move(windows), "Wayland", std::move(keys),
-                  "the virtual keyboard");
+      if (auto keys = wayland::CreateVirtualKeyboardKeys(*windows))
+        return Pair(appName, std::move(windows), "Wayland", std::move(keys),
+                    "the virtual keyboard");
+      waylandWhy = "this compositor offers no zwp_virtual_keyboard_manager_v1";
     }
 #else
     waylandWhy = "this build has no Wayland backend";

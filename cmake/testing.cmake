@@ -49,6 +49,7 @@ endfunction()
 
 # The runtime and the headless backend alone.
 tastra_test(tests_platform SOURCES
+  tests/backends/utf8_test.cpp
   tests/runtime/convert_test.cpp
   tests/runtime/runtime_test.cpp
   tests/runtime/textfile_test.cpp
@@ -83,6 +84,12 @@ tastra_test(tests_tastra KEYPAD keypad_compact SOURCES
   tests/pads/keypad/compact/soak_test.cpp
 )
 
+# What the X11 and Wayland backends share, without a display.
+if(TARGET platform_unix)
+  tastra_test(tests_unix SOURCES tests/backends/unix/frame_test.cpp)
+  target_link_libraries(tests_unix PRIVATE platform_unix)
+endif()
+
 # The includes of core/, touch/ and pads/ go one way, down (scripts/check_layers.sh); the
 # cross build checks the same sources.
 if(NOT CMAKE_CROSSCOMPILING AND NOT WIN32)
@@ -96,6 +103,12 @@ if(TASTRA_BACKEND STREQUAL "win32")
   add_executable(tests_win32 tests/backends/win32/win32_backend_test.cpp tests/main.cpp)
   target_include_directories(tests_win32 PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(tests_win32 PRIVATE platform_system ${GTEST_LIBS})
+  # The programs' manifest too: the same DPI awareness as theirs.
+  tastra_windows_resources(tests_win32 "Tastra Win32 backend tests")
+  # The icon, version and manifest, read back from the programs' files.
+  add_test(NAME windows_resources
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/tests/windows/check_resources.py
+                   ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_VERSION})
   if(NOT CMAKE_CROSSCOMPILING)
     gtest_discover_tests(tests_win32 DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
   endif()
@@ -143,6 +156,13 @@ function(tastra_e2e_tests)
 endfunction()
 if(CMAKE_CROSSCOMPILING)
   tastra_e2e_tests(tests/e2e/wine_*.sh)
+  # The same sessions at 1.5 times the DPI: every pad 1.5 times the pixels.
+  foreach(stem wine_backend wine_tastra3 wine_tastra)
+    add_test(NAME e2e_${stem}_144dpi COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e/${stem}.sh
+             ${CMAKE_BINARY_DIR})
+    set_tests_properties(e2e_${stem}_144dpi PROPERTIES TIMEOUT 300 LABELS e2e SKIP_RETURN_CODE 77
+                         ENVIRONMENT TASTRA_WINE_DPI=144)
+  endforeach()
 else()
   tastra_e2e_tests(tests/e2e/x11_*.sh tests/e2e/wayland_*.sh tests/e2e/portal_*.sh)
 endif()

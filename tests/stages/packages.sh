@@ -5,8 +5,9 @@ packages+=(clang libclang-rt-14-dev)
 # Packaging: dpkg-shlibdeps for the .deb's dependencies, the .desktop checker, the man
 # reader, Debian's package checker.
 packages+=(dpkg-dev desktop-file-utils man-db lintian)
-# Windows: the mingw-w64 cross compilers and 64-bit Wine to run what they build.
-packages+=(mingw-w64 wine wine64 fonts-wine)
+# Windows: the mingw-w64 cross compilers and 64-bit Wine to run what they build; wixl and
+# msibuild for the installer package; Python for the icon and the resource check.
+packages+=(mingw-w64 wine wine64 fonts-wine msitools wixl python3)
 # The X11 tests: wmctrl turns the window manager's show-desktop mode on and off; xfwm4 (with
 # its settings daemon on a private session bus) is the second window manager; xcompmgr is a
 # compositing manager; xrandr changes the screen's size; setxkbmap switches the keyboard layout.
