@@ -135,7 +135,6 @@ std::string WaylandBackend::Missing() const {
   need(shm_ != nullptr, "wl_shm");
   need(seat_ != nullptr, "wl_seat");
   need(layerShell_ != nullptr, "zwlr_layer_shell_v1");
-  need(keyboardManager_ != nullptr, "zwp_virtual_keyboard_manager_v1");
   need(compositor_ == nullptr || compositorVersion_ >= 3, "wl_compositor version 3");
   return missing.empty() ? "" : "this compositor offers no " + missing;
 }

@@ -1,5 +1,6 @@
-// The Wayland backend, for compositors with the layer shell and the virtual keyboard: each
-// form is a layer surface on the overlay layer drawn into shared-memory buffers by us.
+// The Wayland backend, for compositors with the layer shell: each form is a layer surface on
+// the overlay layer drawn into shared-memory buffers by us. Its keys go through the virtual
+// keyboard where the compositor has one, else through a sender of another kind.
 //
 // [x] windows: layer surfaces anchored top-left at their margins, frame and caption drawn by
 //     us, caption drag, close box, alpha in the pixels, click-through (empty input region),
@@ -109,8 +110,9 @@ class WaylandBackend : public unix_shared::UnixBackend {
  public:
   WaylandBackend(wl_display* display, std::string appName);
   ~WaylandBackend() override;
-  // Empty when the compositor offers what the keyboard needs; otherwise what it lacks.
+  // Empty when the compositor offers what the windows need; otherwise what it lacks.
   std::string Missing() const;
+  bool HasVirtualKeyboard() const { return keyboard_ != nullptr; }
 
   NativeWindow CreateNativeWindow(const WindowSpec& spec) override;
   void DestroyNativeWindow(NativeWindow w) override;

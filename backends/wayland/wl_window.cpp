@@ -213,10 +213,11 @@ void WaylandBackend::Map(WlWin& w) {
     w.viewport = wp_viewporter_get_viewport(viewporter_, w.surface);
   }
   const Output* out = MainOutput();
+  // The namespace says what the surface is for. KWin gives the keyboard focus to any layer
+  // surface clicked, whatever its interactivity, except a dock's; others ignore it.
   w.layer = zwlr_layer_shell_v1_get_layer_surface(layerShell_, w.surface,
                                                   out ? out->output : nullptr,
-                                                  ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY,
-                                                  appName_.c_str());
+                                                  ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "dock");
   zwlr_layer_surface_v1_add_listener(w.layer, &kLayerListener, &w);
   zwlr_layer_surface_v1_set_size(w.layer, static_cast<std::uint32_t>(std::max(1, w.outer.Width())),
                                  static_cast<std::uint32_t>(std::max(1, w.outer.Height())));

@@ -144,6 +144,8 @@ class X11Backend : public unix_shared::UnixBackend {
   void WaitForEvent(double timeoutSeconds) override;
   bool PollEvent(BackendEvent& out) override;
   bool ReportsChanges() override;
+  // A sender whose keys the server does not see (the desktop portal's) tells of its Shift.
+  void OwnShiftChanged() override { NoteChange(); }
 
   KeyState QueryKeyState(Key key) override;
 
