@@ -16,6 +16,9 @@
 #ifdef TASTRA_HAVE_WAYLAND
 #include "backends/wayland/wl_connect.h"
 #endif
+#ifdef TASTRA_HAVE_PORTAL
+#include "backends/portal/portal_connect.h"
+#endif
 #endif
 
 namespace platform {
@@ -48,9 +51,10 @@ SystemBackend CreateSystemBackend(const std::string& appName) {
   if (wayland != nullptr && *wayland != '\0') {
 #ifdef TASTRA_HAVE_WAYLAND
     if (auto windows = wayland::TryCreateWaylandBackend(appName, &waylandWhy)) {
-      std::unique_ptr<KeyOutput> keys = wayland::CreateVirtualKeyboardKeys(*windows);
-      return Pair(appName, std::move(windows), "Wayland", std::move(keys),
-                  "the virtual keyboard");
+      if (auto keys = wayland::CreateVirtualKeyboardKeys(*windows))
+        return Pair(appName, std::move(windows), "Wayland", std::move(keys),
+                    "the virtual keyboard");
+      waylandWhy = "this compositor offers no zwp_virtual_keyboard_manager_v1";
     }
 #else
     waylandWhy = "this build has no Wayland backend";
@@ -58,10 +62,21 @@ SystemBackend CreateSystemBackend(const std::string& appName) {
   }
   std::string x11Why;
   if (auto windows = x11::TryCreateX11Backend(appName, &x11Why)) {
+    std::unique_ptr<KeyOutput> keys = x11::CreateXTestKeys(*windows);
+#ifdef TASTRA_HAVE_PORTAL
+    // GNOME: no layer shell and no virtual keyboard, but the desktop portal's remote control.
+    if (!waylandWhy.empty()) {
+      std::string portalWhy;
+      if (auto portalKeys =
+              portal::CreatePortalKeys(appName, *windows, std::move(keys), &portalWhy))
+        return Pair(appName, std::move(windows), "X11 (XWayland)", std::move(portalKeys), "XTest");
+      waylandWhy += " and " + portalWhy;
+      keys = x11::CreateXTestKeys(*windows);
+    }
+#endif
     if (!waylandWhy.empty())
       std::fprintf(stderr, "%s: %s; running under XWayland, where the keys reach X programs only\n",
                    appName.c_str(), waylandWhy.c_str());
-    std::unique_ptr<KeyOutput> keys = x11::CreateXTestKeys(*windows);
     return Pair(appName, std::move(windows), "X11", std::move(keys), "XTest");
   }
   if (!waylandWhy.empty())

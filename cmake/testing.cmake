@@ -49,6 +49,7 @@ endfunction()
 
 # The runtime and the headless backend alone.
 tastra_test(tests_platform SOURCES
+  tests/backends/utf8_test.cpp
   tests/runtime/convert_test.cpp
   tests/runtime/runtime_test.cpp
   tests/runtime/textfile_test.cpp
@@ -82,6 +83,12 @@ tastra_test(tests_tastra KEYPAD keypad_compact SOURCES
   tests/pads/keypad/compact/compact_keypad_test.cpp
   tests/pads/keypad/compact/soak_test.cpp
 )
+
+# What the X11 and Wayland backends share, without a display.
+if(TARGET platform_unix)
+  tastra_test(tests_unix SOURCES tests/backends/unix/frame_test.cpp)
+  target_link_libraries(tests_unix PRIVATE platform_unix)
+endif()
 
 # The includes of core/, touch/ and pads/ go one way, down (scripts/check_layers.sh); the
 # cross build checks the same sources.
@@ -157,5 +164,5 @@ if(CMAKE_CROSSCOMPILING)
                          ENVIRONMENT TASTRA_WINE_DPI=144)
   endforeach()
 else()
-  tastra_e2e_tests(tests/e2e/x11_*.sh tests/e2e/wayland_*.sh)
+  tastra_e2e_tests(tests/e2e/x11_*.sh tests/e2e/wayland_*.sh tests/e2e/portal_*.sh)
 endif()

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "backends/utf8.h"
+
 namespace platform::sim {
 
 namespace {
@@ -11,13 +13,6 @@ namespace {
 constexpr std::size_t kMaxTextsPerWindow = 4096;
 
 std::int64_t ToMicros(double seconds) { return static_cast<std::int64_t>(std::llround(seconds * 1e6)); }
-
-int CodePoints(const std::string& s) {
-  int n = 0;
-  for (unsigned char c : s)
-    if ((c & 0xC0) != 0x80) ++n;
-  return n;
-}
 
 bool Inside(const PixelRect& r, int x, int y) {
   return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
@@ -204,7 +199,7 @@ void SimBackend::DrawText(int x, int y, const std::string& utf8, Colour c, const
 
 PixelSize SimBackend::TextExtent(const std::string& utf8, const FontSpec& f) {
   const double scale = f.sizePt > 0 ? f.sizePt / 8.25 : 1.0;
-  return {static_cast<int>(std::lround(7 * CodePoints(utf8) * scale)),
+  return {static_cast<int>(std::lround(7 * static_cast<double>(utf8::Count(utf8)) * scale)),
           static_cast<int>(std::lround(13 * scale))};
 }
 

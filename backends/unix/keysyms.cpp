@@ -4,6 +4,8 @@
 
 #include <cctype>
 
+#include "backends/utf8.h"
+
 namespace platform::unix_shared {
 
 namespace {
@@ -136,25 +138,8 @@ std::uint32_t NamedKeysym(const std::string& text) {
   return kNoKeysym;
 }
 
-std::uint32_t CodePoint(const std::string& s) {
-  if (s.empty()) return 0;
-  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  std::size_t len = p[0] < 0x80         ? 1
-                    : (p[0] >> 5) == 6  ? 2
-                    : (p[0] >> 4) == 14 ? 3
-                    : (p[0] >> 3) == 30 ? 4
-                                        : 0;
-  if (len == 0 || len != s.size()) return 0;
-  std::uint32_t cp = len == 1 ? p[0] : p[0] & (0x7F >> len);
-  for (std::size_t i = 1; i < len; ++i) {
-    if ((p[i] & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (p[i] & 0x3F);
-  }
-  return cp;
-}
-
 std::uint32_t CharKeysym(const std::string& text) {
-  const std::uint32_t cp = CodePoint(text);
+  const std::uint32_t cp = utf8::Only(text);
   switch (cp) {
     case 0:
       return kNoKeysym;

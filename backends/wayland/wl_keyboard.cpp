@@ -47,6 +47,7 @@ std::uint32_t MonotonicMs(double seconds) {
 }  // namespace
 
 void WaylandBackend::InitKeyboard() {
+  if (keyboardManager_ == nullptr) return;  // the keys go another way
   keys_.clear();
   for (std::uint32_t m : {kShiftL, kControlL, kAltL, kSuperL, kCapsLock}) keys_.push_back({m, 0});
   for (char c = 'a'; c <= 'z'; ++c)
@@ -277,7 +278,8 @@ void VirtualKeyboardKeys::ReleaseAll() {
 
 std::unique_ptr<KeyOutput> CreateVirtualKeyboardKeys(Backend& windows) {
   auto* w = dynamic_cast<WaylandBackend*>(&windows);
-  return w != nullptr ? std::make_unique<VirtualKeyboardKeys>(*w) : nullptr;
+  return w != nullptr && w->HasVirtualKeyboard() ? std::make_unique<VirtualKeyboardKeys>(*w)
+                                                 : nullptr;
 }
 
 }  // namespace platform::wayland

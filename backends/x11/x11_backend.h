@@ -18,8 +18,10 @@
 // The program's headers first: Xlib's macros (Expose) would break them.
 #include "backends/backend.h"
 #include "backends/unix/canvas.h"
+#include "backends/unix/frame.h"
 #include "backends/unix/notices.h"
 #include "backends/unix/pending_shows.h"
+#include "backends/unix/unix_backend.h"
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/Xatom.h>
@@ -72,11 +74,7 @@ struct XWin {
   bool above = false;
   bool skipTaskbar = false;
   WindowFlags flags;
-  // Pointer
-  unsigned clientButtons = 0;  // X buttons pressed inside the client area
-  bool dragging = false;
-  int dragRootX = 0, dragRootY = 0, dragLeft = 0, dragTop = 0;
-  bool closePressed = false;
+  unix_shared::FrameGesture gesture;  // the pointer's, in root coordinates for a drag
   // Without a compositor (x11_shape.cpp)
   std::uint8_t alpha = 255;
   bool seeThrough = false;  // an empty bounding shape shows what lies below
@@ -116,7 +114,7 @@ class KeyGuardian {
 };
 void ReleaseStaleXTestKeys(Display* dpy);
 
-class X11Backend : public Backend {
+class X11Backend : public unix_shared::UnixBackend {
   friend class XftCanvas;
   friend class XTestKeys;
 
@@ -145,9 +143,9 @@ class X11Backend : public Backend {
 
   void WaitForEvent(double timeoutSeconds) override;
   bool PollEvent(BackendEvent& out) override;
-  double Now() override;
-  double SecondsSinceMidnight() override;
   bool ReportsChanges() override;
+  // A sender whose keys the server does not see (the desktop portal's) tells of its Shift.
+  void OwnShiftChanged() override { NoteChange(); }
 
   KeyState QueryKeyState(Key key) override;
 
@@ -159,12 +157,9 @@ class X11Backend : public Backend {
   PixelSize ScreenSize() override;
   double PixelsPerInchX() override;
   double PixelsPerInchY() override;
-  double DoubleClickSeconds() override;
-  int DoubleClickDistance() override;
 
   bool AnotherInstanceRunning(const std::string& appName) override;
   int ExitStatus() override { return lost_ ? 1 : 0; }
-  std::string ProgramDirectory() override;
   void MessageBox(const std::string& text, const std::string& title) override;
 
   // For the extension files and the message box.
@@ -186,6 +181,7 @@ class X11Backend : public Backend {
   void Translate(XEvent& ev);
   void TranslateButton(XWin& w, const XButtonEvent& b, bool press);
   void TranslateMotion(XWin& w, XMotionEvent& m);
+  void Carry(XWin& w, const unix_shared::FrameAction& a);
   void Blit(XWin& w, int x, int y, int width, int height);
   void Push(EventType type, const XWin& w, int x = 0, int y = 0, int button = 1);
   void NoteWorkAreaChange();

@@ -15,3 +15,9 @@ packages+=(wmctrl xfwm4 xfconf dbus-daemon xcompmgr x11-xserver-utils x11-xkb-ut
 # Wayland: a headless sway, foot terminals to type into, grim for its screenshots, jq for its
 # window tree.
 packages+=(sway foot grim jq)
+# The desktop portal's keys: sd-bus to build them; python3-dbus and python3-gi for the fake
+# portal and the test's hands; headless GNOME (mutter with XWayland and its portal, the
+# accessibility bus the dialog is found through) and KDE (KWin and its portal).
+packages+=(libsystemd-dev python3-dbus python3-gi gir1.2-atspi-2.0 at-spi2-core dbus-x11
+  mutter xwayland xdg-desktop-portal xdg-desktop-portal-gnome kwin-wayland
+  xdg-desktop-portal-kde qtwayland5 wayland-utils)
