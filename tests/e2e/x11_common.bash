@@ -76,7 +76,8 @@ keys_down_since() {
     END { for (k in d) if (d[k]) printf "%s ", k }' "$KEYLOG"
 }
 
-# start_app APP [settings lines...]: runs a copy of the program from its own directory.
+# start_app APP [settings lines...]: runs a copy of the program from its own directory; its
+# output goes to $E2E_TMP/APP.out, an earlier start's to a numbered name beside it.
 start_app() {
   local app=$1
   shift
@@ -85,6 +86,7 @@ start_app() {
   mkdir -p "$APP_DIR"
   cp "$E2E_BUILD/$app" "$APP_DIR/"
   if [ $# -gt 0 ]; then printf '%s\r\n' "$@" >"$APP_DIR/settings.ini"; fi
+  fresh_output "$E2E_TMP/$app.out"
   (cd "$APP_DIR" && exec "./$app") >"$E2E_TMP/$app.out" 2>&1 </dev/null &
   APP_PID=$!
   E2E_PIDS+=($APP_PID)

@@ -38,8 +38,7 @@ for delay in 0.02 0.035 0.05; do
     wait_for 10 xdotool search --onlyvisible --classname frmTastra
   # Once shown, nothing more is asked: the idle program does not wake.
   sleep 1
-  woke=$(wakeups_over 2)
-  check "and then it sleeps (woke $woke times in 2 s, at most 1)" [ "$woke" -le 1 ]
+  check_idle "and then it sleeps" 2
   end_app
   kill "${pids[@]}" 2>/dev/null
   wait "${pids[@]}" 2>/dev/null
