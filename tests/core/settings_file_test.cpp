@@ -20,6 +20,7 @@
 #include "tests/support/file_size_limit.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/sim_fixture.h"
+#include "tests/support/unprivileged.h"
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -419,15 +420,16 @@ TEST_F(SettingsFile, FailedSaveKeepsTheOldFileAndLeavesNoTemporaryFile) {
 }
 
 TEST_F(SettingsFile, ReadOnlyDirectoryKeepsTheOldFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes regardless of permissions";
   WriteFileBytes(File(), "'old\r\n");
   fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
-  ::testing::internal::CaptureStderr();
-  SaveSettings(File());
-  const std::string said = ::testing::internal::GetCapturedStderr();
+  AsUnprivileged([&] {
+    ::testing::internal::CaptureStderr();
+    SaveSettings(File());
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, platform::App::Title() + ": " + File() + " cannot be written (" +
+                        std::strerror(EACCES) + "); the settings are not saved\n");
+  });
   fs::permissions(dir_, fs::perms::owner_all);
-  EXPECT_EQ(said, platform::App::Title() + ": " + File() + " cannot be written (" +
-                      std::strerror(EACCES) + "); the settings are not saved\n");
   EXPECT_EQ(ReadFileBytes(File()), "'old\r\n");
   EXPECT_EQ(Entries(), std::vector<std::string>{"settings.ini"});
 }

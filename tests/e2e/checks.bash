@@ -25,13 +25,16 @@ e2e_cleanup() {
 trap e2e_cleanup EXIT
 trap "exit 143" TERM INT HUP
 
-# A test that cannot run on this machine (a tool not installed, no display) is skipped:
-# CTest takes exit 77 for that. Checks that failed before are not hidden behind it.
+# A test that cannot run here (a tool not installed, no display) is skipped: CTest takes
+# exit 77 for that. Checks that failed before are not hidden behind it. ./test, which
+# installs every tool, fails a skip unless it is cannot_run's: what no install can give this
+# machine (user namespaces, a tmpfs), in those words.
 skip() {
   echo "SKIP: $*"
   [ "$E2E_FAILS" -eq 0 ] || e2e_finish
   exit 77
 }
+cannot_run() { skip "cannot run on this machine: $*"; }
 
 # A program the build makes is missing: the test fails, it does not pass or skip.
 missing() {

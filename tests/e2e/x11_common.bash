@@ -53,7 +53,11 @@ start_terminal() {
   xterm -name "$name" -geometry "60x8+$x+$y" \
     -e sh -c "stty -icanon -echo; exec cat >> '$E2E_TMP/$name.txt'" >/dev/null 2>&1 &
   E2E_PIDS+=($!)
-  wait_for 10 xdotool search --onlyvisible --classname "$name" || skip "xterm did not start"
+  # A busy machine can take a few seconds; an xterm that never shows is a failure.
+  wait_for 20 xdotool search --onlyvisible --classname "$name" || {
+    fail "xterm $name did not show"
+    e2e_finish
+  }
   local id
   id=$(xdotool search --onlyvisible --classname "$name" | head -n1)
   xdotool windowactivate --sync "$id" 2>/dev/null
@@ -68,7 +72,10 @@ start_key_logger() {
   KEYLOG=$E2E_TMP/keys.log
   "$E2E_BUILD/xi2_logger" >"$KEYLOG" 2>&1 &
   E2E_PIDS+=($!)
-  wait_for 5 grep -q ready "$KEYLOG" || skip "the XInput2 logger did not start"
+  wait_for 10 grep -q ready "$KEYLOG" || {
+    fail "the XInput2 logger did not start: $(cat "$KEYLOG")"
+    e2e_finish
+  }
 }
 # keys_down_since LINE: keycodes whose last transition after that line of KEYLOG was a press.
 keys_down_since() {

@@ -9,7 +9,7 @@
 # it could not release.
 source "$(dirname "$0")/x11_common.bash"
 
-[ -x "$E2E_BUILD/x11_probe" ] || skip "x11_probe was not built"
+[ -x "$E2E_BUILD/x11_probe" ] || missing "x11_probe was not built"
 start_display
 start_terminal stuck 40 120
 start_key_logger
