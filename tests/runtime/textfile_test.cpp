@@ -238,6 +238,25 @@ TEST_F(AtomicReplace, AFailureSaysWhy) {
 #endif
 }
 
+#ifdef __linux__
+// A read that fails is told from the end of the file: the process's own memory from address
+// 0 opens as a regular file, and every read of it fails.
+TEST_F(TextFiles, AReadErrorIsNoEndOfFile) {
+  platform::TextFileReader r;
+  std::string line = "stale";
+  ASSERT_TRUE(r.Open("/proc/self/mem"));
+  EXPECT_FALSE(r.LineInput(line));
+  EXPECT_EQ(line, "");
+  EXPECT_EQ(r.ReadError(), EIO);
+  EXPECT_FALSE(r.OverLimit());
+  Write("f.ini", "a\r\n");
+  ASSERT_TRUE(r.Open(Path("f.ini")));
+  EXPECT_TRUE(r.LineInput(line));
+  EXPECT_FALSE(r.LineInput(line));
+  EXPECT_EQ(r.ReadError(), 0);
+}
+#endif
+
 TEST_F(TextFiles, ReadFileWholeGivesEveryByteUpToItsBound) {
   const std::string bytes("a\r\nb\0c\n\xff", 8);
   Write("f.ini", bytes);
