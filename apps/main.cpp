@@ -1,9 +1,11 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <utility>
 
+#include "pads/keypad/FrmkeyPad.h"
 #include "pads/pads.h"
-#include "backends/backend.h"
+#include "backends/system_backend.h"
 #include "runtime/runtime.h"
 
 namespace {
@@ -32,10 +34,12 @@ int main(int argc, char** argv) {
   // RunProgram answers for everything thrown once the program runs; before that no key can
   // be down, and a failure to start still ends with one line.
   try {
-    platform::InstallBackend(platform::CreateSystemBackend(TASTRA_APP_NAME), TASTRA_APP_NAME);
+    platform::SystemBackend system = platform::CreateSystemBackend(TASTRA_APP_NAME);
+    platform::InstallBackend(std::move(system.windows), std::move(system.keys), TASTRA_APP_NAME);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: cannot start: %s\n", TASTRA_APP_NAME, e.what());
     return 1;
   }
+  tastra::InstallPads(tastra::ThisBuildsKeyPad());
   return tastra::RunProgram();
 }

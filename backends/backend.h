@@ -1,6 +1,7 @@
 // The one narrow interface between the forms runtime and a window system.
-// Everything above this line is portable; each backend (sim, x11, win32) implements it
-// in a flat folder of its own. All geometry here is in pixels.
+// Everything above this line is portable; each backend (sim, x11, wayland, win32) implements
+// it in a flat folder of its own. The keys go out through a sender of their own
+// (key_output.h). All geometry here is in pixels.
 #pragma once
 
 #include <climits>
@@ -10,6 +11,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "backends/keys.h"
 
 namespace platform {
 
@@ -86,77 +89,12 @@ struct BackendEvent {
   double time = 0;  // seconds on the backend's monotonic clock
 };
 
-// A key, numbered as the pads number keys (the VK_* of winapi.h, so Win32 passes it on as it
-// stands): a letter or digit by its upper-case character, F1 to F16 from 112 on, the rest as
-// named here. A backend maps the number to one of its own keys.
-enum class Key : std::uint8_t {
-  None = 0,
-  Backspace = 8,
-  Tab = 9,
-  Clear = 12,
-  Enter = 13,
-  Shift = 16,
-  Ctrl = 17,
-  Alt = 18,
-  CapsLock = 20,
-  Escape = 27,
-  Space = 32,
-  PageUp = 33,
-  PageDown = 34,
-  End = 35,
-  Home = 36,
-  Left = 37,
-  Up = 38,
-  Right = 39,
-  Down = 40,
-  PrintScreen = 44,
-  Insert = 45,
-  Delete = 46,
-  Digit0 = '0',
-  Digit9 = '9',
-  A = 'A',
-  Z = 'Z',
-  SuperLeft = 91,
-  SuperRight = 92,
-  F1 = 112,
-  F16 = 127,
-};
-
-// One key going down or up, as if typed on the keyboard.
-struct KeyEvent {
-  Key key = Key::None;
-  bool down = true;
-  // Carried on by a system whose key events have room for them (Win32); others ignore them.
-  std::uint8_t scanHint = 0;  // a hardware scan code; 0: the system's own
-  std::uintptr_t tag = 0;     // tells the program's own keys from the user's to input hooks
-  bool operator==(const KeyEvent&) const = default;
-};
-
-// A key's state when asked.
-struct KeyState {
-  bool down = false;
-  bool pressedSinceLastAsked = false;  // went down (and maybe up) since the last question
-  bool operator==(const KeyState&) const = default;
-};
-
 // How a window takes part in the desktop beyond its place and size.
 struct WindowFlags {
   bool noActivate = false;    // a click does not take the focus from the application
   bool layered = false;       // has an opacity of its own (SetOpacity)
   bool clickThrough = false;  // the pointer reaches the window below
   bool operator==(const WindowFlags&) const = default;
-};
-
-// One element of a key sequence: a character (UTF-8, one code point) or a named key.
-// Names arrive in one canonical spelling: BACKSPACE, BREAK, CAPSLOCK, DELETE, DOWN, END,
-// ENTER, ESC, HELP, HOME, INSERT, LEFT, NUMLOCK, PGDN, PGUP, PRTSC, RIGHT, SCROLLLOCK, TAB,
-// UP, F1 to F16.
-struct KeyStroke {
-  enum class Kind { Character, Named } kind = Kind::Character;
-  std::string text;  // the character, or the key name
-  int modifiers = 0;  // held while the key is typed: kShift | kCtrl | kAlt
-  static constexpr int kShift = 1, kCtrl = 2, kAlt = 4;
-  bool operator==(const KeyStroke&) const = default;
 };
 
 // Drawing of one window's client area, between BeginPaint and EndPaint.
@@ -199,11 +137,12 @@ class Backend {
   virtual bool ReportsChanges() { return false; }
 
   // Keyboard
-  virtual void InjectKey(const KeyEvent& e) = 0;
-  // Returns false when the sequence could not be typed.
-  virtual bool SendKeySequence(const std::vector<KeyStroke>& keys) = 0;
-  // The keyboard's state, whoever pressed the key; Shift, Ctrl and Alt count either side.
+  // The keyboard's state, whoever pressed the key, as far as the window system shows it;
+  // Shift, Ctrl and Alt count either side. The runtime adds what its key sender holds.
   virtual KeyState QueryKeyState(Key k) = 0;
+  // Said by the key sender when the Shift it holds goes down or up: a backend that reports
+  // changes but cannot see injected keys queues a Changed event.
+  virtual void OwnShiftChanged() {}
 
   // Focus
   virtual NativeWindow ForegroundWindow() = 0;
@@ -235,8 +174,5 @@ class Backend {
   // of the end of the session from a message after which the process may be killed.
   std::function<void()> quitNow;
 };
-
-// The backend the executables use on this system (x11 on Linux, win32 on Windows).
-std::unique_ptr<Backend> CreateSystemBackend(const std::string& appName);
 
 }  // namespace platform

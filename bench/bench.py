@@ -35,7 +35,7 @@ def twips_centre(left, top, width, height):
 
 # Our keys, from the layout tables: the strip's "Min" (pads/frmTastra/frmTastra_layout.cpp),
 # half its designed height while the strip is collapsed (pads/switching.cpp), and "H" on
-# each Key Pad (pads/FrmkeyPad/FrmkeyPad_layout.cpp, pads/compact/FrmkeyPad_layout.cpp).
+# each Key Pad (pads/keypad/full/FrmkeyPad_layout.cpp, pads/keypad/compact/FrmkeyPad_layout.cpp).
 MIN_BUTTON = twips_centre(0, 0, 375, 615 / 2)
 KEYPAD_H = {"tastra3": twips_centre(5640, 840, 1155, 795),
             "tastra": twips_centre(4800, 840, 1635, 795)}

@@ -1,13 +1,22 @@
-# GoogleTest: the system's build where there is one, else built from Debian's sources
-# (the cross build for Windows needs its own).
-if(CMAKE_CROSSCOMPILING OR NOT EXISTS /usr/lib/x86_64-linux-gnu/libgtest.a)
+# GoogleTest: an installed one where CMake finds it, else built from its sources in
+# GOOGLETEST_SOURCE_DIR, by default the sources a distribution ships (Debian's googletest
+# package) when they are there. The cross build for Windows finds no installed one of its own.
+find_package(GTest QUIET)
+if(GTest_FOUND)
+  set(GTEST_LIBS GTest::gtest)
+else()
+  find_path(GOOGLETEST_SOURCE_DIR NAMES googletest/CMakeLists.txt
+            PATHS /usr/src/googletest /usr/local/src/googletest
+            DOC "GoogleTest's sources, built when no installed GoogleTest is found"
+            NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+  if(NOT EXISTS ${GOOGLETEST_SOURCE_DIR}/googletest/CMakeLists.txt)
+    message(FATAL_ERROR "GoogleTest not found: install it, or set GOOGLETEST_SOURCE_DIR to its "
+                        "sources, or configure with -DTASTRA_TESTS=OFF")
+  endif()
   set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  add_subdirectory(${GOOGLETEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   set(GTEST_LIBS gtest gmock)
-else()
-  find_package(GTest REQUIRED)
-  set(GTEST_LIBS GTest::gtest)
 endif()
 include(GoogleTest)
 
@@ -24,7 +33,7 @@ function(tastra_test name)
   add_executable(${name} ${T_SOURCES} tests/main.cpp)
   if(T_KEYPAD)
     target_sources(${name} PRIVATE ${TEST_SUPPORT_SOURCES})
-    target_link_libraries(${name} PRIVATE tastra_program ${T_KEYPAD})
+    target_link_libraries(${name} PRIVATE ${T_KEYPAD})
   endif()
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE platform_sim ${GTEST_LIBS})
@@ -49,6 +58,7 @@ endfunction()
 
 # The runtime and the headless backend alone.
 tastra_test(tests_platform SOURCES
+  tests/backends/utf8_test.cpp
   tests/runtime/convert_test.cpp
   tests/runtime/runtime_test.cpp
   tests/runtime/textfile_test.cpp
@@ -79,9 +89,22 @@ tastra_test(tests_tastra3 KEYPAD keypad_full SOURCES
 )
 # The whole tastra program (compact Key Pad) on the headless backend.
 tastra_test(tests_tastra KEYPAD keypad_compact SOURCES
-  tests/pads/compact/compact_keypad_test.cpp
-  tests/pads/compact/soak_test.cpp
+  tests/pads/keypad/compact/compact_keypad_test.cpp
+  tests/pads/keypad/compact/soak_test.cpp
 )
+
+# What the X11 and Wayland backends share, without a display.
+if(TARGET platform_unix)
+  tastra_test(tests_unix SOURCES tests/backends/unix/frame_test.cpp)
+  target_link_libraries(tests_unix PRIVATE platform_unix)
+endif()
+
+# The includes of core/, touch/ and pads/ go one way, down (scripts/check_layers.sh); the
+# cross build checks the same sources.
+if(NOT CMAKE_CROSSCOMPILING AND NOT WIN32)
+  add_test(NAME layering COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/scripts/check_layers.sh
+           ${CMAKE_CURRENT_SOURCE_DIR})
+endif()
 
 # The Win32 backend against the real window system. Under Wine it needs a display, so the
 # cross build runs it from tests/e2e/wine_backend.sh.
@@ -89,6 +112,12 @@ if(TASTRA_BACKEND STREQUAL "win32")
   add_executable(tests_win32 tests/backends/win32/win32_backend_test.cpp tests/main.cpp)
   target_include_directories(tests_win32 PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(tests_win32 PRIVATE platform_system ${GTEST_LIBS})
+  # The programs' manifest too: the same DPI awareness as theirs.
+  tastra_windows_resources(tests_win32 "Tastra Win32 backend tests")
+  # The icon, version and manifest, read back from the programs' files.
+  add_test(NAME windows_resources
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/tests/windows/check_resources.py
+                   ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_VERSION})
   if(NOT CMAKE_CROSSCOMPILING)
     gtest_discover_tests(tests_win32 DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
   endif()
@@ -99,6 +128,10 @@ endif()
 # tests/e2e/wine_settings_link.sh for the links only the host can make).
 add_executable(settings_saver tests/tools/settings_saver.cpp)
 target_link_libraries(settings_saver PRIVATE tastra_settings)
+# The keys' rectangles from the layout tables, as the end-to-end tests click them.
+add_executable(layout_dump tests/tools/layout_dump.cpp)
+target_include_directories(layout_dump PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(layout_dump PRIVATE tastra_layouts)
 if(NOT WIN32)
   # Logs every key transition on the X display (tests/e2e/x11_stuck_keys.sh); needs libXi.
   if(X11_FOUND AND X11_Xi_FOUND)
@@ -132,6 +165,13 @@ function(tastra_e2e_tests)
 endfunction()
 if(CMAKE_CROSSCOMPILING)
   tastra_e2e_tests(tests/e2e/wine_*.sh)
+  # The same sessions at 1.5 times the DPI: every pad 1.5 times the pixels.
+  foreach(stem wine_backend wine_tastra3 wine_tastra)
+    add_test(NAME e2e_${stem}_144dpi COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e/${stem}.sh
+             ${CMAKE_BINARY_DIR})
+    set_tests_properties(e2e_${stem}_144dpi PROPERTIES TIMEOUT 300 LABELS e2e SKIP_RETURN_CODE 77
+                         ENVIRONMENT TASTRA_WINE_DPI=144)
+  endforeach()
 else()
-  tastra_e2e_tests(tests/e2e/x11_*.sh tests/e2e/wayland_*.sh)
+  tastra_e2e_tests(tests/e2e/x11_*.sh tests/e2e/wayland_*.sh tests/e2e/portal_*.sh)
 endif()

@@ -5,8 +5,8 @@
 # e.g. docs/screenshots.sh build/release (both programs built).
 source "$(dirname "$0")/../tests/e2e/x11_common.bash"
 
-KEYPAD=pads/FrmkeyPad/FrmkeyPad_layout.cpp
-COMPACT=pads/compact/FrmkeyPad_layout.cpp
+KEYPAD=tastra3/FrmkeyPad
+COMPACT=tastra/FrmkeyPad
 out=$E2E_SRC/docs
 start_display
 xterm -T bash -geometry 70x10+380+260 \

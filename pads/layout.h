@@ -1,4 +1,4 @@
-// What every layout table shares: a Key Pad key row, and a form wired to its handlers once.
+// What the layout tables share: a Key Pad key row.
 #pragma once
 
 #include <span>
@@ -18,16 +18,6 @@ inline void AddKeyPadKeys(platform::FormDesign& d, std::span<const KeyRow> rows)
   for (const KeyRow& k : rows)
     d.buttons.push_back(
         {"cmdKey", k.index, k.caption, "", k.left, k.top, k.width, k.height, 0xFFFFFF, true});
-}
-
-// The one object of a form: built from its design, its handlers installed on first use.
-template <platform::FormDesign (*Design)(), void (*Touch)(platform::Form&),
-          void (*Life)(platform::Form&)>
-platform::Form& WiredForm() {
-  static platform::Form form(Design());
-  static const bool wired = (Touch(form), Life(form), true);
-  (void)wired;
-  return form;
 }
 
 }  // namespace tastra

@@ -6,8 +6,6 @@
 #include "core/command_button_color.h"
 #include "core/pad_forms.h"
 #include "core/pad_state.h"
-#include "pads/FrmkeyPad/FrmkeyPad.h"
-#include "pads/graphics.h"
 #include "pads/screen_module.h"
 #include "runtime/winapi.h"
 
@@ -50,30 +48,6 @@ void ReleaseKeyPad(Form& keyPad) {
   ReleaseButtons(cmdEx(keyPad), 0, cmdEx(keyPad).Count() - 1);
   ReleaseButtons(cmdKey(keyPad), 0, cmdKey(keyPad).Count() - 1);
   frmGhostButton().Unload();
-}
-
-// Both Key Pads: the Load unfolds the pad, builds its touch zones, readies its keys, places it
-// and puts the ghost button over "Gh"; only the full Key Pad shows it from the start.
-void InstallKeyPadLife(Form& keyPad) {
-  keyPad.OnLoad = [&keyPad] {
-    // Created at its designed size: a Key Pad closed while folded comes back unfolded,
-    // and its keys must work again.
-    padState.keyPadFolded = 0;
-    BuildKeyPadZones(keyPad);
-    PrepareKeys(cmdKey(keyPad), true);
-    ColourButtons(cmdEx(keyPad), 0, cmdEx(keyPad).Count() - 1);
-    SetWindowAlpha(keyPad.hWnd(), padState.normalTrans);
-    KeepOnTop(keyPad);
-    PlaceKeyPad(keyPad, keyPad.Width(), keyPad.Height());
-    // Over "Gh" from the start: left where new windows open, it would take the touches meant
-    // for whatever lies there.
-    PlaceGhostButton();
-    if (!CompactKeyPad()) frmGhostButton().Show();
-  };
-  keyPad.OnUnload = [&keyPad] { ReleaseKeyPad(keyPad); };
-  keyPad.OnMouseMove = [](int, int, float, float) { PlaceGhostButton(); };
-  // Dragged by its caption, the pad would leave the ghost button over whatever lies there.
-  keyPad.OnMoved = [] { PlaceGhostButton(); };
 }
 
 void StretchTouchLabel(Form& form) {

@@ -3,6 +3,10 @@
 
 #include "core/common.h"
 #include "core/pad_forms.h"
+#include "pads/frmGhostButton/frmGhostButton.h"
+#include "pads/frmSymPad/frmSymPad.h"
+#include "pads/frmTastra/frmTastra.h"
+#include "pads/keypad/FrmkeyPad.h"
 #include "pads/pads.h"
 #include "runtime/runtime.h"
 #include "touch/latches.h"
@@ -10,6 +14,24 @@
 namespace tastra {
 
 namespace {
+
+// The one object of a form: built from its design, its handlers installed on first use.
+template <platform::FormDesign (*Design)(), void (*Touch)(platform::Form&),
+          void (*Life)(platform::Form&)>
+platform::Form& WiredForm() {
+  static platform::Form form(Design());
+  static const bool wired = (Touch(form), Life(form), true);
+  (void)wired;
+  return form;
+}
+
+platform::Form& Strip() { return WiredForm<TastraDesign, InstallTastraTouch, InstallTastraLife>(); }
+platform::Form& SymPad() {
+  return WiredForm<SymPadDesign, InstallSymPadTouch, InstallSymPadLife>();
+}
+platform::Form& GhostButton() {
+  return WiredForm<GhostButtonDesign, InstallGhostButtonTouch, InstallGhostButtonLife>();
+}
 
 // A fault that ends the run still lets go of every modifier the program may hold down. The
 // settings file keeps what it had: the state it would be written from may be half changed.
@@ -22,6 +44,12 @@ void EndAfterFault(const char* what) {
 }
 
 }  // namespace
+
+void InstallPads(const KeyPadBuild& keyPad) {
+  InstallKeyPad(keyPad);
+  InstallPadWindows(
+      {Strip, KeyPadForm, SymPad, GhostButton, sympad::kSpecialKeys, keypad::kSpecialKeys});
+}
 
 void StartProgram() {
   platform::Form& strip = frmTastra();

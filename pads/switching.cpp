@@ -3,7 +3,7 @@
 
 #include "core/pad_forms.h"
 #include "core/pad_state.h"
-#include "pads/FrmkeyPad/FrmkeyPad.h"
+#include "pads/keypad/FrmkeyPad.h"
 #include "pads/frmTastra/frmTastra.h"
 #include "pads/graphics.h"
 

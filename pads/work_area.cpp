@@ -2,7 +2,7 @@
 
 #include "core/pad_forms.h"
 #include "core/pad_state.h"
-#include "pads/FrmkeyPad/FrmkeyPad.h"
+#include "pads/keypad/FrmkeyPad.h"
 #include "pads/graphics.h"
 #include "pads/pad_life.h"
 #include "pads/screen_module.h"

@@ -12,12 +12,7 @@
 
 #include "runtime/errors.h"
 
-#ifdef _WIN32
-#include "os/win32/win32_text.h"
-#else
-#include <langinfo.h>
-#include <locale.h>
-#endif
+#include "os/os.h"
 
 namespace platform {
 
@@ -197,36 +192,13 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-#ifdef _WIN32
-
-std::string LocaleText(LCTYPE what) {
-  wchar_t buf[16] = {};
-  if (::GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, what, buf, 16) == 0) return {};
-  return win32::Narrow(buf);
-}
-
 NumberFormat ReadUserNumberFormat() {
+  const os::NumberSeparators read = os::UserNumberSeparators();
   NumberFormat f;
-  f.decimalSeparator = LocaleText(LOCALE_SDECIMAL);
-  f.groupSeparator = LocaleText(LOCALE_STHOUSAND);
+  f.decimalSeparator = read.decimal;
+  f.groupSeparator = read.group;
   return f;
 }
-
-#else
-
-// NOTE: newlocale reads the environment (LC_ALL, LC_NUMERIC, LANG) as setlocale would,
-// without changing the locale the process itself runs in.
-NumberFormat ReadUserNumberFormat() {
-  NumberFormat f;
-  const locale_t user = ::newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
-  if (user == static_cast<locale_t>(0)) return f;
-  f.decimalSeparator = ::nl_langinfo_l(RADIXCHAR, user);
-  f.groupSeparator = ::nl_langinfo_l(THOUSEP, user);
-  ::freelocale(user);
-  return f;
-}
-
-#endif
 
 // A separator with a digit, a sign or an exponent's letter in it would change what a plain
 // number means; such a locale's separator is not used.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "os/os.h"
 #include "runtime/runtime_internal.h"
 
 namespace platform {
@@ -92,19 +93,28 @@ void ShutdownRuntime() {
   st.hiddenFromTaskList = false;
   st.nextHwnd = 0x10000;
   st.nextForeign = 0x40000000;
+  if (st.keys) st.keys->ReleaseAll();
+  st.keys.reset();
   st.backend.reset();
 }
 
-void InstallBackend(std::unique_ptr<Backend> backend, const std::string& appName) {
+void InstallBackend(std::unique_ptr<Backend> backend, std::unique_ptr<KeyOutput> keys,
+                    const std::string& appName) {
   ShutdownRuntime();
   backend->quitNow = [] { QuitNow(); };
+  keys->shiftChanged = [b = backend.get()] { b->OwnShiftChanged(); };
   State().backend = std::move(backend);
+  State().keys = std::move(keys);
   State().appName = appName;
 }
 
 Backend& CurrentBackend() {
   if (!State().backend) throw std::logic_error("no backend installed");
   return *State().backend;
+}
+KeyOutput& CurrentKeys() {
+  if (!State().keys) throw std::logic_error("no key sender installed");
+  return *State().keys;
 }
 bool HasBackend() { return State().backend != nullptr; }
 const std::string& AppName() { return State().appName; }
@@ -306,13 +316,7 @@ void HideFromTaskList() {
   for (Form* f : AllForms())
     if (f->IsLoaded()) CurrentBackend().HideFromTaskList(f->Native());
 }
-char PathSeparator() {
-#ifdef _WIN32
-  return '\\';
-#else
-  return '/';
-#endif
-}
+char PathSeparator() { return os::PathSeparator(); }
 }  // namespace App
 
 namespace Screen {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "backends/backend.h"
+#include "backends/key_output.h"
 #include "runtime/collection.h"
 #include "runtime/convert.h"
 #include "runtime/errors.h"
@@ -17,11 +18,14 @@
 
 namespace platform {
 
-// Installs the backend and clears every runtime table: the start of a run (or of a test).
-void InstallBackend(std::unique_ptr<Backend> backend, const std::string& appName);
+// Installs the backend and the key sender and clears every runtime table: the start of a run
+// (or of a test).
+void InstallBackend(std::unique_ptr<Backend> backend, std::unique_ptr<KeyOutput> keys,
+                    const std::string& appName);
 // Unloads nothing; forgets every window. Tests call it between scenarios.
 void ShutdownRuntime();
 Backend& CurrentBackend();
+KeyOutput& CurrentKeys();  // installed with the backend
 bool HasBackend();
 const std::string& AppName();
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "backends/backend.h"
+#include "backends/key_output.h"
 #include "runtime/forms.h"
 #include "runtime/runtime.h"
 #include "runtime/winapi.h"
@@ -27,6 +28,7 @@ struct WindowRecord {
 
 struct RuntimeState {
   std::unique_ptr<Backend> backend;
+  std::unique_ptr<KeyOutput> keys;  // before the backend goes: it may use its connection
   std::string appName;
   std::map<HWND, WindowRecord> windows;
   HWND nextHwnd = 0x10000;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <map>
 
+#include "backends/utf8.h"
 #include "runtime/errors.h"
 #include "runtime/runtime.h"
 #include "runtime/sendkeys.h"
@@ -36,18 +37,10 @@ const std::map<std::string, std::string>& KeyNames() {
 
 [[noreturn]] void Invalid() { Raise(kErrInvalidProcedureCall, "Invalid procedure call or argument"); }
 
-// Length in bytes of the UTF-8 character at text[i]; a byte that starts no whole sequence is
-// a character of its own, so that it never swallows the keys after it.
+// Length in bytes of the UTF-8 character at text[i]; a damaged byte is a character of its
+// own, so that it never swallows the keys after it.
 std::size_t CharacterLength(const std::string& text, std::size_t i) {
-  const auto c = static_cast<unsigned char>(text[i]);
-  const std::size_t n = (c & 0xE0) == 0xC0   ? 2
-                        : (c & 0xF0) == 0xE0 ? 3
-                        : (c & 0xF8) == 0xF0 ? 4
-                                             : 1;
-  if (i + n > text.size()) return 1;
-  for (std::size_t k = 1; k < n; ++k)
-    if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 1;
-  return n;
+  return utf8::At(text, i).length;
 }
 
 std::string Upper(std::string s) {
@@ -149,7 +142,7 @@ std::vector<KeyStroke> ParseKeys(const std::string& text) {
 void SendKeys(const std::string& text) {
   const std::vector<KeyStroke> keys = ParseKeys(text);
   if (keys.empty()) return;
-  if (!CurrentBackend().SendKeySequence(keys))
+  if (!CurrentKeys().SendKeySequence(keys))
     Raise(kErrInvalidProcedureCall, "Invalid procedure call or argument");
 }
 

@@ -5,55 +5,11 @@
 
 #include "runtime/textfile.h"
 
-#ifdef _WIN32
-#include <io.h>
-
-#include "runtime/app_paths.h"
-#include "os/win32/win32_text.h"
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+#include "os/os.h"
 
 namespace platform {
 
 namespace {
-
-#ifdef _WIN32
-
-// Devices and pipes have names that look like files; only a file on a disk is read.
-std::FILE* OpenRegularFile(const std::string& path) {
-  if (!FileExists(path)) return nullptr;
-  std::FILE* f = ::_wfopen(win32::Widen(path).c_str(), L"rb");
-  if (f == nullptr) return nullptr;
-  const HANDLE h = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(f)));
-  if (::GetFileType(h) != FILE_TYPE_DISK) {
-    std::fclose(f);
-    return nullptr;
-  }
-  return f;
-}
-
-#else
-
-// Opened without blocking, so that a FIFO in the file's place cannot hold the caller up,
-// then kept only if it is a regular file.
-std::FILE* OpenRegularFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return nullptr;
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  std::FILE* f = ::fdopen(fd, "rb");
-  if (f == nullptr) ::close(fd);
-  return f;
-}
-
-#endif
 
 constexpr int kEnd = EOF;
 
@@ -61,7 +17,7 @@ constexpr int kEnd = EOF;
 
 bool TextFileReader::Open(const std::string& path) {
   Close();
-  file_ = OpenRegularFile(path);
+  file_ = os::OpenRegularFile(path);
   return file_ != nullptr;
 }
 
@@ -115,7 +71,7 @@ bool TextFileReader::LineInput(std::string& line) {
 
 bool ReadFileWhole(const std::string& path, std::string& bytes, std::size_t maxBytes) {
   bytes.clear();
-  std::FILE* f = OpenRegularFile(path);
+  std::FILE* f = os::OpenRegularFile(path);
   if (f == nullptr) return false;
   char buf[16 * 1024];
   std::size_t n;
@@ -135,6 +91,10 @@ void TextFileReader::Close() {
   total_ = 0;
   overLimit_ = false;
   readError_ = 0;
+}
+
+bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, std::string* why) {
+  return os::ReplaceFileAtomically(path, bytes, why);
 }
 
 }  // namespace platform

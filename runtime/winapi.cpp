@@ -57,13 +57,16 @@ Colour Shade(Colour c, int delta) {
 void keybd_event(std::uint8_t bVk, std::uint8_t bScan, std::uint32_t dwFlags,
                  std::uintptr_t dwExtraInfo) {
   if (!HasBackend()) return;
-  CurrentBackend().InjectKey({static_cast<Key>(bVk), (dwFlags & KEYEVENTF_KEYUP) == 0, bScan,
-                              dwExtraInfo});
+  CurrentKeys().InjectKey({static_cast<Key>(bVk), (dwFlags & KEYEVENTF_KEYUP) == 0, bScan,
+                           dwExtraInfo});
 }
 
 std::int16_t GetAsyncKeyState(int vKey) {
   if (!HasBackend() || vKey < 0 || vKey > 0xFF) return 0;
-  const KeyState k = CurrentBackend().QueryKeyState(static_cast<Key>(vKey));
+  // What the window system sees, and what our own keys hold where it cannot see them.
+  const KeyState seen = CurrentBackend().QueryKeyState(static_cast<Key>(vKey));
+  const KeyState own = CurrentKeys().OwnKeyState(static_cast<Key>(vKey));
+  const KeyState k{seen.down || own.down, seen.pressedSinceLastAsked || own.pressedSinceLastAsked};
   return static_cast<std::int16_t>((k.down ? 0x8000 : 0) | (k.pressedSinceLastAsked ? 1 : 0));
 }
 

@@ -7,9 +7,6 @@
 #include "core/key_sender.h"
 #include "core/pad_forms.h"
 #include "core/pad_state.h"
-#include "pads/graphics.h"
-#include "pads/idle.h"
-#include "pads/switching.h"
 #include "runtime/runtime.h"
 #include "touch/latches.h"
 
@@ -22,6 +19,8 @@ using platform::ControlArray;
 namespace {
 
 using Keys = ControlArray<CommandButton>;
+
+ControlAction controlActions[kGhostButton + 1] = {};
 
 // The zone filter: a key outside the table is never mapped to any zone.
 bool InZone(int zone, int key) {
@@ -82,12 +81,9 @@ bool ControlButton(Keys& controls, float px, float py, Action act) {
   return true;
 }
 
-bool KeyPadControlStrip(float px, float py) {
-  return ControlButton(cmdEx(FrmkeyPad()), px, py, [](int i) { KeyPadControl(i); });
-}
-
-bool GhostButtonKey(float px, float py) {
-  return ControlButton(cmdEx(frmGhostButton()), px, py, [](int) { ToggleGhostMode(); });
+bool ControlButtons(PadId padId, float px, float py) {
+  const ControlAction act = controlActions[padId];
+  return act != nullptr && ControlButton(cmdEx(PadForm(padId)), px, py, act);
 }
 
 bool StripKey(float px, float py) {
@@ -121,8 +117,8 @@ void DispatchTouch(std::int16_t padId, std::int16_t x, std::int16_t y, std::int1
   padState.idleTicks = 0;
   bool found = false;
 
-  if (padId == kKeyPad && padState.symMode == 0) found = KeyPadControlStrip(px, py);
-  if (padId == kGhostButton && !found) found = GhostButtonKey(px, py);
+  if (padId == kKeyPad && padState.symMode == 0) found = ControlButtons(kKeyPad, px, py);
+  if (padId == kGhostButton && !found) found = ControlButtons(kGhostButton, px, py);
   if (padState.ghostMode == -1) {
     // A key that switched ghost mode on has cleared the latches: their modifiers must not
     // stay pressed for the application, which now gets the user's own typing.
@@ -163,12 +159,14 @@ void TouchDown(std::int16_t padId, float x, float y, float offsetX, float offset
 
 void TouchUp() { padState.keyHeld = 0; }
 
-void InstallPadTouch(platform::Form& form, std::int16_t padId) {
+void InstallPadTouch(platform::Form& form, PadId padId, void (*onMove)()) {
   platform::ArrayEvents& pad = form.Events("lblPad");
   pad.MouseDown = [padId](int, int, int, float x, float y) { TouchDown(padId, x, y, 0, 0, 0); };
   pad.MouseUp = [](int, int, int, float, float) { TouchUp(); };
-  pad.MouseMove = [](int, int, int, float, float) { WakeFromFade(); };
+  pad.MouseMove = [onMove](int, int, int, float, float) { onMove(); };
   pad.DblClick = [](int) { ResendLastKey(); };
 }
+
+void InstallControlButtons(PadId padId, ControlAction action) { controlActions[padId] = action; }
 
 }  // namespace tastra

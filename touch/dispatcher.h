@@ -1,14 +1,14 @@
-// From a touch on a pad to the key it hits: the pads' ids, the hit test, and the pointer
-// handlers every pad's touch label installs.
+// From a touch on a pad to the key it hits: the hit test, the pointer handlers every pad's
+// touch label installs, and the point where a pad gives its control buttons their action.
 #pragma once
 
 #include <cstdint>
 
+#include "core/pad_forms.h"
 #include "runtime/forms.h"
 
 namespace tastra {
 
-enum PadId : std::int16_t { kStrip = 1, kKeyPad = 2, kSymPad = 3, kGhostButton = 4 };
 constexpr std::int32_t kPressedBackground = 0xC0C0C0;
 
 void DispatchTouch(std::int16_t padId, std::int16_t x, std::int16_t y, std::int16_t offsetX,
@@ -19,7 +19,12 @@ std::int16_t TouchCoordinate(float twips);
 void TouchDown(std::int16_t padId, float x, float y, float offsetX, float offsetY,
                std::int16_t zoneIndex);
 void TouchUp();
-// The touch label handlers of a pad whose one label covers the whole window.
-void InstallPadTouch(platform::Form& form, std::int16_t padId);
+// The touch label handlers of a pad whose one label covers the whole window; a pointer moving
+// over it runs onMove.
+void InstallPadTouch(platform::Form& form, PadId padId, void (*onMove)());
+// What a touch on one of the pad's control buttons (its cmdEx, tested before its keys) does,
+// given the button's index. Only the Key Pad and the ghost button have control buttons.
+using ControlAction = void (*)(int index);
+void InstallControlButtons(PadId padId, ControlAction action);
 
 }  // namespace tastra

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "backends/utf8.h"
+
 namespace platform::sim {
 
 namespace {
@@ -11,13 +13,6 @@ namespace {
 constexpr std::size_t kMaxTextsPerWindow = 4096;
 
 std::int64_t ToMicros(double seconds) { return static_cast<std::int64_t>(std::llround(seconds * 1e6)); }
-
-int CodePoints(const std::string& s) {
-  int n = 0;
-  for (unsigned char c : s)
-    if ((c & 0xC0) != 0x80) ++n;
-  return n;
-}
 
 bool Inside(const PixelRect& r, int x, int y) {
   return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
@@ -204,7 +199,7 @@ void SimBackend::DrawText(int x, int y, const std::string& utf8, Colour c, const
 
 PixelSize SimBackend::TextExtent(const std::string& utf8, const FontSpec& f) {
   const double scale = f.sizePt > 0 ? f.sizePt / 8.25 : 1.0;
-  return {static_cast<int>(std::lround(7 * CodePoints(utf8) * scale)),
+  return {static_cast<int>(std::lround(7 * static_cast<double>(utf8::Count(utf8)) * scale)),
           static_cast<int>(std::lround(13 * scale))};
 }
 
@@ -252,31 +247,15 @@ double SimBackend::SecondsSinceMidnight() {
 
 // ---------------------------------------------------------------- keyboard and focus
 
-void SimBackend::InjectKey(const KeyEvent& e) {
-  const auto key = static_cast<std::uint8_t>(e.key);
-  keyEvents.push_back({Now(), key, e.scanHint, e.down, e.tag});
-  const bool was = injectedDown_[key];
-  injectedDown_[key] = e.down;
-  if (e.key == Key::Shift && e.down) shiftPressedSinceQuery_ = true;
-  // A key-up for a key that is not down changes nothing, as on a real keyboard.
-  if (e.key == Key::Shift && (e.down || was)) NoteChange();
-}
-
-bool SimBackend::SendKeySequence(const std::vector<KeyStroke>& keys) {
-  if (failKeySequences) return false;
-  sequences.push_back({Now(), keys});
-  return true;
-}
-
+// The physical keyboard: only its Shift is ever pressed (SetPhysicalShift).
 KeyState SimBackend::QueryKeyState(Key k) {
-  const auto key = static_cast<std::uint8_t>(k);
-  auto it = injectedDown_.find(key);
-  const bool injected = it != injectedDown_.end() && it->second;
-  if (k != Key::Shift) return {injected, false};
-  const KeyState state{physicalShift_ || injected, shiftPressedSinceQuery_};
+  if (k != Key::Shift) return {};
+  const KeyState state{physicalShift_, shiftPressedSinceQuery_};
   shiftPressedSinceQuery_ = false;
   return state;
 }
+
+void SimBackend::OwnShiftChanged() { NoteChange(); }
 
 NativeWindow SimBackend::ForegroundWindow() { return foreground; }
 

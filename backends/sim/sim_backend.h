@@ -65,7 +65,10 @@ struct MessageBoxRecord {
   std::string title;
 };
 
+// The record of the keys is written by the headless key sender (sim_keys.h).
 class SimBackend : public Backend {
+  friend class SimKeys;
+
  public:
   SimBackend();
 
@@ -139,9 +142,8 @@ class SimBackend : public Backend {
   double Now() override;
   double SecondsSinceMidnight() override;
   bool ReportsChanges() override;
-  void InjectKey(const KeyEvent& e) override;
-  bool SendKeySequence(const std::vector<KeyStroke>& keys) override;
   KeyState QueryKeyState(Key k) override;
+  void OwnShiftChanged() override;
   NativeWindow ForegroundWindow() override;
   bool SetForeground(NativeWindow w) override;
   bool SetActive(NativeWindow w) override;
@@ -172,7 +174,7 @@ class SimBackend : public Backend {
   NativeWindow painting_ = 0;
   std::vector<Scheduled> scheduled_;
   std::vector<BackendEvent> pending_;
-  std::map<int, bool> injectedDown_;
+  std::map<int, bool> injectedDown_;  // by the key sender
   bool physicalShift_ = false;
   bool shiftPressedSinceQuery_ = false;
   void NoteChange();

@@ -17,8 +17,7 @@ std::uint32_t KeyKeysym(Key key);
 std::vector<std::uint32_t> KeyKeysyms(Key key);
 // A key name as SendKeys spells it (ENTER, F5); kNoKeysym when unknown.
 std::uint32_t NamedKeysym(const std::string& text);
-// One UTF-8 code point; 0 when the text is not exactly one.
-std::uint32_t CodePoint(const std::string& s);
+// The keysym of one character (UTF-8); kNoKeysym when the text is not exactly one.
 std::uint32_t CharKeysym(const std::string& text);
 
 }  // namespace platform::unix_shared

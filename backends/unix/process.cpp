@@ -1,4 +1,5 @@
 #include "backends/unix/process.h"
+#include "backends/unix/unix_backend.h"
 
 #include <unistd.h>
 
@@ -40,5 +41,9 @@ void SayDisplayGone(const std::string& appName, const char* what, const std::str
                  appName.c_str(), what, heldKeys.c_str());
   }
 }
+
+double UnixBackend::Now() { return MonotonicSeconds(); }
+double UnixBackend::SecondsSinceMidnight() { return LocalSecondsSinceMidnight(); }
+std::string UnixBackend::ProgramDirectory() { return ExecutableDirectory(); }
 
 }  // namespace platform::unix_shared

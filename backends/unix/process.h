@@ -1,5 +1,5 @@
 // Clocks, the program's own directory and the line said when the display server goes away,
-// alike for the Unix backends.
+// alike for the Unix backends (unix_backend.h answers the first two for both).
 #pragma once
 
 #include <string>

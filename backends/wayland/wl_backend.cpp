@@ -135,7 +135,6 @@ std::string WaylandBackend::Missing() const {
   need(shm_ != nullptr, "wl_shm");
   need(seat_ != nullptr, "wl_seat");
   need(layerShell_ != nullptr, "zwlr_layer_shell_v1");
-  need(keyboardManager_ != nullptr, "zwp_virtual_keyboard_manager_v1");
   need(compositor_ == nullptr || compositorVersion_ >= 3, "wl_compositor version 3");
   return missing.empty() ? "" : "this compositor offers no " + missing;
 }
@@ -327,9 +326,6 @@ bool WaylandBackend::PollEvent(BackendEvent& out) {
   return true;
 }
 
-double WaylandBackend::Now() { return unix_shared::MonotonicSeconds(); }
-double WaylandBackend::SecondsSinceMidnight() { return unix_shared::LocalSecondsSinceMidnight(); }
-
 // The pads' coordinates are those of the layer surfaces' margins: with no exclusive zone of
 // their own they are laid out in the area the panels leave, so its top-left corner is 0, 0.
 bool WaylandBackend::WorkArea(PixelRect& out) {
@@ -355,9 +351,5 @@ PixelSize WaylandBackend::ScreenSize() {
 // Surface coordinates are the program's pixels at every scale; the buffers carry the scale.
 double WaylandBackend::PixelsPerInchX() { return 96; }
 double WaylandBackend::PixelsPerInchY() { return 96; }
-double WaylandBackend::DoubleClickSeconds() { return 0.5; }
-int WaylandBackend::DoubleClickDistance() { return 4; }
-
-std::string WaylandBackend::ProgramDirectory() { return unix_shared::ExecutableDirectory(); }
 
 }  // namespace platform::wayland

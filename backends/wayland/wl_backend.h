@@ -1,12 +1,14 @@
-// The Wayland backend, for compositors with the layer shell and the virtual keyboard: each
-// form is a layer surface on the overlay layer drawn into shared-memory buffers by us.
+// The Wayland backend, for compositors with the layer shell: each form is a layer surface on
+// the overlay layer drawn into shared-memory buffers by us. Its keys go through the virtual
+// keyboard where the compositor has one, else through a sender of another kind.
 //
 // [x] windows: layer surfaces anchored top-left at their margins, frame and caption drawn by
 //     us, caption drag, close box, alpha in the pixels, click-through (empty input region),
 //     never focused, no buffer while hidden
 // [x] drawing: FreeType text, fills, frames, clip, at the output's scale
 // [x] events: pointer and touch, close, signals and a lost connection as Quit
-// [x] keys: a virtual keyboard with a keymap of our own; our own Shift as the key state
+// [x] keys: for VirtualKeyboardKeys (wl_keyboard.h), a virtual keyboard with a keymap of our
+//     own; our own Shift as the key state
 // [x] desktop: work area and screen from probe surfaces, foreground from the toplevel list
 // [x] program: single instance (a lock in the runtime directory), message box
 #pragma once
@@ -23,8 +25,10 @@
 #include <vector>
 
 #include "backends/backend.h"
+#include "backends/unix/frame.h"
 #include "backends/unix/notices.h"
 #include "backends/unix/pending_shows.h"
+#include "backends/unix/unix_backend.h"
 #include "backends/wayland/wl_text.h"
 
 struct zwlr_layer_shell_v1;
@@ -73,12 +77,7 @@ struct WlWin {
   bool configured = false;
   bool dirty = false;  // the picture changed since the last commit
   std::vector<std::unique_ptr<ShmBuffer>> buffers;
-  // Pointer
-  unsigned clientButtons = 0;  // form buttons pressed inside the client area
-  bool dragging = false;
-  int dragX = 0, dragY = 0;  // where in the surface the drag took hold
-  int dragLeft = 0, dragTop = 0;
-  bool closePressed = false;
+  unix_shared::FrameGesture gesture;  // the pointer's, in surface coordinates for a drag
 };
 
 struct Output {
@@ -105,12 +104,15 @@ struct Probe {
   bool announce = false;  // made again: its first size is news
 };
 
-class WaylandBackend : public Backend {
+class WaylandBackend : public unix_shared::UnixBackend {
+  friend class VirtualKeyboardKeys;
+
  public:
   WaylandBackend(wl_display* display, std::string appName);
   ~WaylandBackend() override;
-  // Empty when the compositor offers what the keyboard needs; otherwise what it lacks.
+  // Empty when the compositor offers what the windows need; otherwise what it lacks.
   std::string Missing() const;
+  bool HasVirtualKeyboard() const { return keyboard_ != nullptr; }
 
   NativeWindow CreateNativeWindow(const WindowSpec& spec) override;
   void DestroyNativeWindow(NativeWindow w) override;
@@ -133,13 +135,11 @@ class WaylandBackend : public Backend {
 
   void WaitForEvent(double timeoutSeconds) override;
   bool PollEvent(BackendEvent& out) override;
-  double Now() override;
-  double SecondsSinceMidnight() override;
   bool ReportsChanges() override { return !lost_; }
 
-  void InjectKey(const KeyEvent& e) override;
-  bool SendKeySequence(const std::vector<KeyStroke>& keys) override;
-  KeyState QueryKeyState(Key k) override;
+  // Wayland shows no client the keyboard: the key sender's own keys are all there is.
+  KeyState QueryKeyState(Key) override { return {}; }
+  void OwnShiftChanged() override { NoteChange(); }
 
   NativeWindow ForegroundWindow() override;
   bool SetForeground(NativeWindow w) override;
@@ -149,11 +149,8 @@ class WaylandBackend : public Backend {
   PixelSize ScreenSize() override;
   double PixelsPerInchX() override;
   double PixelsPerInchY() override;
-  double DoubleClickSeconds() override;
-  int DoubleClickDistance() override;
 
   bool AnotherInstanceRunning(const std::string& appName) override;
-  std::string ProgramDirectory() override;
   void MessageBox(const std::string& text, const std::string& title) override;
   int ExitStatus() override { return lost_ ? 1 : 0; }
 
@@ -212,8 +209,12 @@ class WaylandBackend : public Backend {
   void Press(WlWin& w, int x, int y, int button);
   void Release(WlWin& w, int x, int y, int button);
   void Motion(WlWin& w, int x, int y, int buttons);
+  void Carry(WlWin& w, const unix_shared::FrameAction& a);
   void MoveSurface(WlWin& w);
-  // wl_keyboard.cpp
+  // wl_keyboard.cpp; the sending half for VirtualKeyboardKeys, on this connection and seat
+  void InjectVirtualKey(const KeyEvent& e);
+  bool SendVirtualSequence(const std::vector<KeyStroke>& keys);
+  KeyState VirtualKeyState(Key k);
   void InitKeyboard();
   std::string KeymapText() const;
   void ReadModifierBits(const std::string& text);

@@ -1,20 +1,15 @@
-// Pointer and touch input in client pixels, the caption bar's drag and the close box. Each
-// finger is a press and release of its own, so a second finger while one is held is a
-// second press.
+// Pointer and touch input through the frame's gesture (backends/unix/frame.h). Each finger is
+// a press and release of its own, so a second finger while one is held is a second press.
 #include <linux/input-event-codes.h>
 
-#include <algorithm>
+#include <vector>
 
-#include "backends/unix/canvas.h"
 #include "backends/wayland/wl_backend.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 
 namespace platform::wayland {
 
 namespace {
-
-using unix_shared::CloseBox;
-using unix_shared::Inside;
 
 // Button numbers as the forms runtime counts them: 1 left, 2 right, 4 middle.
 int FormButton(std::uint32_t button) {
@@ -89,67 +84,40 @@ void WaylandBackend::OnSeatCapabilities(std::uint32_t caps) {
 }
 
 void WaylandBackend::Push(EventType type, const WlWin& w, int x, int y, int button) {
-  const bool pointer = type == EventType::PointerDown || type == EventType::PointerUp ||
-                       type == EventType::PointerMove;
-  if (modalBox_ != 0 && pointer && w.id != modalBox_) return;  // the pads wait for the box
-  queue_.push_back(BackendEvent{type, w.id, x, y, button, Now()});
+  unix_shared::PushWindowEvent(queue_, modalBox_, {type, w.id, x, y, button, Now()});
 }
 
 // ------------------------------------------------------------------ one press, anywhere
 
 void WaylandBackend::Press(WlWin& w, int x, int y, int button) {
-  const int cx = x - w.spec.clientOffsetX, cy = y - w.spec.clientOffsetY;
-  const bool inClient = cx >= 0 && cy >= 0 && cx < w.clientWidth && cy < w.clientHeight;
-  if (w.dragging || w.closePressed) return;
-  if (w.clientButtons == 0 && !inClient) {
-    if (!w.spec.framed || button != 1 || y < 0 || y >= w.spec.clientOffsetY) return;
-    if (Inside(CloseBox(w.spec, w.outer.Width()), x, y)) {
-      w.closePressed = true;
-    } else {
-      w.dragging = true;
-      w.dragX = x;
-      w.dragY = y;
-      w.dragLeft = w.outer.left;
-      w.dragTop = w.outer.top;
-    }
-    return;
-  }
-  w.clientButtons |= static_cast<unsigned>(button);
-  Push(EventType::PointerDown, w, cx, cy, button);
+  Carry(w, w.gesture.Press(unix_shared::ShapeOf(w), x, y, x, y, button));
 }
 
 void WaylandBackend::Release(WlWin& w, int x, int y, int button) {
-  if (w.dragging) {
-    if (button == 1) w.dragging = false;
-    return;
-  }
-  if (w.closePressed) {
-    if (button != 1) return;
-    w.closePressed = false;
-    if (Inside(CloseBox(w.spec, w.outer.Width()), x, y)) Push(EventType::CloseRequest, w);
-    return;
-  }
-  if ((w.clientButtons & static_cast<unsigned>(button)) == 0) return;
-  w.clientButtons &= ~static_cast<unsigned>(button);
-  Push(EventType::PointerUp, w, x - w.spec.clientOffsetX, y - w.spec.clientOffsetY, button);
+  Carry(w, w.gesture.Release(unix_shared::ShapeOf(w), x, y, button));
 }
 
 void WaylandBackend::Motion(WlWin& w, int x, int y, int buttons) {
-  if (w.dragging) {
-    // NOTE: while a button is held the compositor (sway) gives the pointer relative to where
-    // the surface was when it went down, however the surface has moved since.
-    const int left = w.dragLeft + x - w.dragX;
-    const int top = w.dragTop + y - w.dragY;
-    if (left == w.outer.left && top == w.outer.top) return;
-    w.outer = {left, top, left + w.outer.Width(), top + w.outer.Height()};
-    MoveSurface(w);
-    Push(EventType::Moved, w, left, top);
-    return;
+  Carry(w, w.gesture.Motion(unix_shared::ShapeOf(w), x, y, x, y, buttons));
+}
+
+void WaylandBackend::Carry(WlWin& w, const unix_shared::FrameAction& a) {
+  using Kind = unix_shared::FrameAction::Kind;
+  switch (a.kind) {
+    case Kind::Nothing:
+      break;
+    case Kind::Pointer:
+      Push(a.pointer, w, a.x, a.y, a.button);
+      break;
+    case Kind::Close:
+      Push(EventType::CloseRequest, w);
+      break;
+    case Kind::Move:
+      w.outer = {a.x, a.y, a.x + w.outer.Width(), a.y + w.outer.Height()};
+      MoveSurface(w);
+      Push(EventType::Moved, w, a.x, a.y);
+      break;
   }
-  if (w.closePressed) return;
-  const int cx = x - w.spec.clientOffsetX, cy = y - w.spec.clientOffsetY;
-  const bool inClient = cx >= 0 && cy >= 0 && cx < w.clientWidth && cy < w.clientHeight;
-  if (w.clientButtons != 0 || inClient) Push(EventType::PointerMove, w, cx, cy, buttons);
 }
 
 void WaylandBackend::MoveSurface(WlWin& w) {
@@ -178,7 +146,7 @@ void WaylandBackend::OnPointerMotion(double x, double y) {
   pointerY_ = y;
   if (pointerWin_ == nullptr) return;
   Motion(*pointerWin_, static_cast<int>(x), static_cast<int>(y),
-         static_cast<int>(pointerWin_->clientButtons));
+         static_cast<int>(pointerWin_->gesture.ClientButtons()));
 }
 
 void WaylandBackend::OnPointerButton(std::uint32_t button, bool press) {

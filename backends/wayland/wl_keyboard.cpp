@@ -2,6 +2,7 @@
 // sends has a key in it (one the keymap lacks is given a spare key and the keymap sent
 // again), so a character types itself whatever the user's layout. The modifiers' state goes
 // with the keys. Wayland shows no client the keyboard's state: the state asked is ours.
+// The sender works on the backend's connection and seat.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 
 #include "backends/unix/keysyms.h"
 #include "backends/wayland/wl_backend.h"
+#include "backends/wayland/wl_keyboard.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 
 namespace platform::wayland {
@@ -45,6 +47,7 @@ std::uint32_t MonotonicMs(double seconds) {
 }  // namespace
 
 void WaylandBackend::InitKeyboard() {
+  if (keyboardManager_ == nullptr) return;  // the keys go another way
   keys_.clear();
   for (std::uint32_t m : {kShiftL, kControlL, kAltL, kSuperL, kCapsLock}) keys_.push_back({m, 0});
   for (char c = 'a'; c <= 'z'; ++c)
@@ -192,7 +195,7 @@ bool WaylandBackend::TypeKeysym(std::uint32_t keysym) {
   return true;
 }
 
-void WaylandBackend::InjectKey(const KeyEvent& e) {
+void WaylandBackend::InjectVirtualKey(const KeyEvent& e) {
   if (lost_) return;
   const std::uint32_t ks = unix_shared::KeyKeysym(e.key);
   if (ks == kNoKeysym) return;
@@ -203,7 +206,7 @@ void WaylandBackend::InjectKey(const KeyEvent& e) {
   Flush();
 }
 
-bool WaylandBackend::SendKeySequence(const std::vector<KeyStroke>& keys) {
+bool WaylandBackend::SendVirtualSequence(const std::vector<KeyStroke>& keys) {
   if (lost_) return false;
   bool ok = true;
   for (const KeyStroke& k : keys) {
@@ -233,7 +236,7 @@ bool WaylandBackend::SendKeySequence(const std::vector<KeyStroke>& keys) {
 }
 
 // NOTE: Wayland tells no client the keyboard's state: a key the user holds cannot be seen.
-KeyState WaylandBackend::QueryKeyState(Key key) {
+KeyState WaylandBackend::VirtualKeyState(Key key) {
   KeyState state;
   for (std::uint32_t ks : unix_shared::KeyKeysyms(key)) {
     for (std::size_t i = 0; i < fixedKeys_; ++i) {
@@ -262,6 +265,21 @@ std::string WaylandBackend::HeldKeyNames() const {
     held += (held.empty() ? "" : ", ") + std::string(name);
   }
   return held;
+}
+
+void VirtualKeyboardKeys::InjectKey(const KeyEvent& e) { w_.InjectVirtualKey(e); }
+bool VirtualKeyboardKeys::SendKeySequence(const std::vector<KeyStroke>& keys) {
+  return w_.SendVirtualSequence(keys);
+}
+KeyState VirtualKeyboardKeys::OwnKeyState(Key k) { return w_.VirtualKeyState(k); }
+void VirtualKeyboardKeys::ReleaseAll() {
+  if (!w_.lost_) w_.ReleaseInjectedKeys();
+}
+
+std::unique_ptr<KeyOutput> CreateVirtualKeyboardKeys(Backend& windows) {
+  auto* w = dynamic_cast<WaylandBackend*>(&windows);
+  return w != nullptr && w->HasVirtualKeyboard() ? std::make_unique<VirtualKeyboardKeys>(*w)
+                                                 : nullptr;
 }
 
 }  // namespace platform::wayland

@@ -12,10 +12,10 @@
 
 #include "backends/unix/key_fonts.h"
 #include "backends/unix/keysyms.h"
+#include "backends/utf8.h"
 
 namespace platform::wayland {
 
-using unix_shared::CodePoint;
 
 std::uint32_t PixelOf(Colour c) {
   const std::uint32_t r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
@@ -200,26 +200,13 @@ const TextRenderer::Glyph* TextRenderer::GlyphFor(Face& base, std::uint32_t cp, 
 
 namespace {
 
-// The code points of a UTF-8 text; a damaged byte stands for itself.
-std::vector<std::uint32_t> CodePoints(const std::string& s) {
-  std::vector<std::uint32_t> out;
-  for (std::size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    const std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-    const std::uint32_t cp = i + len <= s.size() ? CodePoint(s.substr(i, len)) : 0;
-    out.push_back(cp != 0 ? cp : c);
-    i += cp != 0 ? len : 1;
-  }
-  return out;
-}
-
 }  // namespace
 
 PixelSize TextRenderer::Extent(const std::string& utf8, const FontSpec& f, double scale) {
   Face* face = FaceFor(f, scale);
   if (face == nullptr) return {static_cast<int>(utf8.size()) * 7, 14};
   int width = 0;
-  for (std::uint32_t cp : CodePoints(utf8)) {
+  for (std::uint32_t cp : utf8::CodePoints(utf8)) {
     Face* used = nullptr;
     width += GlyphFor(*face, cp, &used)->advance;
   }
@@ -235,7 +222,7 @@ void TextRenderer::Draw(Image& image, int x, int top, const std::string& utf8, C
   const std::uint32_t sr = c & 0xFF, sg = (c >> 8) & 0xFF, sb = (c >> 16) & 0xFF;
   const int baseline = top + face->ascent;
   int pen = x;
-  for (std::uint32_t cp : CodePoints(utf8)) {
+  for (std::uint32_t cp : utf8::CodePoints(utf8)) {
     Face* used = nullptr;
     const Glyph& g = *GlyphFor(*face, cp, &used);
     const int gx = pen + g.left, gy = baseline - g.top;

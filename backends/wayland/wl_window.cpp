@@ -213,10 +213,11 @@ void WaylandBackend::Map(WlWin& w) {
     w.viewport = wp_viewporter_get_viewport(viewporter_, w.surface);
   }
   const Output* out = MainOutput();
+  // The namespace says what the surface is for. KWin gives the keyboard focus to any layer
+  // surface clicked, whatever its interactivity, except a dock's; others ignore it.
   w.layer = zwlr_layer_shell_v1_get_layer_surface(layerShell_, w.surface,
                                                   out ? out->output : nullptr,
-                                                  ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY,
-                                                  appName_.c_str());
+                                                  ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "dock");
   zwlr_layer_surface_v1_add_listener(w.layer, &kLayerListener, &w);
   zwlr_layer_surface_v1_set_size(w.layer, static_cast<std::uint32_t>(std::max(1, w.outer.Width())),
                                  static_cast<std::uint32_t>(std::max(1, w.outer.Height())));
@@ -243,9 +244,7 @@ void WaylandBackend::Unmap(WlWin& w) {
   w.layer = nullptr;
   w.surface = nullptr;
   w.configured = false;
-  w.clientButtons = 0;
-  w.dragging = false;
-  w.closePressed = false;
+  w.gesture = {};
   if (pointerWin_ == &w) pointerWin_ = nullptr;
   std::erase_if(fingers_, [&](const auto& f) { return f.second.window == w.id; });
 }
@@ -372,9 +371,7 @@ void WaylandBackend::SetWindowFlags(NativeWindow nw, const WindowFlags& flags) {
   if (through == w->clickThrough) return;
   w->clickThrough = through;
   if (through) {
-    w->clientButtons = 0;
-    w->dragging = false;
-    w->closePressed = false;
+    w->gesture = {};
   }
   if (w->surface != nullptr) {
     SetInputRegion(*w);
@@ -394,15 +391,8 @@ void WaylandBackend::BeginPaint(NativeWindow nw) {
 void WaylandBackend::SetClip(const PixelRect* r) {
   if (painting_ == nullptr) return;
   const WlWin& w = *painting_;
-  const int ox = w.spec.clientOffsetX, oy = w.spec.clientOffsetY;
-  PixelRect c{ox, oy, ox + w.clientWidth, oy + w.clientHeight};
-  if (r != nullptr) {
-    c.left = std::max(c.left, ox + r->left);
-    c.top = std::max(c.top, oy + r->top);
-    c.right = std::min(c.right, ox + r->right);
-    c.bottom = std::min(c.bottom, oy + r->bottom);
-  }
-  clipEmpty_ = c.right <= c.left || c.bottom <= c.top;
+  const PixelRect c = unix_shared::ClientClip(unix_shared::ShapeOf(w), r);
+  clipEmpty_ = unix_shared::Empty(c);
   clip_ = Device(c, ScaleOf(w));
 }
 

@@ -1,18 +1,16 @@
 #include "backends/win32/win32_backend.h"
+#include "backends/win32/win32_connect.h"
 
 #include <cmath>
 
-namespace platform {
+namespace platform::win32 {
 
-std::unique_ptr<Backend> CreateSystemBackend(const std::string& appName) {
-  return std::make_unique<win32::Win32Backend>(appName);
+std::unique_ptr<Backend> CreateWin32Backend(const std::string& appName) {
+  return std::make_unique<Win32Backend>(appName);
 }
 
-namespace win32 {
-
 Win32Backend::Win32Backend(const std::string& appName) : appName_(appName) {
-  // Pixels stay pixels on a high-dpi screen: the runtime scales twips by LOGPIXELSX itself.
-  ::SetProcessDPIAware();
+  // The manifest makes the process per-monitor DPI aware: pixels are the screen's own.
   instance_ = ::GetModuleHandleW(nullptr);
   LARGE_INTEGER freq;
   ::QueryPerformanceFrequency(&freq);
@@ -21,6 +19,14 @@ Win32Backend::Win32Backend(const std::string& appName) : appName_(appName) {
   screenDc_ = ::GetDC(nullptr);
   bufferDc_ = ::CreateCompatibleDC(screenDc_);
   ::SetBkMode(bufferDc_, TRANSPARENT);
+  // The pads are placed in the work area, so its monitor's DPI is the runtime's.
+  referenceDpi_ = static_cast<UINT>(::GetDeviceCaps(screenDc_, LOGPIXELSX));
+  RECT work;
+  if (::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
+    const HMONITOR monitor =
+        ::MonitorFromPoint(POINT{work.left, work.top}, MONITOR_DEFAULTTOPRIMARY);
+    referenceDpi_ = MonitorDpi(monitor, referenceDpi_);
+  }
   RegisterWindowClass();
 }
 
@@ -109,8 +115,8 @@ PixelSize Win32Backend::ScreenSize() {
   return {::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
 }
 
-double Win32Backend::PixelsPerInchX() { return ::GetDeviceCaps(screenDc_, LOGPIXELSX); }
-double Win32Backend::PixelsPerInchY() { return ::GetDeviceCaps(screenDc_, LOGPIXELSY); }
+double Win32Backend::PixelsPerInchX() { return referenceDpi_; }
+double Win32Backend::PixelsPerInchY() { return referenceDpi_; }
 
 double Win32Backend::DoubleClickSeconds() { return ::GetDoubleClickTime() / 1000.0; }
 
@@ -135,5 +141,4 @@ std::string Win32Backend::ProgramDirectory() {
   return Narrow(path.substr(0, slash));
 }
 
-}  // namespace win32
-}  // namespace platform
+}  // namespace platform::win32

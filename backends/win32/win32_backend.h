@@ -5,8 +5,10 @@
 //     topmost, hidden from the task bar; WM_MOUSEACTIVATE answered with MA_NOACTIVATE
 // [x] drawing: GDI into a per-window back buffer, blitted on EndPaint and WM_PAINT
 // [x] events: pointer down/up/move, close box, expose, moved by the user, session end
-// [x] keys: keybd_event, SendInput (VkKeyScanEx, else KEYEVENTF_UNICODE), GetAsyncKeyState
+// [x] keys: GetAsyncKeyState; sent by SendInputKeys (win32_keys.h): keybd_event, SendInput
+//     (VkKeyScanEx, else KEYEVENTF_UNICODE)
 // [x] desktop: work area, screen size, pixels per inch, double-click time and distance
+// [x] per-monitor DPI: each window scaled from the runtime's pixels to its monitor's
 // [x] program: named mutex, folder of the .exe, MessageBoxW
 #pragma once
 
@@ -29,10 +31,22 @@ inline NativeWindow ToNative(HWND h) {
   return static_cast<NativeWindow>(reinterpret_cast<std::uintptr_t>(h));
 }
 
+// The effective DPI of a monitor or of the monitor a window is on, fallback where the system
+// cannot tell (before Windows 8.1 for monitors, 10 for windows).
+UINT MonitorDpi(HMONITOR monitor, UINT fallback);
+UINT WindowDpi(HWND h, UINT fallback);
+
 struct Win32Window {
   HWND hwnd = nullptr;
   bool framed = true;
-  int clientWidth = 0;
+  // The runtime's pixels are those of the monitor that holds the work area; a window on a
+  // monitor of another DPI is that much larger or smaller on the screen.
+  UINT dpi = 96;
+  int width = 0;  // the outer size as the runtime asked for it, in its pixels
+  int height = 0;
+  int logicalClientWidth = 0;
+  int logicalClientHeight = 0;
+  int clientWidth = 0;  // the client area on the screen
   int clientHeight = 0;
   POINT placedAt{};     // the outer corner we last put it at
   int pointerDown = 0;  // the button held, 0 for none
@@ -75,8 +89,6 @@ class Win32Backend final : public Backend {
   double Now() override;
   double SecondsSinceMidnight() override;
 
-  void InjectKey(const KeyEvent& e) override;
-  bool SendKeySequence(const std::vector<KeyStroke>& keys) override;
   KeyState QueryKeyState(Key k) override;
 
   NativeWindow ForegroundWindow() override;
@@ -94,6 +106,9 @@ class Win32Backend final : public Backend {
   std::string ProgramDirectory() override;
   void MessageBox(const std::string& text, const std::string& title) override;
 
+  // The DPI the runtime's pixels are at: the monitor's that holds the work area.
+  UINT ReferenceDpi() const { return referenceDpi_; }
+
   // The window procedure's way in: a message for one of our windows.
   LRESULT HandleMessage(Win32Window& win, UINT msg, WPARAM wParam, LPARAM lParam);
   Win32Window* Lookup(HWND h);
@@ -109,7 +124,15 @@ class Win32Backend final : public Backend {
   void DragTo(Win32Window& win);
   void ResizeBuffer(Win32Window& win);
   void PaintFromBuffer(Win32Window& win);
-  HFONT FontFor(const FontSpec& f);
+  HFONT FontFor(const FontSpec& f, UINT dpi);
+  void Rescale(Win32Window& win, UINT dpi, const RECT& suggested);
+  // From the runtime's pixels to those of a window at dpi, and back for the pointer.
+  int Scale(int v, UINT dpi) const {
+    return ::MulDiv(v, static_cast<int>(dpi), static_cast<int>(referenceDpi_));
+  }
+  int ToDevice(int v) const { return painting_ != nullptr ? Scale(v, painting_->dpi) : v; }
+  RECT ToDevice(const PixelRect& r) const;
+  int FromDevice(const Win32Window& win, int v) const;
 
   std::string appName_;
   HINSTANCE instance_ = nullptr;
@@ -128,7 +151,8 @@ class Win32Backend final : public Backend {
   HDC bufferDc_ = nullptr;  // memory DC the back buffers are drawn through
   Win32Window* painting_ = nullptr;
   HGDIOBJ bufferDcOldBitmap_ = nullptr;
-  std::map<std::tuple<std::string, float, int>, HFONT> fonts_;
+  std::map<std::tuple<std::string, float, int, UINT>, HFONT> fonts_;
+  UINT referenceDpi_ = 96;
 };
 
 }  // namespace platform::win32

@@ -12,7 +12,6 @@ namespace {
 
 COLORREF ToColorRef(Colour c) { return static_cast<COLORREF>(c) & 0x00FFFFFFu; }
 
-RECT ToRect(const PixelRect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 // The forms designer's default face for legends and labels.
 constexpr char kDefaultFace[] = "MS Sans Serif";
@@ -84,16 +83,20 @@ void Win32Backend::EndPaint() {
   painting_ = nullptr;
 }
 
+RECT Win32Backend::ToDevice(const PixelRect& r) const {
+  return {ToDevice(r.left), ToDevice(r.top), ToDevice(r.right), ToDevice(r.bottom)};
+}
+
 void Win32Backend::FillRect(const PixelRect& r, Colour c) {
   if (painting_ == nullptr) return;
-  const RECT rc = ToRect(r);
+  const RECT rc = ToDevice(r);
   ::SetDCBrushColor(bufferDc_, ToColorRef(c));
   ::FillRect(bufferDc_, &rc, static_cast<HBRUSH>(::GetStockObject(DC_BRUSH)));
 }
 
 void Win32Backend::FrameRect(const PixelRect& r, Colour c) {
   if (painting_ == nullptr) return;
-  const RECT rc = ToRect(r);
+  const RECT rc = ToDevice(r);
   ::SetDCBrushColor(bufferDc_, ToColorRef(c));
   ::FrameRect(bufferDc_, &rc, static_cast<HBRUSH>(::GetStockObject(DC_BRUSH)));
 }
@@ -104,19 +107,20 @@ void Win32Backend::SetClip(const PixelRect* r) {
     ::SelectClipRgn(bufferDc_, nullptr);
     return;
   }
-  const HRGN region = ::CreateRectRgn(r->left, r->top, r->right, r->bottom);
+  const RECT rc = ToDevice(*r);
+  const HRGN region = ::CreateRectRgn(rc.left, rc.top, rc.right, rc.bottom);
   ::SelectClipRgn(bufferDc_, region);
   ::DeleteObject(region);
 }
 
-HFONT Win32Backend::FontFor(const FontSpec& f) {
+HFONT Win32Backend::FontFor(const FontSpec& f, UINT dpi) {
   const std::string face = f.face.empty() ? kDefaultFace : f.face;
   const float size = f.sizePt > 0 ? f.sizePt : kDefaultSizePt;
-  const auto key = std::make_tuple(face, size, f.weight);
+  const auto key = std::make_tuple(face, size, f.weight, dpi);
   auto it = fonts_.find(key);
   if (it != fonts_.end()) return it->second;
   LOGFONTW lf{};
-  lf.lfHeight = -static_cast<LONG>(std::lround(size * PixelsPerInchY() / 72.0));
+  lf.lfHeight = -static_cast<LONG>(std::lround(size * dpi / 72.0));
   lf.lfWeight = f.weight;
   lf.lfCharSet = DEFAULT_CHARSET;
   lf.lfQuality = DEFAULT_QUALITY;
@@ -130,16 +134,17 @@ HFONT Win32Backend::FontFor(const FontSpec& f) {
 void Win32Backend::DrawText(int x, int y, const std::string& utf8, Colour c, const FontSpec& f) {
   if (painting_ == nullptr || utf8.empty()) return;
   const std::wstring text = Widen(utf8);
-  const HGDIOBJ old = ::SelectObject(bufferDc_, FontFor(f));
+  const HGDIOBJ old = ::SelectObject(bufferDc_, FontFor(f, painting_->dpi));
   ::SetTextColor(bufferDc_, ToColorRef(c));
   ::SetBkMode(bufferDc_, TRANSPARENT);
-  ::TextOutW(bufferDc_, x, y, text.c_str(), static_cast<int>(text.size()));
+  ::TextOutW(bufferDc_, ToDevice(x), ToDevice(y), text.c_str(), static_cast<int>(text.size()));
   ::SelectObject(bufferDc_, old);
 }
 
+// In the runtime's pixels, whichever window is being painted.
 PixelSize Win32Backend::TextExtent(const std::string& utf8, const FontSpec& f) {
   const std::wstring text = Widen(utf8);
-  const HGDIOBJ old = ::SelectObject(bufferDc_, FontFor(f));
+  const HGDIOBJ old = ::SelectObject(bufferDc_, FontFor(f, referenceDpi_));
   SIZE size{};
   ::GetTextExtentPoint32W(bufferDc_, text.c_str(), static_cast<int>(text.size()), &size);
   ::SelectObject(bufferDc_, old);

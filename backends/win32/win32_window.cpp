@@ -92,6 +92,14 @@ void Win32Backend::RegisterWindowClass() {
   wc.lpfnWndProc = &WindowProc;
   wc.hInstance = instance_;
   wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+  // The program's icon (resource 1), for the caption, Alt+Tab and the task manager; none
+  // in an .exe built without it.
+  wc.hIcon = static_cast<HICON>(::LoadImageW(instance_, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                             ::GetSystemMetrics(SM_CXICON),
+                                             ::GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
+  wc.hIconSm = static_cast<HICON>(::LoadImageW(instance_, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                               ::GetSystemMetrics(SM_CXSMICON),
+                                               ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
   wc.lpszClassName = kClassName;
   // No background brush and no CS_DBLCLKS: the window paints all of itself, and the
   // runtime tells a double click from two presses on its own.
@@ -123,10 +131,21 @@ NativeWindow Win32Backend::CreateNativeWindow(const WindowSpec& spec) {
   Win32Window& win = windows_[h];
   win.hwnd = h;
   win.framed = spec.framed;
-  win.clientWidth = spec.clientWidth;
-  win.clientHeight = spec.clientHeight;
+  win.dpi = referenceDpi_;
+  win.width = spec.outer.Width();
+  win.height = spec.outer.Height();
+  win.logicalClientWidth = win.clientWidth = spec.clientWidth;
+  win.logicalClientHeight = win.clientHeight = spec.clientHeight;
   win.placedAt = {spec.outer.left, spec.outer.top};
   ResizeBuffer(win);
+  // Made on a monitor of another DPI: that monitor's size from the start.
+  if (const UINT dpi = WindowDpi(h, referenceDpi_); dpi != referenceDpi_) {
+    const RECT at{spec.outer.left, spec.outer.top, spec.outer.left + Scale(win.width, dpi),
+                  spec.outer.top + Scale(win.height, dpi)};
+    ++placing_;
+    Rescale(win, dpi, at);
+    --placing_;
+  }
 
   // NOTE: the runtime lays its pads out for fixed frame offsets and its rectangle wins;
   // a system whose tool-window frame differs only shifts the client area by a pixel or two.
@@ -159,10 +178,16 @@ void Win32Backend::SetGeometry(NativeWindow w, const PixelRect& outer, int clien
   Win32Window* win = Find(w);
   if (win == nullptr) return;
   win->placedAt = {outer.left, outer.top};
-  Place(win->hwnd, nullptr, outer.left, outer.top, outer.Width(), outer.Height(), SWP_NOZORDER);
-  if (clientWidth != win->clientWidth || clientHeight != win->clientHeight) {
-    win->clientWidth = clientWidth;
-    win->clientHeight = clientHeight;
+  win->width = outer.Width();
+  win->height = outer.Height();
+  win->logicalClientWidth = clientWidth;
+  win->logicalClientHeight = clientHeight;
+  const auto scaled = [&](int v) { return Scale(v, win->dpi); };
+  Place(win->hwnd, nullptr, outer.left, outer.top, scaled(win->width), scaled(win->height),
+        SWP_NOZORDER);
+  if (scaled(clientWidth) != win->clientWidth || scaled(clientHeight) != win->clientHeight) {
+    win->clientWidth = scaled(clientWidth);
+    win->clientHeight = scaled(clientHeight);
     ResizeBuffer(*win);
   }
 }
@@ -233,7 +258,7 @@ LRESULT Win32Backend::HandleMessage(Win32Window& win, UINT msg, WPARAM wParam, L
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
       win.pointerDown = msg == WM_LBUTTONDOWN ? 1 : 2;
-      win.lastPointer = {LowSigned(lParam), HighSigned(lParam)};
+      win.lastPointer = {FromDevice(win, LowSigned(lParam)), FromDevice(win, HighSigned(lParam))};
       ::SetCapture(h);
       Push(EventType::PointerDown, h, win.lastPointer.x, win.lastPointer.y, win.pointerDown);
       return 0;
@@ -244,7 +269,7 @@ LRESULT Win32Backend::HandleMessage(Win32Window& win, UINT msg, WPARAM wParam, L
         ::ReleaseCapture();
         return 0;
       }
-      win.lastPointer = {LowSigned(lParam), HighSigned(lParam)};
+      win.lastPointer = {FromDevice(win, LowSigned(lParam)), FromDevice(win, HighSigned(lParam))};
       if (win.pointerDown != 0) {
         win.pointerDown = 0;  // first: releasing the capture reports WM_CAPTURECHANGED
         ::ReleaseCapture();
@@ -257,7 +282,7 @@ LRESULT Win32Backend::HandleMessage(Win32Window& win, UINT msg, WPARAM wParam, L
         DragTo(win);
         return 0;
       }
-      win.lastPointer = {LowSigned(lParam), HighSigned(lParam)};
+      win.lastPointer = {FromDevice(win, LowSigned(lParam)), FromDevice(win, HighSigned(lParam))};
       Push(EventType::PointerMove, h, win.lastPointer.x, win.lastPointer.y,
            (wParam & MK_LBUTTON) != 0   ? 1
            : (wParam & MK_RBUTTON) != 0 ? 2
@@ -297,6 +322,10 @@ LRESULT Win32Backend::HandleMessage(Win32Window& win, UINT msg, WPARAM wParam, L
       }
       break;
     }
+    case WM_DPICHANGED:
+      // Moved to a monitor of another DPI (or that monitor's DPI changed).
+      Rescale(win, LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      return 0;
     case WM_QUERYENDSESSION:
       // The shutdown runs now, settings saved: once WM_ENDSESSION has been answered the
       // process may end at any moment. A log-off that is cancelled later still ends us.

@@ -279,9 +279,6 @@ bool X11Backend::PollEvent(BackendEvent& out) {
   return true;
 }
 
-double X11Backend::Now() { return unix_shared::MonotonicSeconds(); }
-double X11Backend::SecondsSinceMidnight() { return unix_shared::LocalSecondsSinceMidnight(); }
-
 bool X11Backend::WindowManagerKeepsActive() {
   if (!supportedValid_) {
     const std::vector<long> supported = ListProperty(dpy_, root_, atoms_.netSupported, XA_ATOM);
@@ -375,9 +372,5 @@ PixelSize X11Backend::ScreenSize() {
 
 double X11Backend::PixelsPerInchX() { return dpi_; }
 double X11Backend::PixelsPerInchY() { return dpi_; }
-double X11Backend::DoubleClickSeconds() { return 0.5; }
-int X11Backend::DoubleClickDistance() { return 4; }
-
-std::string X11Backend::ProgramDirectory() { return unix_shared::ExecutableDirectory(); }
 
 }  // namespace platform::x11

@@ -5,7 +5,8 @@
 //     show-desktop leaves alone, cut out when nearly invisible and no compositor runs
 // [x] drawing: Xft text, fills, frames, clip
 // [x] events: pointer, close, expose, user moves, signals and a lost display as Quit
-// [x] keys: XTest injection, keysym typing with a spare keycode, Shift state (XInput2),
+// [x] keys: Shift state (XInput2); for XTestKeys (x11_xtest.h): XTest injection, keysym
+//     typing with a spare keycode,
 //     layout switches followed (XKB notices),
 //     a guardian process that releases them when the program dies
 // [x] desktop: work area (XRandR primary monitor and _NET_WORKAREA) and its changes, Xft.dpi,
@@ -17,8 +18,10 @@
 // The program's headers first: Xlib's macros (Expose) would break them.
 #include "backends/backend.h"
 #include "backends/unix/canvas.h"
+#include "backends/unix/frame.h"
 #include "backends/unix/notices.h"
 #include "backends/unix/pending_shows.h"
+#include "backends/unix/unix_backend.h"
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/Xatom.h>
@@ -71,11 +74,7 @@ struct XWin {
   bool above = false;
   bool skipTaskbar = false;
   WindowFlags flags;
-  // Pointer
-  unsigned clientButtons = 0;  // X buttons pressed inside the client area
-  bool dragging = false;
-  int dragRootX = 0, dragRootY = 0, dragLeft = 0, dragTop = 0;
-  bool closePressed = false;
+  unix_shared::FrameGesture gesture;  // the pointer's, in root coordinates for a drag
   // Without a compositor (x11_shape.cpp)
   std::uint8_t alpha = 255;
   bool seeThrough = false;  // an empty bounding shape shows what lies below
@@ -115,8 +114,9 @@ class KeyGuardian {
 };
 void ReleaseStaleXTestKeys(Display* dpy);
 
-class X11Backend : public Backend {
+class X11Backend : public unix_shared::UnixBackend {
   friend class XftCanvas;
+  friend class XTestKeys;
 
  public:
   X11Backend(Display* dpy, std::string appName);
@@ -143,12 +143,10 @@ class X11Backend : public Backend {
 
   void WaitForEvent(double timeoutSeconds) override;
   bool PollEvent(BackendEvent& out) override;
-  double Now() override;
-  double SecondsSinceMidnight() override;
   bool ReportsChanges() override;
+  // A sender whose keys the server does not see (the desktop portal's) tells of its Shift.
+  void OwnShiftChanged() override { NoteChange(); }
 
-  void InjectKey(const KeyEvent& e) override;
-  bool SendKeySequence(const std::vector<KeyStroke>& keys) override;
   KeyState QueryKeyState(Key key) override;
 
   NativeWindow ForegroundWindow() override;
@@ -159,12 +157,9 @@ class X11Backend : public Backend {
   PixelSize ScreenSize() override;
   double PixelsPerInchX() override;
   double PixelsPerInchY() override;
-  double DoubleClickSeconds() override;
-  int DoubleClickDistance() override;
 
   bool AnotherInstanceRunning(const std::string& appName) override;
   int ExitStatus() override { return lost_ ? 1 : 0; }
-  std::string ProgramDirectory() override;
   void MessageBox(const std::string& text, const std::string& title) override;
 
   // For the extension files and the message box.
@@ -186,6 +181,7 @@ class X11Backend : public Backend {
   void Translate(XEvent& ev);
   void TranslateButton(XWin& w, const XButtonEvent& b, bool press);
   void TranslateMotion(XWin& w, XMotionEvent& m);
+  void Carry(XWin& w, const unix_shared::FrameAction& a);
   void Blit(XWin& w, int x, int y, int width, int height);
   void Push(EventType type, const XWin& w, int x = 0, int y = 0, int button = 1);
   void NoteWorkAreaChange();
@@ -206,7 +202,10 @@ class X11Backend : public Backend {
   void TextIntoBuffer(XWin& w, int x, int y, const std::string& utf8, Colour c, XftFont* font);
   void ApplyClip();
   void FreeDrawing();
-  // x11_xtest.cpp
+  // x11_xtest.cpp; the sending half for XTestKeys, on this connection and keymap
+  void InjectXTestKey(const KeyEvent& e);
+  bool SendXTestSequence(const std::vector<KeyStroke>& keys);
+  bool XTestHolds(Key key) const;
   void InitKeyboard();
   void RefreshKeymap();
   void FindSpares();

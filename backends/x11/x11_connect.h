@@ -1,14 +1,17 @@
-// Opening the X11 backend, for the choice between the Unix backends.
+// Opening the X11 backend and its key sender, for the choice of backends.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "backends/backend.h"
+#include "backends/key_output.h"
 
 namespace platform::x11 {
 
 // The backend, or nullptr with *whyNot saying why the display cannot be used.
 std::unique_ptr<Backend> TryCreateX11Backend(const std::string& appName, std::string* whyNot);
+// Keys through XTest on that backend's display; nullptr for any other backend.
+std::unique_ptr<KeyOutput> CreateXTestKeys(Backend& windows);
 
 }  // namespace platform::x11

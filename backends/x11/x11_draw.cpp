@@ -93,19 +93,11 @@ void X11Backend::BeginPaint(NativeWindow nw) {
 void X11Backend::SetClip(const PixelRect* r) {
   if (painting_ == nullptr) return;
   XWin& w = *painting_;
-  const int ox = w.spec.clientOffsetX, oy = w.spec.clientOffsetY;
-  int left = ox, top = oy, right = ox + w.clientWidth, bottom = oy + w.clientHeight;
-  if (r != nullptr) {
-    left = std::max(left, ox + r->left);
-    top = std::max(top, oy + r->top);
-    right = std::min(right, ox + r->right);
-    bottom = std::min(bottom, oy + r->bottom);
-  }
-  clipEmpty_ = right <= left || bottom <= top;
+  const PixelRect c = unix_shared::ClientClip(unix_shared::ShapeOf(w), r);
+  clipEmpty_ = unix_shared::Empty(c);
   if (clipEmpty_ || w.draw == nullptr) return;
-  XRectangle rect{static_cast<short>(left), static_cast<short>(top),
-                  static_cast<unsigned short>(right - left),
-                  static_cast<unsigned short>(bottom - top)};
+  XRectangle rect{static_cast<short>(c.left), static_cast<short>(c.top),
+                  static_cast<unsigned short>(c.Width()), static_cast<unsigned short>(c.Height())};
   XftDrawSetClipRectangles(w.draw, 0, 0, &rect, 1);
 }
 

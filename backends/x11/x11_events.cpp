@@ -1,5 +1,5 @@
-// X events into backend events: pointer input in client pixels, the caption bar's drag and
-// close box, the window manager's close, exposures.
+// X events into backend events: pointer input through the frame's gesture
+// (backends/unix/frame.h), the window manager's close, exposures.
 
 #include "backends/x11/x11_backend.h"
 
@@ -29,10 +29,7 @@ int FormButtons(unsigned state) {
 }  // namespace
 
 void X11Backend::Push(EventType type, const XWin& w, int x, int y, int button) {
-  const bool pointer = type == EventType::PointerDown || type == EventType::PointerUp ||
-                       type == EventType::PointerMove;
-  if (modalBox_ != 0 && pointer && w.id != modalBox_) return;  // the pads wait for the box
-  queue_.push_back(BackendEvent{type, w.id, x, y, button, Now()});
+  unix_shared::PushWindowEvent(queue_, modalBox_, {type, w.id, x, y, button, Now()});
 }
 
 void X11Backend::Blit(XWin& w, int x, int y, int width, int height) {
@@ -124,61 +121,36 @@ void X11Backend::Translate(XEvent& ev) {
 void X11Backend::TranslateButton(XWin& w, const XButtonEvent& b, bool press) {
   const int button = FormButton(b.button);
   if (button == 0) return;
-  const unsigned bit = 1u << b.button;
-  const int cx = b.x - w.spec.clientOffsetX, cy = b.y - w.spec.clientOffsetY;
-  const bool inClient = cx >= 0 && cy >= 0 && cx < w.clientWidth && cy < w.clientHeight;
-  if (press) {
-    if (w.dragging || w.closePressed) return;
-    if (w.clientButtons == 0 && !inClient) {
-      if (!w.spec.framed || b.button != 1 || b.y < 0 || b.y >= w.spec.clientOffsetY) return;
-      if (unix_shared::Inside(unix_shared::CloseBox(w.spec, w.outer.Width()), b.x, b.y)) {
-        w.closePressed = true;
-      } else {
-        w.dragging = true;
-        w.dragRootX = b.x_root;
-        w.dragRootY = b.y_root;
-        w.dragLeft = w.outer.left;
-        w.dragTop = w.outer.top;
-      }
-      return;
-    }
-    w.clientButtons |= bit;
-    Push(EventType::PointerDown, w, cx, cy, button);
-    return;
-  }
-  if (w.dragging) {
-    if (b.button == 1) w.dragging = false;
-    return;
-  }
-  if (w.closePressed) {
-    if (b.button != 1) return;
-    w.closePressed = false;
-    if (unix_shared::Inside(unix_shared::CloseBox(w.spec, w.outer.Width()), b.x, b.y)) Push(EventType::CloseRequest, w);
-    return;
-  }
-  if ((w.clientButtons & bit) == 0) return;
-  w.clientButtons &= ~bit;
-  Push(EventType::PointerUp, w, cx, cy, button);
+  const unix_shared::FrameShape shape = unix_shared::ShapeOf(w);
+  Carry(w, press ? w.gesture.Press(shape, b.x, b.y, b.x_root, b.y_root, button)
+                 : w.gesture.Release(shape, b.x, b.y, button));
 }
 
 void X11Backend::TranslateMotion(XWin& w, XMotionEvent& m) {
-  if (w.dragging) {
-    const int left = w.dragLeft + m.x_root - w.dragRootX;
-    const int top = w.dragTop + m.y_root - w.dragRootY;
-    if (left == w.outer.left && top == w.outer.top) return;
-    w.outer = {left, top, left + w.outer.Width(), top + w.outer.Height()};
-    SetSizeHints(w);
-    XMoveWindow(dpy_, w.id, left, top);
-    MoveCatcher(w);
-    XFlush(dpy_);
-    Push(EventType::Moved, w, left, top);
-    return;
+  Carry(w, w.gesture.Motion(unix_shared::ShapeOf(w), m.x, m.y, m.x_root, m.y_root,
+                            FormButtons(m.state)));
+}
+
+void X11Backend::Carry(XWin& w, const unix_shared::FrameAction& a) {
+  using Kind = unix_shared::FrameAction::Kind;
+  switch (a.kind) {
+    case Kind::Nothing:
+      break;
+    case Kind::Pointer:
+      Push(a.pointer, w, a.x, a.y, a.button);
+      break;
+    case Kind::Close:
+      Push(EventType::CloseRequest, w);
+      break;
+    case Kind::Move:
+      w.outer = {a.x, a.y, a.x + w.outer.Width(), a.y + w.outer.Height()};
+      SetSizeHints(w);
+      XMoveWindow(dpy_, w.id, a.x, a.y);
+      MoveCatcher(w);
+      XFlush(dpy_);
+      Push(EventType::Moved, w, a.x, a.y);
+      break;
   }
-  if (w.closePressed) return;
-  const int cx = m.x - w.spec.clientOffsetX, cy = m.y - w.spec.clientOffsetY;
-  const bool inClient = cx >= 0 && cy >= 0 && cx < w.clientWidth && cy < w.clientHeight;
-  if (w.clientButtons != 0 || inClient)
-    Push(EventType::PointerMove, w, cx, cy, FormButtons(m.state));
 }
 
 }  // namespace platform::x11

@@ -190,9 +190,7 @@ void X11Backend::MapNow(XWin& w, bool visible) {
   } else {
     XWithdrawWindow(dpy_, w.id, screen_);
     w.mapCheckAt = -1;
-    w.clientButtons = 0;
-    w.dragging = false;
-    w.closePressed = false;
+    w.gesture = {};
   }
   UpdateSeeThrough(w);
   XFlush(dpy_);
@@ -305,9 +303,7 @@ void X11Backend::SetWindowFlags(NativeWindow nw, const WindowFlags& flags) {
   if (through != wasThrough && haveXFixes_) {
     SetClickThrough(dpy_, w->id, through);
     if (through) {
-      w->clientButtons = 0;
-      w->dragging = false;
-      w->closePressed = false;
+      w->gesture = {};
     }
     UpdateSeeThrough(*w);
   }

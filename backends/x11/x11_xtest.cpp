@@ -1,5 +1,5 @@
-// Key injection through XTest, typing by keysym (a spare keycode is borrowed for a keysym
-// the layout lacks), and key state from XQueryKeymap plus XInput2 raw key presses.
+// The XTest key sender: injection, typing by keysym (a spare keycode is borrowed for a keysym
+// the layout lacks); and the keyboard's state from XQueryKeymap plus XInput2 raw key presses.
 
 #include <algorithm>
 #include <cstdio>
@@ -7,6 +7,7 @@
 
 #include "backends/unix/keysyms.h"
 #include "backends/x11/x11_backend.h"
+#include "backends/x11/x11_xtest.h"
 
 namespace platform::x11 {
 
@@ -161,7 +162,7 @@ bool X11Backend::KeysymDown(KeySym ks) {
   return false;
 }
 
-void X11Backend::InjectKey(const KeyEvent& e) {
+void X11Backend::InjectXTestKey(const KeyEvent& e) {
   if (lost_ || !haveXTest_) return;
   FollowKeymap();
   const KeySym ks = KeyKeysym(e.key);
@@ -203,7 +204,7 @@ bool X11Backend::TypeKeysym(KeySym ks, bool mayUseShift) {
   return true;
 }
 
-bool X11Backend::SendKeySequence(const std::vector<KeyStroke>& keys) {
+bool X11Backend::SendXTestSequence(const std::vector<KeyStroke>& keys) {
   if (lost_ || !haveXTest_) return false;
   FollowKeymap();
   bool ok = true;
@@ -229,7 +230,7 @@ bool X11Backend::SendKeySequence(const std::vector<KeyStroke>& keys) {
     if (!TypeKeysym(ks, true)) ok = false;
     for (auto it = held.rbegin(); it != held.rend(); ++it) FakeKey(*it, false);
   }
-  SyncKeys();  // as in InjectKey: the keys go out before any repaint
+  SyncKeys();  // as in InjectXTestKey: the keys go out before any repaint
   return ok;
 }
 
@@ -261,6 +262,13 @@ KeyState X11Backend::QueryKeyState(Key key) {
   return {down, pressed};
 }
 
+bool X11Backend::XTestHolds(Key key) const {
+  const std::vector<std::uint32_t> syms = KeyKeysyms(key);
+  for (const auto& [kc, down] : injectedDown_)
+    if (down && std::find(syms.begin(), syms.end(), KeysymAt(kc)) != syms.end()) return true;
+  return false;
+}
+
 void X11Backend::ReleaseInjectedKeys() {
   bool any = false;
   for (auto& [kc, down] : injectedDown_) {
@@ -278,6 +286,21 @@ void X11Backend::SyncKeys() {
   // Only now: a release still in Xlib's buffer dies with the program.
   for (KeyCode kc : releasesUnsynced_) guardian_.Up(kc);
   releasesUnsynced_.clear();
+}
+
+void XTestKeys::InjectKey(const KeyEvent& e) { x_.InjectXTestKey(e); }
+bool XTestKeys::SendKeySequence(const std::vector<KeyStroke>& keys) {
+  return x_.SendXTestSequence(keys);
+}
+// The server's key state holds ours too, and XInput2 tells of each press: down is enough.
+KeyState XTestKeys::OwnKeyState(Key k) { return {x_.XTestHolds(k), false}; }
+void XTestKeys::ReleaseAll() {
+  if (x_.Alive()) x_.ReleaseInjectedKeys();
+}
+
+std::unique_ptr<KeyOutput> CreateXTestKeys(Backend& windows) {
+  auto* x = dynamic_cast<X11Backend*>(&windows);
+  return x != nullptr ? std::make_unique<XTestKeys>(*x) : nullptr;
 }
 
 }  // namespace platform::x11

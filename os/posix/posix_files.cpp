@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/textfile.h"
+#include "os/os.h"
 
-namespace platform {
+namespace platform::os {
 
 namespace {
 
@@ -133,4 +133,4 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, st
   return true;
 }
 
-}  // namespace platform
+}  // namespace platform::os

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "runtime/textfile.h"
+#include "os/os.h"
 #include "os/win32/win32_text.h"
 
 namespace platform {
@@ -69,6 +69,8 @@ FinalFile ResolveFile(const std::wstring& path) {
 }
 
 }  // namespace win32
+
+namespace os {
 
 namespace {
 
@@ -170,4 +172,5 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, st
   return false;
 }
 
+}  // namespace os
 }  // namespace platform

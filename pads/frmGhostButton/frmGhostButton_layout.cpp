@@ -1,5 +1,4 @@
 // The ghost button: a frameless window that ghost mode sizes over the Key Pad's "Gh" key.
-#include "core/pad_forms.h"
 #include "pads/frmGhostButton/frmGhostButton.h"
 #include "pads/layout.h"
 
@@ -25,10 +24,6 @@ platform::FormDesign GhostButtonDesign() {
   };
   // clang-format on
   return d;
-}
-
-platform::Form& frmGhostButton() {
-  return WiredForm<GhostButtonDesign, InstallGhostButtonTouch, InstallGhostButtonLife>();
 }
 
 }  // namespace tastra

@@ -2,6 +2,7 @@
 // release, so it lets go of keyHeld itself, and a quick second tap is swallowed.
 #include "core/pad_state.h"
 #include "pads/frmGhostButton/frmGhostButton.h"
+#include "pads/graphics.h"
 #include "pads/idle.h"
 #include "touch/dispatcher.h"
 
@@ -14,6 +15,8 @@ void InstallGhostButtonTouch(platform::Form& form) {
     padState.keyHeld = 0;
   };
   pad.MouseMove = [](int, int, int, float, float) { WakeFromFade(); };
+  // Its one key switches ghost mode, as "Gh" under it does.
+  InstallControlButtons(kGhostButton, [](int) { ToggleGhostMode(); });
 }
 
 }  // namespace tastra

@@ -1,6 +1,5 @@
 // The Symbol Pad as designed. Its tags are the key texts; the special keys are
 // recognised by index, so their tags are never sent.
-#include "core/pad_forms.h"
 #include "pads/frmSymPad/frmSymPad.h"
 #include "pads/layout.h"
 
@@ -14,16 +13,6 @@ namespace {
 using namespace sympad;
 
 constexpr platform::Colour kWhite = 0xFFFFFF;
-
-// What the special keys do; every other key types its tag.
-// clang-format off
-constexpr SpecialKey kSpecialKeys[] = {
-    {Ctrl,        KeyRole::Ctrl},
-    {Alt,         KeyRole::Alt},
-    {Shift,       KeyRole::Shift},
-    {PrintScreen, KeyRole::PrintScreen},
-};
-// clang-format on
 
 }  // namespace
 
@@ -62,11 +51,5 @@ platform::FormDesign SymPadDesign() {
   // clang-format on
   return d;
 }
-
-platform::Form& frmSymPad() {
-  return WiredForm<SymPadDesign, InstallSymPadTouch, InstallSymPadLife>();
-}
-
-std::span<const SpecialKey> SymPadSpecialKeys() { return kSpecialKeys; }
 
 }  // namespace tastra

@@ -1,5 +1,4 @@
 // The number strip as designed. Keys 2 to 16 are built from key 1 when the strip loads.
-#include "core/pad_forms.h"
 #include "pads/frmTastra/frmTastra.h"
 #include "pads/layout.h"
 
@@ -36,10 +35,6 @@ platform::FormDesign TastraDesign() {
   // clang-format on
   d.timers = {{"Timer1", 250, true}};
   return d;
-}
-
-platform::Form& frmTastra() {
-  return WiredForm<TastraDesign, InstallTastraTouch, InstallTastraLife>();
 }
 
 }  // namespace tastra

@@ -107,17 +107,11 @@ e2e_finish() {
   exit $?
 }
 
-# key_rect LAYOUT CAPTION: Left Top Width Height of a key, read from the layout table (the
-# first row whose caption it is; the numbers after the caption and tag).
-key_rect() {
-  local line
-  line=$(grep -F -- "\"$2\"," "$E2E_SRC/$1" | grep -E '^ *\{' | head -n1)
-  [ -n "$line" ] || return 1
-  line=${line#*"\"$2\","}
-  echo $(sed 's/"[^"]*"//g' <<<"$line" | grep -oE '[0-9]+(\.[0-9]+)?' | head -n4)
-}
+# key_rect PAD CAPTION: Left Top Width Height in twips of a key as the layout tables design it
+# (the first button with that caption); PAD is the program and the window, as tastra3/FrmkeyPad.
+key_rect() { "$E2E_BUILD/layout_dump" "${1%%/*}" "${1#*/}" "$2"; }
 
-# tap WHERE LAYOUT CAPTION: a click on a key, with time enough not to make a double click;
+# tap WHERE PAD CAPTION: a click on a key, with time enough not to make a double click;
 # the display's helpers say with click_key how a rectangle in twips is clicked on WHERE.
 tap() {
   local r
@@ -171,6 +165,7 @@ check_idle() {
 # Every display test runs tastra3; a build without it fails before any tool is looked for.
 [ -n "$E2E_BUILD" ] || missing "no build directory given"
 [ -x "$E2E_BUILD/tastra3" ] || missing "$E2E_BUILD/tastra3 was not built"
+[ -x "$E2E_BUILD/layout_dump" ] || missing "$E2E_BUILD/layout_dump was not built"
 
 # typed NAME: what the terminal NAME was typed, as it wrote it to $E2E_TMP/NAME.txt.
 typed() { cat "$E2E_TMP/$1.txt"; }
@@ -188,5 +183,5 @@ settled() {
 app_running() { kill -0 "$APP_PID" 2>/dev/null; }
 
 # The strip's buttons, as designed.
-STRIP_EXIT="360 0 375 310"
-STRIP_MIN="0 0 375 615"
+STRIP_EXIT=$(key_rect tastra3/frmTastra Exit)
+STRIP_MIN=$(key_rect tastra3/frmTastra Min)

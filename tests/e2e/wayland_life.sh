@@ -98,8 +98,8 @@ run() {
   mv "$E2E_TMP/$app.out" "$E2E_TMP/$app-ghost.out"
 }
 
-run tastra3 pads/FrmkeyPad/FrmkeyPad_layout.cpp
-run tastra pads/compact/FrmkeyPad_layout.cpp
+run tastra3 tastra3/FrmkeyPad
+run tastra tastra/FrmkeyPad
 
 # The message box: its text and an OK button, centred on the work area; OK closes it.
 spawn_user "$E2E_BUILD/wl_drive" message "Overflow Source : tastra3" >"$E2E_TMP/box.out" 2>&1
@@ -136,7 +136,7 @@ check "and one line naming both: $(cat "$E2E_TMP/nowhere.out")" \
 start_app tastra3 "autohidetime=-1" "symmode=False" "normaltrans=255"
 click $(at "$STRIP" $STRIP_MIN)
 wait_for 5 find_pad || fail "Min showed no Key Pad"
-tap "$PAD" pads/FrmkeyPad/FrmkeyPad_layout.cpp Shift
+tap "$PAD" tastra3/FrmkeyPad Shift
 as_user rm -f "$APP_DIR/settings.ini"
 kill "$SWAY_PID"
 check "a lost connection ends the program" wait_for 5 sh -c "! kill -0 $APP_PID"

@@ -48,7 +48,7 @@ for y in $(($2 + 14)) $(($2 + 16)) $(($2 + 18)); do
 done
 check "the caption's letters have detail finer than two pixels ($split pairs differ)" \
   [ "$split" -ge 10 ]
-for c in Shift S C A L E; do tap "$PAD" pads/FrmkeyPad/FrmkeyPad_layout.cpp "$c"; done
+for c in Shift S C A L E; do tap "$PAD" tastra3/FrmkeyPad "$c"; done
 wait_for 3 sh -c "[ \"\$(cat '$E2E_TMP/main.txt')\" = Scale ]"
 check "clicks in the desktop's coordinates type (\"$(typed main)\")" [ "$(typed main)" = Scale ]
 e2e_finish

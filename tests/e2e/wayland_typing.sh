@@ -70,10 +70,10 @@ run() {
     sh -c "tr -d '\\r' <'$APP_DIR/settings.ini' | grep -qx normaltrans=235"
 }
 
-run tastra3 pads/FrmkeyPad/FrmkeyPad_layout.cpp
-run tastra pads/compact/FrmkeyPad_layout.cpp
+run tastra3 tastra3/FrmkeyPad
+run tastra tastra/FrmkeyPad
 
-SYMPAD=pads/frmSymPad/frmSymPad_layout.cpp
+SYMPAD=tastra3/frmSymPad
 as_user sh -c ": >'$E2E_TMP/main.txt'"
 start_app tastra3 "autohidetime=-1" "symmode=True" "normaltrans=255"
 click $(at "$STRIP" $STRIP_MIN)

@@ -28,7 +28,7 @@ pad_bottom() {
 wait_for 5 pad_bottom 760
 set -- $PAD_OUTER
 check "with the bar shown it lies on the bar, at 800 - 40 ($4)" [ "$4" -eq 760 ]
-tap "$PAD" pads/FrmkeyPad/FrmkeyPad_layout.cpp Q
+tap "$PAD" tastra3/FrmkeyPad Q
 wait_for 3 sh -c "[ \"\$(cat '$E2E_TMP/main.txt')\" = q ]"
 check "and it types (\"$(typed main)\")" [ "$(typed main)" = q ]
 
@@ -39,7 +39,7 @@ pad_at() { find_pad && [ "$PAD" = "$1" ]; }
 wait_for 3 pad_at "$(($1 - 120)) $(($2 - 200))"
 check "dragging the caption bar by (-120, -200) moves the Key Pad from $before to $PAD" \
   [ "$PAD" = "$(($1 - 120)) $(($2 - 200))" ]
-tap "$PAD" pads/FrmkeyPad/FrmkeyPad_layout.cpp W
+tap "$PAD" tastra3/FrmkeyPad W
 wait_for 3 sh -c "[ \"\$(cat '$E2E_TMP/main.txt')\" = qw ]"
 check "the moved Key Pad types (\"$(typed main)\")" [ "$(typed main)" = qw ]
 e2e_finish

@@ -4,7 +4,7 @@
 # unloads it while the program goes on.
 source "$(dirname "$0")/x11_common.bash"
 
-KEYPAD=pads/FrmkeyPad/FrmkeyPad_layout.cpp
+KEYPAD=tastra3/FrmkeyPad
 start_display
 start_terminal frame 40 120
 term=$TERM_ID

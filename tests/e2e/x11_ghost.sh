@@ -4,7 +4,7 @@
 # window below, and the ghost button ends it.
 source "$(dirname "$0")/x11_common.bash"
 
-KEYPAD=pads/FrmkeyPad/FrmkeyPad_layout.cpp
+KEYPAD=tastra3/FrmkeyPad
 start_display
 start_terminal main 40 120
 main=$TERM_ID

@@ -4,7 +4,7 @@
 # keycode), and the keyboard map is as it was afterwards.
 source "$(dirname "$0")/x11_common.bash"
 
-KEYPAD=pads/FrmkeyPad/FrmkeyPad_layout.cpp
+KEYPAD=tastra3/FrmkeyPad
 command -v setxkbmap >/dev/null || skip "setxkbmap is not installed"
 start_display
 setxkbmap de 2>/dev/null || skip "no German layout"
@@ -16,7 +16,7 @@ map_before=$(keymap)
 start_app tastra3 "autohidetime=-1" "symmode=False"
 expand_strip FrmkeyPad || fail "Min did not show the Key Pad"
 sleep 0.3
-for c in Z Y / "[" "]" ";" "'" "\\\\"; do tap FrmkeyPad $KEYPAD "$c"; done
+for c in Z Y / "[" "]" ";" "'" "\\"; do tap FrmkeyPad $KEYPAD "$c"; done
 want="zy/[];'\\"
 printf %s "$want" >"$E2E_TMP/want.txt"
 wait_for 3 cmp -s "$E2E_TMP/want.txt" "$E2E_TMP/layout.txt"

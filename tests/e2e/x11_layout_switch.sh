@@ -9,7 +9,7 @@ start_display
 setxkbmap us || skip "setxkbmap us failed"
 start_terminal typing 40 120
 term=$TERM_ID
-LAYOUT=pads/FrmkeyPad/FrmkeyPad_layout.cpp
+LAYOUT=tastra3/FrmkeyPad
 
 # type_keys LAYOUT_NAME: taps Y Z / [ and expects "yz/[" in the terminal.
 type_keys() {

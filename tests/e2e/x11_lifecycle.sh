@@ -4,7 +4,7 @@
 # a latched Shift.
 source "$(dirname "$0")/x11_common.bash"
 
-KEYPAD=pads/FrmkeyPad/FrmkeyPad_layout.cpp
+KEYPAD=tastra3/FrmkeyPad
 start_display
 start_terminal life 40 120
 term=$TERM_ID

@@ -3,7 +3,7 @@
 # then every 0.02 s) and stops at the release; a quick double tap sends the key again.
 source "$(dirname "$0")/x11_common.bash"
 
-KEYPAD=pads/FrmkeyPad/FrmkeyPad_layout.cpp
+KEYPAD=tastra3/FrmkeyPad
 start_display
 start_terminal rep 40 120
 

@@ -5,7 +5,7 @@
 # the Key Pad's "Gh", a hidden pad as well as a shown one; a pad the user put inside stays.
 source "$(dirname "$0")/x11_common.bash"
 
-KEYPAD=pads/FrmkeyPad/FrmkeyPad_layout.cpp
+KEYPAD=tastra3/FrmkeyPad
 command -v xrandr >/dev/null || skip "xrandr is not installed"
 start_display
 start_terminal screen 40 120

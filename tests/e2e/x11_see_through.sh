@@ -5,7 +5,7 @@
 # the program follows at once.
 source "$(dirname "$0")/x11_common.bash"
 
-KEYPAD=pads/FrmkeyPad/FrmkeyPad_layout.cpp
+KEYPAD=tastra3/FrmkeyPad
 command -v import >/dev/null || skip "ImageMagick's import is not installed"
 command -v xcompmgr >/dev/null || skip "xcompmgr is not installed"
 [ -x "${1:-}/x11_probe" ] || missing "x11_probe was not built"

@@ -6,7 +6,7 @@
 # never focused, moved by their caption bar.
 source "$(dirname "$0")/x11_common.bash"
 
-KEYPAD=pads/FrmkeyPad/FrmkeyPad_layout.cpp
+KEYPAD=tastra3/FrmkeyPad
 command -v wmctrl >/dev/null || skip "wmctrl is not installed"
 [ "${1:-}" ] || skip "no build directory given"
 

@@ -86,8 +86,8 @@ run_case() {
     [ -z "$left" ]
 }
 
-KEYPAD=pads/FrmkeyPad/FrmkeyPad_layout.cpp
-COMPACT=pads/compact/FrmkeyPad_layout.cpp
+KEYPAD=tastra3/FrmkeyPad
+COMPACT=tastra/FrmkeyPad
 run_case "Exit" tastra3 $KEYPAD exit
 run_case "a close request during a repeat" tastra3 $KEYPAD close
 run_case "SIGTERM during a repeat" tastra3 $KEYPAD TERM

@@ -27,11 +27,11 @@ type_with() {
   wait_for 5 sh -c "! kill -0 $APP_PID" || fail "$app: Exit did not end the program"
 }
 
-type_with tastra3 pads/FrmkeyPad/FrmkeyPad_layout.cpp
-type_with tastra pads/compact/FrmkeyPad_layout.cpp
+type_with tastra3 tastra3/FrmkeyPad
+type_with tastra tastra/FrmkeyPad
 
 # The Symbol Pad sends key sequences: punctuation, Space and Enter by name.
-SYMPAD=pads/frmSymPad/frmSymPad_layout.cpp
+SYMPAD=tastra3/frmSymPad
 : >"$E2E_TMP/typing.txt"
 start_app tastra3 "autohidetime=-1" "symmode=True"
 expand_strip frmSymPad || fail "Min did not show the Symbol Pad"

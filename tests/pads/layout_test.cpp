@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "pads/FrmkeyPad/FrmkeyPad.h"
+#include "pads/keypad/FrmkeyPad.h"
 #include "pads/frmGhostButton/frmGhostButton.h"
 #include "pads/frmSymPad/frmSymPad.h"
 #include "pads/frmTastra/frmTastra.h"
@@ -33,7 +33,7 @@ TEST(Layout, WindowsHaveTheirCaptionsFramesAndClientAreas) {
     float width, height;
   } cases[] = {
       {TastraDesign(), "frmTastra", "Tastra", true, 10725, 600},
-      {KeyPadDesign(), "FrmkeyPad", "Key Pad", true, 11550, 3330},
+      {FullKeyPadDesign(), "FrmkeyPad", "Key Pad", true, 11550, 3330},
       {SymPadDesign(), "frmSymPad", "Symbol Pad", true, 3855, 1815},
       {GhostButtonDesign(), "frmGhostButton", "", false, 555, 1200},
   };
@@ -46,7 +46,7 @@ TEST(Layout, WindowsHaveTheirCaptionsFramesAndClientAreas) {
     EXPECT_EQ(c.design.clientHeight, c.height);
   }
   EXPECT_EQ(TastraDesign().backColor, 0x000000);
-  EXPECT_EQ(KeyPadDesign().backColor, platform::kSystemDefaultColour);
+  EXPECT_EQ(FullKeyPadDesign().backColor, platform::kSystemDefaultColour);
 }
 
 // The pads the load steps do not resize keep their designed outer size: the client area
@@ -101,13 +101,13 @@ void ExpectRows(const FormDesign& d, const std::vector<Row>& rows, int keyCount)
 }
 
 TEST(Layout, KeyPadRowsReadLeftToRight) {
-  ExpectRows(KeyPadDesign(),
+  ExpectRows(FullKeyPadDesign(),
              {{0, {Ex(0), 44, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 46}},
               {840, {45, 13, 14, 15, 28, 27, 26, 25, 24, 23, 38, 37, 31}},
               {1680, {32, 22, 21, 20, 19, 18, 17, 16, 36, 35, 30, 41}},
               {2520, {40, 47, 43, Ex(2), Ex(3), Ex(1), 29, 49, 39, 48, 12, 34, 33, 42}}},
              50);
-  const FormDesign d = KeyPadDesign();
+  const FormDesign d = FullKeyPadDesign();
   EXPECT_EQ(Find(d, "cmdEx", 2).caption, "↑");
   EXPECT_EQ(Find(d, "cmdEx", 3).caption, "↓");
   EXPECT_EQ(Find(d, "cmdEx", 2).font, (platform::FontSpec{"Times New Roman", 8.25f, 400}));

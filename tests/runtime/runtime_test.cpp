@@ -11,6 +11,7 @@
 #include "runtime/forms.h"
 #include "runtime/runtime.h"
 #include "backends/sim/sim_backend.h"
+#include "backends/sim/sim_keys.h"
 #include "runtime/winapi.h"
 
 using platform::KeyStroke;
@@ -41,7 +42,7 @@ class RuntimeTest : public ::testing::Test {
     sim->ppi = 1440;  // one twip per pixel
     sim->screen = {28800, 16200};
     sim->workArea = {300, 600, 28800, 15600};
-    platform::InstallBackend(std::move(b), "tastra3");
+    platform::InstallBackend(std::move(b), std::make_unique<platform::sim::SimKeys>(*sim), "tastra3");
     form = std::make_unique<platform::Form>(TestDesign());
   }
   platform::NativeWindow Loaded() {
@@ -268,6 +269,33 @@ platform::LRESULT CountingProc(platform::HWND h, platform::UINT msg, platform::W
                                platform::LPARAM l) {
   if (msg == platform::WM_DRAWITEM) ++drawItems;
   return platform::CallWindowProcA(previousProc, h, msg, w, l);
+}
+
+TEST_F(RuntimeTest, KeyStateJoinsTheKeyboardWithTheSendersOwnKeys) {
+  using platform::GetAsyncKeyState;
+  using platform::keybd_event;
+  sim->reportsChanges = true;
+  // Our own Shift: seen down, its press once, and the window backend told of it.
+  keybd_event(platform::VK_SHIFT, 0, 0, 0);
+  platform::BackendEvent e;
+  ASSERT_TRUE(sim->PollEvent(e));
+  EXPECT_EQ(e.type, platform::EventType::Changed);
+  EXPECT_EQ(GetAsyncKeyState(platform::VK_SHIFT) & 0xFFFF, 0x8001);
+  EXPECT_EQ(GetAsyncKeyState(platform::VK_SHIFT) & 0xFFFF, 0x8000);
+  keybd_event(platform::VK_SHIFT, 0, platform::KEYEVENTF_KEYUP, 0);
+  EXPECT_EQ(GetAsyncKeyState(platform::VK_SHIFT), 0);
+  // Another key of ours is down while held.
+  keybd_event('A', 0, 0, 0);
+  EXPECT_NE(GetAsyncKeyState('A') & 0x8000, 0);
+  // The user's Shift, which the sender never touched.
+  sim->SetPhysicalShift(1.0, true);
+  platform::RunUntil(1.5);
+  EXPECT_EQ(GetAsyncKeyState(platform::VK_SHIFT) & 0xFFFF, 0x8001);
+  // Letting go of everything lifts what the sender holds, and only that.
+  platform::CurrentKeys().ReleaseAll();
+  EXPECT_TRUE(sim->InjectedDown().empty());
+  EXPECT_EQ(GetAsyncKeyState('A'), 0);
+  EXPECT_NE(GetAsyncKeyState(platform::VK_SHIFT) & 0x8000, 0);
 }
 
 TEST_F(RuntimeTest, PaintingSendsDrawItemThroughTheReplacedProcedure) {

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# The Windows programs: the mingw-w64 cross build, the portable test suite under Wine through
-# CTest, and the Wine end-to-end tests (tests/e2e/wine_*.sh, each with its own Xvfb and
-# prefix) in the same CTest run. Everything Wine starts here ends with its prefix.
+# The Windows programs: the mingw-w64 cross build (with the .msi), the portable test suite
+# under Wine through CTest, the resources read back from the .exe files, and the Wine
+# end-to-end tests (tests/e2e/wine_*.sh, each with its own Xvfb and prefix, the pads at 96
+# and 144 dpi, the installer) in the same CTest run. Everything Wine starts here ends with
+# its prefix.
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
 build=$root/build/win64
 jobs=$(nproc 2>/dev/null || echo 2)
 
-for tool in x86_64-w64-mingw32-g++-posix wineserver Xvfb xdotool xwininfo; do
+for tool in x86_64-w64-mingw32-g++-posix wineserver Xvfb xdotool xwininfo wixl msibuild python3; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (tests/stages/packages.sh lists it)"; exit 1; }
 done
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)

@@ -5,8 +5,9 @@ packages+=(clang libclang-rt-14-dev)
 # Packaging: dpkg-shlibdeps for the .deb's dependencies, the .desktop checker, the man
 # reader, Debian's package checker.
 packages+=(dpkg-dev desktop-file-utils man-db lintian)
-# Windows: the mingw-w64 cross compilers and 64-bit Wine to run what they build.
-packages+=(mingw-w64 wine wine64 fonts-wine)
+# Windows: the mingw-w64 cross compilers and 64-bit Wine to run what they build; wixl and
+# msibuild for the installer package; Python for the icon and the resource check.
+packages+=(mingw-w64 wine wine64 fonts-wine msitools wixl python3)
 # The X11 tests: wmctrl turns the window manager's show-desktop mode on and off; xfwm4 (with
 # its settings daemon on a private session bus) is the second window manager; xcompmgr is a
 # compositing manager; xrandr changes the screen's size; setxkbmap switches the keyboard layout.
@@ -14,3 +15,9 @@ packages+=(wmctrl xfwm4 xfconf dbus-daemon xcompmgr x11-xserver-utils x11-xkb-ut
 # Wayland: a headless sway, foot terminals to type into, grim for its screenshots, jq for its
 # window tree.
 packages+=(sway foot grim jq)
+# The desktop portal's keys: sd-bus to build them; python3-dbus and python3-gi for the fake
+# portal and the test's hands; headless GNOME (mutter with XWayland and its portal, the
+# accessibility bus the dialog is found through) and KDE (KWin and its portal).
+packages+=(libsystemd-dev python3-dbus python3-gi gir1.2-atspi-2.0 at-spi2-core dbus-x11
+  mutter xwayland xdg-desktop-portal xdg-desktop-portal-gnome kwin-wayland
+  xdg-desktop-portal-kde qtwayland5 wayland-utils)

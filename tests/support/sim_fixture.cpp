@@ -9,7 +9,9 @@
 
 #include "core/command_button_color.h"
 #include "core/pad_state.h"
+#include "pads/keypad/FrmkeyPad.h"
 #include "pads/pads.h"
+#include "backends/sim/sim_keys.h"
 #include "runtime/runtime.h"
 
 namespace tastra::testing {
@@ -31,7 +33,9 @@ platform::sim::SimBackend& Install(const SimOptions& o, std::string& dir) {
   sim.programDirectory = dir;
   ResetPadState();
   LegendRegistry.Clear();
-  platform::InstallBackend(std::move(backend), o.appName);
+  InstallPads(ThisBuildsKeyPad());
+  platform::InstallBackend(std::move(backend), std::make_unique<platform::sim::SimKeys>(sim),
+                           o.appName);
   return sim;
 }
 

@@ -1,5 +1,5 @@
 // Drives the Wayland backend on its own, for what the program's pads cannot show on demand:
-//   wl_drive type TEXT...    types the text through the backend's key sequences, as the
+//   wl_drive type TEXT...    types the text through the virtual keyboard's sequences, as the
 //                            Symbol Pad does, characters beyond Latin-1 included
 //   wl_drive message TEXT    shows the backend's message box and ends when it is closed
 // Exit status 1 when the backend cannot start or refuses the sequence.
@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
       at += len;
     }
   }
-  const bool ok = backend->SendKeySequence(keys);
+  const bool ok = platform::wayland::CreateVirtualKeyboardKeys(*backend)->SendKeySequence(keys);
   backend.reset();  // the keys go out before the connection closes
   return ok ? 0 : 1;
 }

@@ -8,7 +8,7 @@
 
 #include "core/pad_forms.h"
 #include "core/pad_state.h"
-#include "pads/FrmkeyPad/FrmkeyPad.h"
+#include "pads/keypad/FrmkeyPad.h"
 #include "pads/frmSymPad/frmSymPad.h"
 #include "pads/switching.h"
 #include "backends/sim/sim_backend.h"

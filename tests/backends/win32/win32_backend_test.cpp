@@ -2,11 +2,14 @@
 // the window styles the pads rely on, geometry, events, drawing, keys and the program facts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cwchar>
 #include <string>
 #include <vector>
 
 #include "runtime/app_paths.h"
 #include "backends/win32/win32_backend.h"
+#include "backends/win32/win32_keys.h"
 
 #include <tpcshrd.h>
 
@@ -202,6 +205,117 @@ TEST(Win32Drawing, TheBackBufferReachesTheWindowAndTextHasExtent) {
   EXPECT_GT(arrow.cx, 0);
 }
 
+// The columns and rows a colour covers in a window's back buffer: right - left, bottom - top.
+PixelSize Covered(Win32Backend& b, NativeWindow w, COLORREF colour) {
+  Win32Window* win = b.Lookup(ToHwnd(w));
+  const HDC dc = ::CreateCompatibleDC(nullptr);
+  const HGDIOBJ old = ::SelectObject(dc, win->buffer);
+  int left = win->clientWidth, top = win->clientHeight, right = 0, bottom = 0;
+  for (int y = 0; y < win->clientHeight; ++y)
+    for (int x = 0; x < win->clientWidth; ++x)
+      if (::GetPixel(dc, x, y) == colour) {
+        left = std::min(left, x);
+        top = std::min(top, y);
+        right = std::max(right, x + 1);
+        bottom = std::max(bottom, y + 1);
+      }
+  ::SelectObject(dc, old);
+  ::DeleteDC(dc);
+  return {std::max(0, right - left), std::max(0, bottom - top)};
+}
+
+TEST(Win32Dpi, TheRuntimesPixelsAreTheScreensAndTheWindowsCarryTheIcon) {
+  Win32Backend b("tastra3");
+  const NativeWindow w = b.CreateNativeWindow(Spec(true));
+  // The session's DPI, where it says. (Wine makes every process DPI aware, manifest or not;
+  // tests/windows/check_resources.py reads the manifest.)
+  wchar_t session[8] = L"";
+  if (::GetEnvironmentVariableW(L"TASTRA_WINE_DPI", session, 8) > 0) {
+    EXPECT_EQ(b.PixelsPerInchX(), std::wcstol(session, nullptr, 10));
+  }
+  EXPECT_EQ(b.PixelsPerInchY(), b.PixelsPerInchX());
+  EXPECT_EQ(b.Lookup(ToHwnd(w))->dpi, b.ReferenceDpi());
+  // A point of text is dpi / 72 pixels.
+  const PixelSize text = b.TextExtent("Shift", {"Tahoma", 24, 400});
+  EXPECT_NEAR(text.cy, 24 * b.PixelsPerInchY() / 72 * 1.2, 24 * b.PixelsPerInchY() / 72 * 0.25);
+
+  const auto icon = reinterpret_cast<HICON>(::GetClassLongPtrW(ToHwnd(w), GCLP_HICON));
+  const auto small = reinterpret_cast<HICON>(::GetClassLongPtrW(ToHwnd(w), GCLP_HICONSM));
+  ASSERT_NE(icon, nullptr);
+  ASSERT_NE(small, nullptr);
+  ICONINFO info{};
+  ASSERT_TRUE(::GetIconInfo(small, &info));
+  BITMAP bits{};
+  ::GetObjectW(info.hbmColor != nullptr ? info.hbmColor : info.hbmMask, sizeof bits, &bits);
+  EXPECT_EQ(bits.bmWidth, ::GetSystemMetrics(SM_CXSMICON));
+  if (info.hbmColor != nullptr) ::DeleteObject(info.hbmColor);
+  ::DeleteObject(info.hbmMask);
+}
+
+TEST(Win32Dpi, OnAMonitorOfAnotherDpiAPadKeepsItsSizeInTwips) {
+  Win32Backend b("tastra3");
+  const UINT dpi = b.ReferenceDpi() * 3 / 2;
+  const NativeWindow same = b.CreateNativeWindow(Spec(false, {0, 0, 200, 100}));
+  const NativeWindow moved = b.CreateNativeWindow(Spec(false, {40, 50, 240, 150}));
+  b.SetVisible(moved, true);
+  Drain(b);
+  // Windows suggests the rectangle 1.5 times the size; here it also moved the window.
+  RECT suggested{60, 70, 360, 220};
+  const HWND h = ToHwnd(moved);
+  EXPECT_EQ(::SendMessageW(h, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                           reinterpret_cast<LPARAM>(&suggested)),
+            0);
+  RECT got;
+  ASSERT_TRUE(::GetWindowRect(h, &got));
+  EXPECT_EQ(got.left, 60);
+  EXPECT_EQ(got.top, 70);
+  EXPECT_EQ(got.right - got.left, 300);
+  EXPECT_EQ(got.bottom - got.top, 150);
+  EXPECT_EQ(b.Lookup(h)->clientWidth, 300);
+  EXPECT_EQ(b.Lookup(h)->clientHeight, 150);
+  bool moveHeard = false;
+  bool exposed = false;
+  for (const BackendEvent& e : Drain(b)) {
+    if (e.window != moved) continue;
+    if (e.type == EventType::Moved) moveHeard = e.x == 60 && e.y == 70;
+    exposed |= e.type == EventType::Expose;
+  }
+  EXPECT_TRUE(moveHeard);
+  EXPECT_TRUE(exposed);  // drawn again, at the new size
+
+  // The runtime's rectangles and text, in its pixels, come out 1.5 times as large.
+  for (NativeWindow w : {same, moved}) {
+    b.BeginPaint(w);
+    b.FillRect({0, 0, 200, 100}, 0x000000);
+    b.FillRect({10, 20, 30, 60}, 0x0000FF);
+    b.DrawText(40, 10, "Shift", 0xFFFFFF, {"Tahoma", 24, 400});
+    b.EndPaint();
+  }
+  const PixelSize block = Covered(b, moved, RGB(255, 0, 0));
+  EXPECT_EQ(block.cx, 30);
+  EXPECT_EQ(block.cy, 60);
+  EXPECT_EQ(Covered(b, same, RGB(255, 0, 0)).cx, 20);
+  const PixelSize small = Covered(b, same, RGB(255, 255, 255));
+  const PixelSize large = Covered(b, moved, RGB(255, 255, 255));
+  ASSERT_GT(small.cx, 0);
+  EXPECT_NEAR(static_cast<double>(large.cx) / small.cx, 1.5, 0.15);
+  EXPECT_NEAR(static_cast<double>(large.cy) / small.cy, 1.5, 0.2);
+
+  // The pointer comes back in the runtime's pixels, and its next rectangle is scaled too.
+  ::SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 45));
+  ::SendMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(30, 45));
+  bool pressed = false;
+  for (const BackendEvent& e : Drain(b))
+    if (e.type == EventType::PointerDown) pressed = e.x == 20 && e.y == 30;
+  EXPECT_TRUE(pressed);
+  b.SetGeometry(moved, {100, 100, 300, 140}, 200, 40);
+  ASSERT_TRUE(::GetWindowRect(h, &got));
+  EXPECT_EQ(got.left, 100);
+  EXPECT_EQ(got.right - got.left, 300);
+  EXPECT_EQ(got.bottom - got.top, 60);
+  EXPECT_EQ(b.Lookup(h)->clientHeight, 60);
+}
+
 // A window of the test's own in the foreground, with the focus in an edit control.
 class TypingTarget {
  public:
@@ -250,7 +364,7 @@ KeyStroke Named(const char* name, int modifiers = 0) {
 
 TEST(Win32Keys, SequencesTypeWhatTheLayoutHasAndWhatItLacks) {
   TypingTarget target;
-  Win32Backend b("tastra3");
+  SendInputKeys b;
   // "*" needs Shift on the layout, "B" gets it asked, "ж" and "€" are not on it at all;
   // BACKSPACE takes the "x" back.
   ASSERT_TRUE(b.SendKeySequence({Char("a"), Char("*"), Char("b", KeyStroke::kShift), Char("x"),

@@ -6,10 +6,14 @@ set -euo pipefail
 # shellcheck source=scripts/lib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/lib.sh"
 
-readonly TWIPS_PER_PIXEL=15   # Xvfb answers 96 pixels per inch
+# The DPI the session's Windows runs at (Wine's LogPixels, and Xvfb's): 96, or 144 where
+# TASTRA_WINE_DPI says so. The screen grows with it, so that its size in twips stays.
+readonly WINE_DPI=${TASTRA_WINE_DPI:-96}
+case $WINE_DPI in 96 | 144) ;; *) echo "FAIL: TASTRA_WINE_DPI is 96 or 144" >&2; exit 1 ;; esac
+readonly TWIPS_PER_PIXEL=$((1440 / WINE_DPI))
 readonly FRAME_TWIPS=45       # client area inside a pad's outer corner
 readonly CAPTION_TWIPS=315
-readonly SCREEN_W=1024 SCREEN_H=768
+readonly SCREEN_W=$((1024 * WINE_DPI / 96)) SCREEN_H=$((768 * WINE_DPI / 96))
 
 # Skipped (CTest takes exit 77) only where this machine cannot run the test: no Wine, no
 # Xvfb. A program the build should have made and did not is a failure.
@@ -64,19 +68,27 @@ session_start() {  # build dir
   cp "$build"/tastra3.exe "$build"/tastra.exe "$build"/wine_target.exe "$session_dir/app/"
 
   local servers=()
-  start_xvfb "$session_dir" servers "${SCREEN_W}x${SCREEN_H}x24" -dpi 96 || {
+  start_xvfb "$session_dir" servers "${SCREEN_W}x${SCREEN_H}x24" -dpi "$WINE_DPI" || {
     xvfb_pid=${servers[0]:-}
     fail "$LIB_ERROR"
   }
   xvfb_pid=${servers[0]}
 
   export WINEPREFIX="$session_dir/prefix" WINEARCH=win64 WINEDEBUG=-all
-  export WINEDLLOVERRIDES="mscoree,mshtml="
+  # No menu entries on the host for the shortcuts an installer makes.
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   timeout 120 "$WINE" wineboot -i >"$session_dir/wineboot.log" 2>&1 || fail "wineboot failed"
   # NOTE: with no window manager to answer, Wine leaves a window it lets the manager handle
   # (any with a caption bar) mapped after SW_HIDE; unmanaged, it maps and unmaps as asked.
   "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f \
     >>"$session_dir/wineboot.log" 2>&1 || fail "could not set the prefix's X11 driver"
+  if [ "$WINE_DPI" != 96 ]; then
+    "$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$WINE_DPI" /f \
+      >>"$session_dir/wineboot.log" 2>&1 || fail "could not set the prefix's DPI"
+    # Read when a process starts: the prefix's own start again, at the new DPI.
+    timeout 20 wineserver -k 2>/dev/null || true
+    timeout 20 wineserver -w 2>/dev/null || true
+  fi
 }
 
 wait_for() {  # what, seconds, command...
@@ -215,13 +227,20 @@ assert_target_kept_foreground() {
   echo "ok: the target stayed in the foreground"
 }
 
+# Twips to pixels as the runtime converts them: to the nearest, halves to even (at 144 dpi a
+# pad's edge may fall on half a pixel).
+readonly AWK_PX='function px(t,  a, r) {
+  t /= p; a = t < 0 ? -t : t; r = int(a + 0.5)
+  if (r - a == 0.5 && r % 2 == 1) r--
+  return t < 0 ? -r : r
+}'
+
 # Where the load steps put a pad, from Left and Top in twips (arithmetic allowed), rounded
 # to pixels as the runtime rounds them.
 assert_origin() {  # title left_twips top_twips
   local ox oy expected
   read -r ox oy < <(window_origin "$1")
-  expected=$(awk -v p=$TWIPS_PER_PIXEL "function px(t) { t /= p; return t < 0 ? -int(-t + 0.5) : int(t + 0.5) }
-                                        BEGIN { print px($2), px($3) }")
+  expected=$(awk -v p=$TWIPS_PER_PIXEL "$AWK_PX BEGIN { print px($2), px($3) }")
   assert_eq "$1 origin" "$expected" "$ox $oy"
 }
 
@@ -234,6 +253,15 @@ assert_opacity() {  # title (or an X window id) alpha [what]
   esac
   value=$(xprop -id "$id" _NET_WM_WINDOW_OPACITY | awk -F' = ' '{print $2}')
   assert_eq "${3:-$1} opacity" $(($2 * 16843009)) "$value"
+}
+
+# The outer size of a pad in pixels, from its size in twips.
+assert_size() {  # title width_twips height_twips
+  local id
+  id=$(window_id "$1") || fail "no window \"$1\""
+  assert_eq "$1 size at $WINE_DPI dpi" \
+    "$(awk -v p=$TWIPS_PER_PIXEL -v w="$2" -v h="$3" "$AWK_PX BEGIN { print px(w), px(h) }")" \
+    "$(xwininfo -id "$id" | awk '/ Width:/ {w=$2} / Height:/ {h=$2} END {print w, h}')"
 }
 
 # A second copy of the program ends at once and leaves the running one alone.
@@ -287,6 +315,7 @@ run_scenario() {  # exe keypad_width keypad_height keypad_shift (outer twips)
   wait_for "the Key Pad" 10 window_id "Key Pad"
   # Centred on the bottom edge, pushed left a little.
   assert_origin "Key Pad" "($work_w - $2) / 2 - $4" "$work_h - $3"
+  assert_size "Key Pad" "$2" "$3"
   assert_opacity "Key Pad" 100
   assert_opacity Tastra 100
 

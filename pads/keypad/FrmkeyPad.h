@@ -1,6 +1,6 @@
-// The Key Pad, in both builds: its design table, its keys by name, its special keys, its fold
-// sizes, and the two halves of its event wiring. tastra3 links pads/FrmkeyPad/, tastra
-// pads/compact/.
+// The Key Pad, in both builds: its keys by name, its special keys, its fold sizes, and what
+// each build gives the shared code. tastra3 links pads/keypad/full/, tastra
+// pads/keypad/compact/.
 #pragma once
 
 #include "core/pad_forms.h"
@@ -49,12 +49,31 @@ constexpr float kUnfoldedHeight = 3675;
 
 }  // namespace keypad
 
-platform::FormDesign KeyPadDesign();
-// The lblPad pointer handlers.
+// Both builds' design tables (pads/keypad/full/, pads/keypad/compact/).
+platform::FormDesign FullKeyPadDesign();
+platform::FormDesign CompactKeyPadDesign();
+
+// Where the two builds' Key Pads differ.
+struct KeyPadBuild {
+  platform::FormDesign (*design)();
+  // The lblPad pointer handlers.
+  void (*installTouch)(platform::Form& keyPad);
+  // The touch zones its Load builds.
+  void (*buildZones)(platform::Form& keyPad);
+  // Its place at the bottom edge, as if it had the given outer size.
+  void (*place)(platform::Form& keyPad, float width, float height);
+  bool compact;
+};
+// This build's Key Pad: each build's folder defines it, and the program starts with it.
+const KeyPadBuild& ThisBuildsKeyPad();
+// Each build's own lblPad pointer handlers, which its ThisBuildsKeyPad names.
 void InstallKeyPadTouch(platform::Form& form);
-// Load, Unload, timers, clicks and the window's own pointer events (pads/pad_life.cpp).
-void InstallKeyPadLife(platform::Form& form);
-// Each build's own: the touch zones its Key Pad's Load builds.
-void BuildKeyPadZones(platform::Form& keyPad);
+
+// The Key Pad of this run, made from the build the pads were installed with (pads/pads.h):
+// its accessor, which wires the build's touch handlers and both builds' life.
+void InstallKeyPad(const KeyPadBuild& build);
+platform::Form& KeyPadForm();
+// Whether this run's Key Pad is the compact one.
+bool CompactKeyPad();
 
 }  // namespace tastra

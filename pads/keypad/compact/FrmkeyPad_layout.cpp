@@ -1,7 +1,6 @@
 // The compact Key Pad of the tastra build: no Del key, the control strip down the left
 // edge, and one touch label over the whole window. Key indices are those of the full pad.
-#include "core/pad_forms.h"
-#include "pads/FrmkeyPad/FrmkeyPad.h"
+#include "pads/keypad/FrmkeyPad.h"
 #include "pads/layout.h"
 
 namespace tastra {
@@ -75,7 +74,7 @@ constexpr KeyRow kKeys[] = {
 
 }  // namespace
 
-platform::FormDesign KeyPadDesign() {
+platform::FormDesign CompactKeyPadDesign() {
   FormDesign d;
   d.name = "FrmkeyPad";
   d.caption = "Key Pad";
@@ -98,13 +97,5 @@ platform::FormDesign KeyPadDesign() {
   };
   return d;
 }
-
-platform::Form& FrmkeyPad() {
-  return WiredForm<KeyPadDesign, InstallKeyPadTouch, InstallKeyPadLife>();
-}
-
-std::span<const SpecialKey> KeyPadSpecialKeys() { return keypad::kSpecialKeys; }
-
-bool CompactKeyPad() { return true; }
 
 }  // namespace tastra

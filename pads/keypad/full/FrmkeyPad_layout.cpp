@@ -1,7 +1,6 @@
 // The full Key Pad as designed. The load gives every key its lower-cased caption as tag
 // and lays the touch-zone grid over the keys from lblPad(0).
-#include "core/pad_forms.h"
-#include "pads/FrmkeyPad/FrmkeyPad.h"
+#include "pads/keypad/FrmkeyPad.h"
 #include "pads/layout.h"
 
 namespace tastra {
@@ -75,7 +74,7 @@ constexpr KeyRow kKeys[] = {
 
 }  // namespace
 
-platform::FormDesign KeyPadDesign() {
+platform::FormDesign FullKeyPadDesign() {
   FormDesign d;
   d.name = "FrmkeyPad";
   d.caption = "Key Pad";
@@ -100,13 +99,5 @@ platform::FormDesign KeyPadDesign() {
   };
   return d;
 }
-
-platform::Form& FrmkeyPad() {
-  return WiredForm<KeyPadDesign, InstallKeyPadTouch, InstallKeyPadLife>();
-}
-
-std::span<const SpecialKey> KeyPadSpecialKeys() { return keypad::kSpecialKeys; }
-
-bool CompactKeyPad() { return false; }
 
 }  // namespace tastra

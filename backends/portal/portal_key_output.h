@@ -1,0 +1,54 @@
+// Keys through the desktop portal's remote-desktop session, as key codes of the compositor's
+// own keymap: they reach every application, native Wayland ones too. Until the session is
+// granted, and for good once it is refused or lost, keys go to the fallback (XTest into X
+// programs), and the user is told once.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "backends/key_output.h"
+#include "backends/portal/keymap_keys.h"
+#include "backends/portal/portal_session.h"
+
+namespace platform::portal {
+
+class PortalKeyOutput : public KeyOutput {
+ public:
+  // tell shows a line to the user on screen (the message box), called outside of any key.
+  PortalKeyOutput(std::string appName, std::unique_ptr<PortalSession> session,
+                  std::unique_ptr<KeymapProvider> keymap, std::unique_ptr<KeyOutput> fallback,
+                  std::function<void(const std::string&)> tell);
+  ~PortalKeyOutput() override;
+
+  void InjectKey(const KeyEvent& e) override;
+  bool SendKeySequence(const std::vector<KeyStroke>& keys) override;
+  KeyState OwnKeyState(Key k) override;
+  void ReleaseAll() override;
+  const char* Name() const override;
+
+  bool Granted() const { return session_->state() == PortalSession::State::Granted; }
+  // Takes in what the portal said meanwhile (a late answer to its dialog, a lost session).
+  void Follow();
+
+ private:
+  void Send(int keycode, bool down);
+  std::optional<KeyChord> Chord(std::uint32_t keysym, const std::string& what);
+  bool TypeChord(const KeyChord& chord, std::uint32_t keysym, int modifiers);
+
+  std::string appName_;
+  std::unique_ptr<PortalSession> session_;
+  std::unique_ptr<KeymapProvider> keymapSource_;
+  std::unique_ptr<KeymapKeys> keys_;
+  std::unique_ptr<KeyOutput> fallback_;
+  std::function<void(const std::string&)> tell_;
+  PortalSession::State seen_;
+  std::set<int> held_;
+  std::set<int> pressedSinceAsked_;
+  bool capsOn_ = false;
+  std::set<std::string> reported_;
+};
+
+}  // namespace platform::portal

@@ -1,0 +1,122 @@
+#include "backends/portal/wl_keymap_source.h"
+
+#include <poll.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <wayland-client.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform::portal {
+
+namespace {
+
+void Global(void* self, wl_registry* registry, std::uint32_t name, const char* interface,
+            std::uint32_t version) {
+  static_cast<WlKeymapSource*>(self)->OnGlobal(registry, name, interface, version);
+}
+void GlobalRemove(void*, wl_registry*, std::uint32_t) {}
+const wl_registry_listener kRegistry = {Global, GlobalRemove};
+
+void Capabilities(void* self, wl_seat*, std::uint32_t caps) {
+  static_cast<WlKeymapSource*>(self)->OnCapabilities(caps);
+}
+void SeatName(void*, wl_seat*, const char*) {}
+const wl_seat_listener kSeat = {Capabilities, SeatName};
+
+void Keymap(void* self, wl_keyboard*, std::uint32_t format, int fd, std::uint32_t size) {
+  static_cast<WlKeymapSource*>(self)->OnKeymap(format, fd, size);
+}
+void Enter(void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {}
+void Leave(void*, wl_keyboard*, std::uint32_t, wl_surface*) {}
+void KeyEvent(void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {}
+void Modifiers(void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t,
+               std::uint32_t) {}
+void RepeatInfo(void*, wl_keyboard*, std::int32_t, std::int32_t) {}
+const wl_keyboard_listener kKeyboard = {Keymap, Enter, Leave, KeyEvent, Modifiers, RepeatInfo};
+
+}  // namespace
+
+std::unique_ptr<WlKeymapSource> WlKeymapSource::Open(std::string* whyNot) {
+  auto source = std::unique_ptr<WlKeymapSource>(new WlKeymapSource());
+  source->display_ = wl_display_connect(nullptr);
+  if (source->display_ == nullptr) {
+    *whyNot = "the Wayland compositor cannot be reached for its keymap";
+    return nullptr;
+  }
+  source->context_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+  source->registry_ = wl_display_get_registry(source->display_);
+  wl_registry_add_listener(source->registry_, &kRegistry, source.get());
+  // The globals, then the seat's capabilities, then the keyboard's keymap.
+  for (int i = 0; i < 3 && source->keymap_ == nullptr; ++i)
+    if (wl_display_roundtrip(source->display_) < 0) break;
+  if (source->keymap_ == nullptr) {
+    *whyNot = "the Wayland compositor sends no keymap";
+    return nullptr;
+  }
+  source->changed_ = false;
+  return source;
+}
+
+WlKeymapSource::~WlKeymapSource() {
+  if (keyboard_ != nullptr) wl_keyboard_destroy(keyboard_);
+  if (seat_ != nullptr) wl_seat_destroy(seat_);
+  if (registry_ != nullptr) wl_registry_destroy(registry_);
+  if (display_ != nullptr) wl_display_disconnect(display_);
+  if (keymap_ != nullptr) xkb_keymap_unref(keymap_);
+  if (context_ != nullptr) xkb_context_unref(context_);
+}
+
+void WlKeymapSource::OnGlobal(wl_registry* registry, std::uint32_t name, const char* interface,
+                              std::uint32_t version) {
+  if (seat_ != nullptr || std::strcmp(interface, wl_seat_interface.name) != 0) return;
+  seat_ = static_cast<wl_seat*>(
+      wl_registry_bind(registry, name, &wl_seat_interface, std::min<std::uint32_t>(version, 5)));
+  wl_seat_add_listener(seat_, &kSeat, this);
+}
+
+void WlKeymapSource::OnCapabilities(std::uint32_t caps) {
+  if ((caps & WL_SEAT_CAPABILITY_KEYBOARD) == 0 || keyboard_ != nullptr) return;
+  keyboard_ = wl_seat_get_keyboard(seat_);
+  wl_keyboard_add_listener(keyboard_, &kKeyboard, this);
+}
+
+void WlKeymapSource::OnKeymap(std::uint32_t format, int fd, std::uint32_t size) {
+  if (format != WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 || size == 0 || context_ == nullptr) {
+    close(fd);
+    return;
+  }
+  void* text = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+  close(fd);
+  if (text == MAP_FAILED) return;
+  // The text ends with its NUL within size.
+  xkb_keymap* keymap = xkb_keymap_new_from_buffer(
+      context_, static_cast<const char*>(text), strnlen(static_cast<const char*>(text), size),
+      XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);
+  munmap(text, size);
+  if (keymap == nullptr) return;
+  if (keymap_ != nullptr) xkb_keymap_unref(keymap_);
+  keymap_ = keymap;
+  changed_ = true;
+}
+
+bool WlKeymapSource::Refresh() {
+  if (display_ == nullptr) return false;
+  wl_display_dispatch_pending(display_);
+  if (wl_display_prepare_read(display_) == 0) {
+    wl_display_flush(display_);
+    pollfd p{wl_display_get_fd(display_), POLLIN, 0};
+    if (poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0)
+      wl_display_read_events(display_);
+    else
+      wl_display_cancel_read(display_);
+    wl_display_dispatch_pending(display_);
+  }
+  const bool changed = changed_;
+  changed_ = false;
+  return changed;
+}
+
+}  // namespace platform::portal

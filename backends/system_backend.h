@@ -1,0 +1,20 @@
+// What the executables run on: the windows and the keys, chosen together once at start-up.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "backends/backend.h"
+#include "backends/key_output.h"
+
+namespace platform {
+
+struct SystemBackend {
+  std::unique_ptr<Backend> windows;
+  std::unique_ptr<KeyOutput> keys;
+};
+
+// Ends the process with one line on stderr when no window system can be used.
+SystemBackend CreateSystemBackend(const std::string& appName);
+
+}  // namespace platform

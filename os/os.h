@@ -1,0 +1,38 @@
+// What the runtime asks of the operating system: paths, files and the user's number format.
+// One implementation per system, in os/posix/ and os/win32/; paths are UTF-8 everywhere.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace platform::os {
+
+char PathSeparator();
+// The user's folder for programs' settings: $XDG_CONFIG_HOME (absolute) or ~/.config;
+// %APPDATA% on Windows. Empty when none is known.
+std::string UserConfigBase();
+
+// Whether new files can be made in the directory, as the file system says for this user.
+bool DirectoryWritable(const std::string& dir);
+// True for a regular file (also through links); false for anything else or nothing.
+bool FileExists(const std::string& path);
+// True when something other than a regular file is at the path, links followed: a folder, a
+// FIFO, a device, a link that loops. False for a regular file or nothing (a dangling link).
+bool NotARegularFile(const std::string& path);
+// Makes the directory and its missing parents; true when it exists afterwards.
+bool MakeDirectories(const std::string& path);
+// A regular file opened for reading bytes; nullptr for anything else, without blocking on a
+// FIFO or a device in its place.
+std::FILE* OpenRegularFile(const std::string& path);
+// Replaces the file at path by bytes so that a crash leaves the old file or the new one
+// (runtime/textfile.h says how).
+bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, std::string* why);
+
+// The separators of the user's locale as it writes numbers; empty when unknown.
+struct NumberSeparators {
+  std::string decimal;
+  std::string group;
+};
+NumberSeparators UserNumberSeparators();
+
+}  // namespace platform::os

@@ -1,0 +1,69 @@
+// What both Key Pads share at run time: the one form, made from this build's design, and its
+// life.
+#include "pads/keypad/FrmkeyPad.h"
+
+#include <stdexcept>
+
+#include "core/pad_forms.h"
+#include "core/pad_state.h"
+#include "pads/graphics.h"
+#include "pads/pad_life.h"
+#include "pads/switching.h"
+#include "touch/dispatcher.h"
+
+namespace tastra {
+
+using namespace platform;
+
+namespace {
+
+const KeyPadBuild* installed = nullptr;
+
+const KeyPadBuild& Build() {
+  if (installed == nullptr) throw std::logic_error("the Key Pad was used before it was installed");
+  return *installed;
+}
+
+// The Load unfolds the pad, builds its touch zones, readies its keys, places it and puts the
+// ghost button over "Gh"; only the full Key Pad shows it from the start.
+void InstallKeyPadLife(Form& keyPad) {
+  keyPad.OnLoad = [&keyPad] {
+    // Created at its designed size: a Key Pad closed while folded comes back unfolded,
+    // and its keys must work again.
+    padState.keyPadFolded = 0;
+    Build().buildZones(keyPad);
+    PrepareKeys(cmdKey(keyPad), true);
+    ColourButtons(cmdEx(keyPad), 0, cmdEx(keyPad).Count() - 1);
+    SetWindowAlpha(keyPad.hWnd(), padState.normalTrans);
+    KeepOnTop(keyPad);
+    PlaceKeyPad(keyPad, keyPad.Width(), keyPad.Height());
+    // Over "Gh" from the start: left where new windows open, it would take the touches meant
+    // for whatever lies there.
+    PlaceGhostButton();
+    if (!CompactKeyPad()) frmGhostButton().Show();
+  };
+  keyPad.OnUnload = [&keyPad] { ReleaseKeyPad(keyPad); };
+  keyPad.OnMouseMove = [](int, int, float, float) { PlaceGhostButton(); };
+  // Dragged by its caption, the pad would leave the ghost button over whatever lies there.
+  keyPad.OnMoved = [] { PlaceGhostButton(); };
+}
+
+}  // namespace
+
+void InstallKeyPad(const KeyPadBuild& build) { installed = &build; }
+
+// The build's own touch labels; the control strip acts the same in both.
+Form& KeyPadForm() {
+  static Form form(Build().design());
+  static const bool wired =
+      (Build().installTouch(form), InstallControlButtons(kKeyPad, KeyPadControl),
+       InstallKeyPadLife(form), true);
+  (void)wired;
+  return form;
+}
+
+bool CompactKeyPad() { return Build().compact; }
+
+void PlaceKeyPad(Form& keyPad, float width, float height) { Build().place(keyPad, width, height); }
+
+}  // namespace tastra

@@ -1,0 +1,191 @@
+# Shared by the desktop portal's end-to-end tests: a private session bus that starts nothing
+# by itself, and the fake portal on it (tests/tools/fake_portal.py). Sourced by
+# tests/e2e/portal_*.sh with the build directory as $1.
+
+set -u
+
+E2E_BUILD=${1:-}
+E2E_SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+E2E_TMP=$(mktemp -d /tmp/tastra-portal.XXXXXX)
+E2E_PIDS=()
+# shellcheck source=../../scripts/lib.sh
+. "$E2E_SRC/scripts/lib.sh"
+# shellcheck source=checks.bash
+. "$E2E_SRC/tests/e2e/checks.bash"
+
+# Python's own, where python3-dbus is installed, whatever python3 comes first on the path.
+PYTHON=/usr/bin/python3
+
+# start_bus: a session bus of its own, without the machine's services to start on demand, so
+# that no real portal answers in the fake's place.
+start_bus() {
+  command -v dbus-daemon >/dev/null || skip "dbus-daemon is not installed"
+  cat >"$E2E_TMP/bus.conf" <<EOF
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=$E2E_TMP/bus</listen>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+EOF
+  dbus-daemon --config-file="$E2E_TMP/bus.conf" --nofork --nopidfile \
+    >"$E2E_TMP/bus.log" 2>&1 &
+  E2E_PIDS+=($!)
+  export DBUS_SESSION_BUS_ADDRESS="unix:path=$E2E_TMP/bus"
+  wait_for 10 test -S "$E2E_TMP/bus" || {
+    fail "the session bus did not start: $(cat "$E2E_TMP/bus.log")"
+    e2e_finish
+  }
+}
+
+# start_fake_portal [VAR=VALUE...]: the fake portal with that environment, logging to
+# $E2E_TMP/portal.log; the previous one, if any, is ended first.
+start_fake_portal() {
+  stop_fake_portal
+  : >"$E2E_TMP/portal.log"
+  env "$@" FAKE_PORTAL_LOG="$E2E_TMP/portal.log" "$PYTHON" "$E2E_SRC/tests/tools/fake_portal.py" \
+    >"$E2E_TMP/portal.ready" 2>>"$E2E_TMP/fake_portal.err" &
+  PORTAL_PID=$!
+  E2E_PIDS+=($PORTAL_PID)
+  wait_for 10 grep -q ready "$E2E_TMP/portal.ready" || {
+    fail "the fake portal did not start: $(cat "$E2E_TMP/fake_portal.err")"
+    e2e_finish
+  }
+}
+stop_fake_portal() {
+  [ -n "${PORTAL_PID:-}" ] || return 0
+  kill "$PORTAL_PID" 2>/dev/null
+  wait "$PORTAL_PID" 2>/dev/null
+  PORTAL_PID=
+}
+
+# What the portal was told, without the set-up calls: its key lines and Close.
+portal_keys() { grep -E '^(key|keysym|Close)' "$E2E_TMP/portal.log" | tr '\n' ',' | sed 's/,$//'; }
+
+# The desktop session, for the tests on a real compositor: everything in it runs as an
+# unprivileged user (compositors refuse or misbehave as root), with nothing of the caller's
+# environment but what session_env lists.
+session_user() {
+  RUN_AS=()
+  if [ "$(id -u)" -eq 0 ]; then
+    local user=tastra-e2e
+    # Another test may be making it at the same moment.
+    id "$user" >/dev/null 2>&1 ||
+      useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin \
+        "$user" 2>/dev/null || id "$user" >/dev/null 2>&1 || skip "cannot create the user $user"
+    RUN_AS=(setpriv --reuid="$user" --regid="$user" --clear-groups)
+    chown "$user" "$E2E_TMP"
+  fi
+  chmod 755 "$E2E_TMP"
+  as_user mkdir -m 700 "$E2E_TMP/run" "$E2E_TMP/home"
+}
+session_env() {
+  SESSION_ENV=(PATH="$PATH" HOME="$E2E_TMP/home" LANG=C.UTF-8 XDG_RUNTIME_DIR="$E2E_TMP/run"
+    DBUS_SESSION_BUS_ADDRESS="unix:path=$E2E_TMP/run/bus" XDG_SESSION_TYPE=wayland
+    WAYLAND_DISPLAY=wl-test "$@")
+  [ -n "${XWAYLAND_DISPLAY:-}" ] && SESSION_ENV+=(DISPLAY="$XWAYLAND_DISPLAY" XAUTHORITY="$XWAYLAND_AUTH")
+  [ -n "${ASAN_OPTIONS:-}" ] && SESSION_ENV+=(ASAN_OPTIONS="$ASAN_OPTIONS")
+  [ -n "${UBSAN_OPTIONS:-}" ] && SESSION_ENV+=(UBSAN_OPTIONS="$UBSAN_OPTIONS")
+  true
+}
+as_user() {
+  session_env "${DESKTOP_ENV[@]}"
+  "${RUN_AS[@]}" env -i "${SESSION_ENV[@]}" "$@"
+}
+spawn_user() {
+  session_env "${DESKTOP_ENV[@]}"
+  "${RUN_AS[@]}" env -i "${SESSION_ENV[@]}" "$@" &
+}
+
+# start_session_bus: the user's session bus, which starts the machine's portals on demand
+# with the desktop's environment (the bus hands its own to what it starts).
+start_session_bus() {
+  spawn_user dbus-daemon --session --address="unix:path=$E2E_TMP/run/bus" --nofork --nopidfile \
+    >"$E2E_TMP/bus.log" 2>&1
+  E2E_PIDS+=($!)
+  wait_for 10 test -S "$E2E_TMP/run/bus" || {
+    fail "the session bus did not start: $(cat "$E2E_TMP/bus.log")"
+    e2e_finish
+  }
+}
+
+# start_mutter: a headless mutter with XWayland, its display in $XWAYLAND_DISPLAY.
+start_mutter() {
+  local t
+  for t in mutter Xwayland foot; do
+    command -v "$t" >/dev/null || skip "$t is not installed"
+  done
+  DESKTOP_ENV=(XDG_CURRENT_DESKTOP=GNOME)
+  start_session_bus
+  spawn_user mutter --headless --wayland --virtual-monitor 1280x800 --wayland-display wl-test \
+    -- sh -c "echo \"\$DISPLAY \$XAUTHORITY\" > '$E2E_TMP/display'; exec sleep 100000" \
+    >"$E2E_TMP/mutter.log" 2>&1
+  E2E_PIDS+=($!)
+  wait_for 20 test -s "$E2E_TMP/display" || {
+    fail "mutter did not start: $(tail -n 5 "$E2E_TMP/mutter.log")"
+    e2e_finish
+  }
+  read -r XWAYLAND_DISPLAY XWAYLAND_AUTH <"$E2E_TMP/display"
+  # The test's own X tools look at XWayland's windows.
+  export DISPLAY=$XWAYLAND_DISPLAY XAUTHORITY=$XWAYLAND_AUTH
+}
+
+# start_foot NAME [OPTION...]: a native Wayland terminal that writes what it is typed to
+# $E2E_TMP/NAME.txt, given the focus by the compositor as a new window.
+start_foot() {
+  local name=$1
+  shift
+  spawn_user foot --app-id="$name" "$@" sh -c \
+    "stty -icanon -echo; : > '$E2E_TMP/$name.txt'; exec cat >> '$E2E_TMP/$name.txt'" \
+    >"$E2E_TMP/foot-$name.log" 2>&1
+  E2E_PIDS+=($!)
+  wait_for 15 test -e "$E2E_TMP/$name.txt" || {
+    fail "foot did not start: $(cat "$E2E_TMP/foot-$name.log")"
+    e2e_finish
+  }
+}
+
+# start_hands: the test's keyboard and mouse through mutter's own remote-desktop interface
+# (tests/tools/mutter_input.py); hands COMMAND sends it one command and waits for its answer.
+start_hands() {
+  mkfifo "$E2E_TMP/hands.in"
+  chmod 666 "$E2E_TMP/hands.in"
+  : >"$E2E_TMP/hands.answers"
+  chmod 666 "$E2E_TMP/hands.answers"
+  # Open both ways first: opening one end alone waits for the other.
+  exec {HANDS}<>"$E2E_TMP/hands.in"
+  # Its own redirection: a command sent to the background reads nothing otherwise.
+  session_env "${DESKTOP_ENV[@]}"
+  "${RUN_AS[@]}" env -i "${SESSION_ENV[@]}" "$PYTHON" "$E2E_SRC/tests/tools/mutter_input.py" \
+    <"$E2E_TMP/hands.in" >>"$E2E_TMP/hands.answers" 2>"$E2E_TMP/hands.err" &
+  E2E_PIDS+=($!)
+  HANDS_SEEN=0
+}
+hands() {
+  echo "$*" >&"$HANDS"
+  local want=$((HANDS_SEEN + 1))
+  wait_for "${HANDS_WAIT:-90}" sh -c "[ \$(wc -l < '$E2E_TMP/hands.answers') -ge $want ]" || {
+    fail "no answer to \"$*\": $(cat "$E2E_TMP/hands.err")"
+    return 1
+  }
+  HANDS_SEEN=$want
+  HANDS_ANSWER=$(sed -n "${want}p" "$E2E_TMP/hands.answers")
+}
+
+# What the session's bus started by itself (the portals, the accessibility bus) is found by
+# the bus address in its environment and ended with the rest.
+session_cleanup() {
+  local p
+  if [ -S "$E2E_TMP/run/bus" ]; then
+    for p in /proc/[0-9]*; do
+      { tr '\0' '\n' <"$p/environ"; } 2>/dev/null |
+        grep -qxF "DBUS_SESSION_BUS_ADDRESS=unix:path=$E2E_TMP/run/bus" &&
+        kill "${p#/proc/}" 2>/dev/null
+    done
+  fi
+  e2e_cleanup
+}
+trap session_cleanup EXIT

@@ -1,0 +1,148 @@
+#!/usr/bin/env bash
+# On a headless GNOME compositor (mutter, with XWayland) and its real desktop portal: the pads
+# are X windows, the keys go through the portal's remote control into a native Wayland
+# terminal that fills the screen under the pads and keeps the focus while they are clicked.
+# The portal's dialog is answered as a user would, through mutter's own remote-desktop
+# interface: both programs type, latch Shift and repeat; cancelled, the program says so and
+# falls back to XTest.
+# shellcheck source=portal_common.bash
+. "$(dirname "$0")/portal_common.bash"
+
+TWIPS=15
+"$PYTHON" -c 'import dbus, gi; gi.require_version("Atspi", "2.0")' 2>/dev/null ||
+  skip "python3-dbus, python3-gi and gir1.2-atspi-2.0 are not installed"
+for t in xdotool xwininfo; do command -v "$t" >/dev/null || skip "$t is not installed"; done
+[ -x /usr/libexec/xdg-desktop-portal-gnome ] || skip "xdg-desktop-portal-gnome is not installed"
+e2e_more_logs() {
+  echo "--- mutter.log" && tail -n 15 "$E2E_TMP/mutter.log"
+  echo "--- bus.log" && grep -vi "activat" "$E2E_TMP/bus.log" | tail -n 15
+  [ -s "$E2E_TMP/hands.err" ] && echo "--- hands.err" && tail -n 15 "$E2E_TMP/hands.err"
+  true
+}
+
+session_user
+start_mutter
+start_hands
+# Before the first dialog: the device mutter makes for it would take the focus from it.
+hands open
+check "the test's hands on mutter" test "$HANDS_ANSWER" = opened
+start_foot term --maximized
+
+# start_app APP [settings lines...]: a copy of the program in a folder of its own, run in the
+# session; its dialog is answered with ANSWER (allow or cancel).
+start_app() {
+  local app=$1
+  shift
+  [ -x "$E2E_BUILD/$app" ] || missing "$E2E_BUILD/$app was not built"
+  APP_DIR=$E2E_TMP/$app
+  rm -rf "$APP_DIR"
+  as_user mkdir -p "$APP_DIR"
+  as_user cp "$E2E_BUILD/$app" "$APP_DIR/"
+  if [ $# -gt 0 ]; then printf '%s\r\n' "$@" | as_user tee "$APP_DIR/settings.ini" >/dev/null; fi
+  session_env "${DESKTOP_ENV[@]}"
+  (cd "$APP_DIR" && exec "${RUN_AS[@]}" env -i "${SESSION_ENV[@]}" "./$app") \
+    >"$E2E_TMP/$app.out" 2>&1 </dev/null &
+  APP_PID=$!
+  E2E_PIDS+=($APP_PID)
+  hands dialog "$ANSWER"
+  check "$app: the portal's dialog answered ($ANSWER)" test "$HANDS_ANSWER" = "dialog done"
+}
+
+# origin FORM: the screen position of a pad's client area.
+origin() {
+  local id framed=1
+  id=$(xdotool search --onlyvisible --classname "$1" | head -n1)
+  [ -n "$id" ] || return 1
+  [ "$1" = frmGhostButton ] && framed=0
+  xwininfo -id "$id" | awk -v f=$framed '
+    /Absolute upper-left X/ {x = $NF}
+    /Absolute upper-left Y/ {y = $NF}
+    END {print x + f * 3, y + f * 21}'
+}
+# at FORM LEFT TOP WIDTH HEIGHT: the screen pixel in the middle of a control.
+at() {
+  local o
+  o=$(origin "$1") || return 1
+  set -- $o "$2" "$3" "$4" "$5"
+  echo $(($1 + ($3 + $5 / 2) / TWIPS)) $(($2 + ($4 + $6 / 2) / TWIPS))
+}
+click_key() {
+  local p
+  p=$(at "$@") || {
+    fail "no window $1 to click"
+    return 1
+  }
+  hands click $p
+}
+expand_strip() {
+  click_key frmTastra $STRIP_MIN
+  wait_for 10 xdotool search --onlyvisible --classname "$1" >/dev/null
+}
+# hold PAD CAPTION SECONDS: the key pressed that long.
+hold() {
+  local p
+  p=$(at "${1#*/}" $(key_rect "$1" "$2")) || return 1
+  hands press $p
+  sleep "$3"
+  hands release
+  sleep 0.6
+}
+
+# type_with APP: "hello", a latched Shift for one capital, then a held key that repeats.
+type_with() {
+  local app=$1 pad=$1/FrmkeyPad c
+  : >"$E2E_TMP/term.txt"
+  ANSWER=allow start_app "$app" "autohidetime=-1" "symmode=False"
+  wait_for 60 xdotool search --onlyvisible --classname frmTastra >/dev/null ||
+    fail "$app: no number strip after the dialog"
+  check "$app: one line says the windows and the keys" \
+    grep -qx "$app: windows through X11 (XWayland), keys through the desktop portal" \
+    "$E2E_TMP/$app.out"
+  expand_strip FrmkeyPad || fail "$app: Min did not show the Key Pad"
+  sleep 0.5
+  for c in H E L L O; do tap FrmkeyPad "$pad" "$c"; done
+  tap FrmkeyPad "$pad" Shift
+  tap FrmkeyPad "$pad" A
+  wait_for 10 sh -c "[ \"\$(cat '$E2E_TMP/term.txt')\" = helloA ]"
+  # The terminal covers the screen: each click reached a pad above it, and it kept the focus.
+  check "$app: typed \"helloA\" into the Wayland terminal (got \"$(typed term)\")" \
+    test "$(typed term)" = helloA
+  hold "$pad" B 1.2
+  wait_for 10 settled term b
+  check "$app: a held key repeats ($(count term b) b)" at_least term 4 b
+  click_key frmTastra $STRIP_EXIT
+  wait_for 15 sh -c "! kill -0 $APP_PID" || fail "$app: Exit did not end the program"
+  # Nothing stays held: a key of the test's own comes out plain.
+  : >"$E2E_TMP/term.txt"
+  hands key 0x78
+  wait_for 10 sh -c "[ -s '$E2E_TMP/term.txt' ]"
+  check "$app: no key held after the exit (got \"$(typed term)\")" test "$(typed term)" = x
+}
+
+type_with tastra3
+type_with tastra
+
+# Cancelled: one line, the message box, and the keys go to X programs only.
+: >"$E2E_TMP/term.txt"
+ANSWER=cancel start_app tastra3 "autohidetime=-1" "symmode=False"
+wait_for 30 xdotool search --onlyvisible --classname MsgBox >/dev/null
+check "cancelled: the message box says so" xdotool search --onlyvisible --classname MsgBox
+check "cancelled: one line on stderr says so" \
+  test "$(grep -c 'cancelled.*the keys reach X programs only' "$E2E_TMP/tastra3.out")" = 1
+box=$(xdotool search --onlyvisible --classname MsgBox | head -n1)
+if [ -n "$box" ]; then
+  read -r bx by < <(xwininfo -id "$box" | awk '/Absolute upper-left X/ {x = $NF}
+    /Absolute upper-left Y/ {y = $NF} /Width:/ {w = $NF} /Height:/ {h = $NF}
+    END {print int(x + w / 2), int(y + h - 20)}')
+  hands click "$bx" "$by"
+fi
+wait_for 30 xdotool search --onlyvisible --classname frmTastra >/dev/null ||
+  fail "cancelled: no number strip after the message box"
+check "cancelled: no line claims the portal's keys" \
+  sh -c "! grep -q 'keys through the desktop portal' '$E2E_TMP/tastra3.out'"
+expand_strip FrmkeyPad || fail "cancelled: Min did not show the Key Pad"
+tap FrmkeyPad tastra3/FrmkeyPad Q
+sleep 1
+check "cancelled: nothing reaches the Wayland terminal" test -z "$(typed term)"
+
+e2e_finish

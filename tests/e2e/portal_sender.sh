@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# The desktop portal's key sender against a fake portal: the key codes it sends and their
+# order, the modifiers a character's level needs, what it says when the portal refuses, a late
+# answer, the restore token, and the keys going up and the session closing at the end.
+# shellcheck source=portal_common.bash
+. "$(dirname "$0")/portal_common.bash"
+
+DRIVE=$E2E_BUILD/portal_drive
+[ -x "$DRIVE" ] || missing "$DRIVE was not built"
+"$PYTHON" -c 'import dbus, gi' 2>/dev/null || skip "python3-dbus and python3-gi are not installed"
+start_bus
+
+# drive ARGS...: one run of the sender; its output in $OUT, its stderr in $ERR.
+drive() {
+  "$DRIVE" "$@" >"$E2E_TMP/drive.out" 2>"$E2E_TMP/drive.err"
+  DRIVE_STATUS=$?
+  OUT=$(cat "$E2E_TMP/drive.out")
+  ERR=$(cat "$E2E_TMP/drive.err")
+}
+
+# Granted at once: layout, steps, the keys the portal must have been told.
+K_HELLO="key 35 1,key 35 0,key 18 1,key 18 0,key 38 1,key 38 0,key 38 1,key 38 0,key 24 1,key 24 0"
+cases=(
+  "us|type:hello|$K_HELLO,Close"
+  # A latched Shift stays down across the letter and goes up at the end, before Close.
+  "us|down:Shift type:a|key 42 1,key 30 1,key 30 0,key 42 0,Close"
+  # The Shift level of a character brings its own Shift, let go right after.
+  "us|type:Hi!|key 42 1,key 35 1,key 35 0,key 42 0,key 23 1,key 23 0,key 42 1,key 2 1,key 2 0,key 42 0,Close"
+  # A held key repeats as pairs of the same code.
+  "us|tap:A tap:A tap:A|key 30 1,key 30 0,key 30 1,key 30 0,key 30 1,key 30 0,Close"
+  # Caps Lock pressed through the portal turns the letters' case: a comes with Shift.
+  "us|tap:CapsLock type:a|key 58 1,key 58 0,key 42 1,key 30 1,key 30 0,key 42 0,Close"
+  # French: é is a base level, @ and € need AltGr (the right Alt key).
+  "fr|type:é@€|key 3 1,key 3 0,key 100 1,key 11 1,key 11 0,key 100 0,key 100 1,key 18 1,key 18 0,key 100 0,Close"
+  # Win+D as the Key Pad sends it: the Windows key goes up before the letter.
+  "us|down:Super down:D up:Super up:D|key 125 1,key 32 1,key 125 0,key 32 0,Close"
+)
+start_fake_portal
+for c in "${cases[@]}"; do
+  IFS='|' read -r layout steps want <<<"$c"
+  : >"$E2E_TMP/portal.log"
+  # shellcheck disable=SC2086
+  drive --layout "$layout" $steps
+  check "$layout $steps: through the portal" grep -q '^keys the desktop portal$' <<<"$OUT"
+  got=$(portal_keys)
+  check "$layout $steps: $want" test "$got" = "$want"
+  [ "$got" = "$want" ] || echo "   got: $got"
+done
+check "the keyboard alone is asked for" grep -qx 'SelectDevices types=1' "$E2E_TMP/portal.log"
+
+# A character the layout cannot type: said once, nothing sent for it, the sequence refused.
+: >"$E2E_TMP/portal.log"
+drive --layout us type:€ type:€ type:a
+check "a character the layout lacks is said once" \
+  test "$(grep -c 'no key for "€"' <<<"$ERR")" = 1
+check "...and nothing is sent for it" test "$(portal_keys)" = "key 30 1,key 30 0,Close"
+check "...and the sequence is refused" test "$DRIVE_STATUS" = 1
+
+# The own key state follows what went down through the portal.
+drive --layout us down:Shift state:Shift up:Shift state:Shift
+check "the own Shift state follows the portal's keys" \
+  test "$(grep -E '^Shift ' <<<"$OUT" | tr '\n' ' ')" = "Shift down Shift up "
+
+# Refused: the keys go to the fallback, and the user is told in one line and on screen.
+refusals=(
+  "FAKE_PORTAL_START=1|cancelled"
+  "FAKE_PORTAL_START=2|refused"
+  "FAKE_PORTAL_START=error|refused Start"
+  "FAKE_PORTAL_CREATE=error|refused CreateSession"
+)
+for r in "${refusals[@]}"; do
+  IFS='|' read -r setting words <<<"$r"
+  start_fake_portal "$setting"
+  drive --layout us type:hi
+  check "$setting: the keys go to XTest" \
+    test "$(grep -c '^fallback type' <<<"$OUT")-$(grep -c '^keys XTest$' <<<"$OUT")" = "2-1"
+  check "$setting: one line on stderr says it ($words)" \
+    test "$(grep -c "$words.*the keys reach X programs only" <<<"$ERR")-$(wc -l <<<"$ERR")" = "1-1"
+  check "$setting: and the message box" grep -q "^message .*$words" <<<"$OUT"
+  check "$setting: no key reached the portal" test -z "$(grep '^key' "$E2E_TMP/portal.log")"
+done
+
+# The user answers the dialog after start-up went on: XTest until then, the portal after.
+start_fake_portal FAKE_PORTAL_START_DELAY=1
+drive --layout us --wait 0.1 type:a sleep:3 type:b
+check "before the late answer the keys go to XTest" grep -qx 'fallback type a' <<<"$OUT"
+check "after it, to the portal" test "$(portal_keys)" = "key 48 1,key 48 0,Close"
+check "the change is said on stderr" grep -q 'through the desktop portal from now on' <<<"$ERR"
+
+# A portal that keeps grants: asked to persist, the token kept in the state folder, private,
+# and handed back the next time.
+start_fake_portal FAKE_PORTAL_VERSION=2 FAKE_PORTAL_TOKEN=tok-1
+XDG_STATE_HOME=$E2E_TMP/state drive --layout us type:a
+token=$E2E_TMP/state/portal_drive/portal-restore-token
+check "version 2: asked to persist, no token yet" \
+  grep -qx 'SelectDevices types=1 persist_mode=2' "$E2E_TMP/portal.log"
+check "the token is kept" test "$(cat "$token" 2>/dev/null)" = tok-1
+check "...readable by its owner alone" test "$(stat -c %a "$token" 2>/dev/null)" = 600
+check "...in a private folder" test "$(stat -c %a "$(dirname "$token")" 2>/dev/null)" = 700
+: >"$E2E_TMP/portal.log"
+XDG_STATE_HOME=$E2E_TMP/state drive --layout us type:a
+check "the token is handed back" \
+  grep -qx 'SelectDevices types=1 persist_mode=2 restore_token=tok-1' "$E2E_TMP/portal.log"
+# Without XDG_STATE_HOME the home's state folder.
+HOME=$E2E_TMP/home XDG_STATE_HOME= drive --layout us type:a
+check "the token's default place is ~/.local/state" \
+  test -f "$E2E_TMP/home/.local/state/portal_drive/portal-restore-token"
+
+# No portal with a keyboard: the sender does not start, and says why.
+start_fake_portal FAKE_PORTAL_TYPES=2
+drive --layout us type:a
+check "a portal without keyboards is not used" grep -q 'offers no keyboard' <<<"$ERR"
+stop_fake_portal
+drive --layout us type:a
+check "no portal on the bus: said so" grep -q 'no desktop portal' <<<"$ERR"
+check "...and nothing typed" test "$DRIVE_STATUS" = 1
+
+e2e_finish

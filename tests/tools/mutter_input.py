@@ -1,0 +1,146 @@
+#!/usr/bin/env python3
+"""A user's hands on a headless mutter, through its own remote-desktop D-Bus interface, for
+the tests. Reads commands on stdin, one a line, and answers each on stdout:
+  open                 opens the session (before the portal's dialog is up: a new virtual
+                       device pulls the focus to itself)            -> "opened"
+  dialog allow|cancel  waits for the portal's "Remote desktop" dialog (AT-SPI) and answers
+                       it: the switch and Share, or Escape           -> "dialog done" / "dialog missing"
+  click X Y            a left click at that screen pixel              -> "clicked"
+  press X Y / release  the left button held down there, then let go -> "pressed" / "released"
+  key KEYSYM           a key press and release                       -> "key done"
+"""
+import sys
+import time
+
+import dbus
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
+
+BTN_LEFT = 0x110
+XK_space, XK_Escape, XK_Alt_L, XK_s, XK_Shift_L = 0x20, 0xFF1B, 0xFFE9, 0x73, 0xFFE1
+DIALOG_SECONDS = 60
+
+
+def answer(text):
+    print(text, flush=True)
+
+
+class Hands:
+    def __init__(self):
+        self.bus = dbus.SessionBus()
+        self.session = None
+
+    def open(self):
+        rd = self.bus.get_object("org.gnome.Mutter.RemoteDesktop", "/org/gnome/Mutter/RemoteDesktop")
+        path = dbus.Interface(rd, "org.gnome.Mutter.RemoteDesktop").CreateSession()
+        obj = self.bus.get_object("org.gnome.Mutter.RemoteDesktop", path)
+        self.session = dbus.Interface(obj, "org.gnome.Mutter.RemoteDesktop.Session")
+        self.session.Start()
+        # mutter drops the first event after Start.
+        self.tap(XK_Shift_L)
+
+    def tap(self, keysym):
+        self.session.NotifyKeyboardKeysym(dbus.UInt32(keysym), True)
+        self.session.NotifyKeyboardKeysym(dbus.UInt32(keysym), False)
+        time.sleep(0.05)
+
+    def press(self, x, y):
+        # Relative motion only: first to the top-left corner, then to the point.
+        self.session.NotifyPointerMotionRelative(-10000.0, -10000.0)
+        time.sleep(0.05)
+        self.session.NotifyPointerMotionRelative(float(x), float(y))
+        time.sleep(0.05)
+        self.session.NotifyPointerButton(BTN_LEFT, True)
+
+    def release(self):
+        self.session.NotifyPointerButton(BTN_LEFT, False)
+
+
+def find_dialog():
+    desktop = Atspi.get_desktop(0)
+    for i in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(i)
+        if app is None or "portal" not in (app.get_name() or ""):
+            continue
+        for j in range(app.get_child_count()):
+            win = app.get_child_at_index(j)
+            if win is not None and win.get_name() == "Remote desktop":
+                return win
+    return None
+
+
+def find_role(node, role, depth=0):
+    if node is None or depth > 30:
+        return []
+    found = [node] if node.get_role() == role else []
+    for i in range(node.get_child_count()):
+        found += find_role(node.get_child_at_index(i), role, depth + 1)
+    return found
+
+
+def wait_until(seconds, test):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        got = test()
+        if got:
+            return got
+        time.sleep(0.2)
+    return None
+
+
+def share_enabled(dialog):
+    for b in find_role(dialog, Atspi.Role.PUSH_BUTTON):
+        if "Share" in (b.get_name() or ""):
+            return b.get_state_set().contains(Atspi.StateType.SENSITIVE)
+    return False
+
+
+def main():
+    hands = Hands()
+    for line in sys.stdin:
+        words = line.split()
+        if not words:
+            continue
+        try:
+            if words[0] == "open":
+                hands.open()
+                answer("opened")
+            elif words[0] == "dialog":
+                dialog = wait_until(DIALOG_SECONDS, find_dialog)
+                if dialog is None:
+                    answer("dialog missing")
+                    continue
+                if words[1] == "allow":
+                    # The switch has the focus first; Share waits until it is on.
+                    hands.tap(XK_space)
+                    if not wait_until(10, lambda: share_enabled(dialog)):
+                        answer("dialog share stays off")
+                        continue
+                    hands.session.NotifyKeyboardKeysym(dbus.UInt32(XK_Alt_L), True)
+                    hands.tap(XK_s)
+                    hands.session.NotifyKeyboardKeysym(dbus.UInt32(XK_Alt_L), False)
+                else:
+                    hands.tap(XK_Escape)
+                answer("dialog done")
+            elif words[0] == "click":
+                hands.press(int(words[1]), int(words[2]))
+                time.sleep(0.05)
+                hands.release()
+                answer("clicked")
+            elif words[0] == "press":
+                hands.press(int(words[1]), int(words[2]))
+                answer("pressed")
+            elif words[0] == "release":
+                hands.release()
+                answer("released")
+            elif words[0] == "key":
+                hands.tap(int(words[1], 0))
+                answer("key done")
+        except dbus.DBusException as e:
+            answer("error " + str(e).replace("\n", " "))
+
+
+if __name__ == "__main__":
+    main()
