@@ -5,8 +5,9 @@
 E2E_FAILS=0
 E2E_CHECKS=0
 
+# The exit trap: the script's exit status stays as it was unless a report turns up here.
 e2e_cleanup() {
-  local status=$? i
+  local i
   for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
     kill "${E2E_PIDS[i]}" 2>/dev/null
   done
@@ -20,7 +21,6 @@ e2e_cleanup() {
     exit 1
   fi
   rm -rf "$E2E_TMP"
-  exit "$status"
 }
 trap e2e_cleanup EXIT
 trap "exit 143" TERM INT HUP

@@ -35,7 +35,8 @@ expect_exit "x11_typing.sh with no build directory fails" 1 bash "$here/x11_typi
 # The helpers themselves, with a build that has the program.
 mkdir "$scratch/built"
 printf '#!/bin/sh\n' >"$scratch/built/tastra3"
-chmod +x "$scratch/built/tastra3"
+cp "$scratch/built/tastra3" "$scratch/built/layout_dump"
+chmod +x "$scratch/built/tastra3" "$scratch/built/layout_dump"
 common=$here/x11_common.bash
 expect_exit "skip exits 77" 77 bash -c ". '$common' '$scratch/built'; skip 'no such tool'"
 expect_exit "skip after a failed check fails" 1 \
