@@ -147,9 +147,6 @@ X11Backend::X11Backend(Display* dpy, std::string appName)
   CheckExtensions();
   WatchCompositor();
   ReadDpi();
-  // Before the fonts and the signal handlers: the guardian is forked from a small process.
-  // Without XTest no key is ever pressed, so there is nothing to guard.
-  if (haveXTest_) guardian_.Start(DisplayString(dpy_), appName_);
   unix_shared::UseKeyFontConfig();
   unix_shared::InstallSignalPipe();
   InitKeyboard();
@@ -245,6 +242,7 @@ void X11Backend::Drain() {
 void X11Backend::WaitForEvent(double timeoutSeconds) {
   ApplyPending();
   if (!queue_.empty()) return;
+  StartGuarding();
   if (!lost_ && XPending(dpy_) > 0) return;  // XPending flushes our requests too
   if (lost_) {
     NoticeLoss();

@@ -39,6 +39,7 @@
 inline constexpr int kXExposeEvent = Expose;
 #undef Expose
 
+#include <atomic>
 #include <deque>
 #include <map>
 #include <memory>
@@ -96,6 +97,7 @@ bool HasWmState(Display* dpy, Window w, Atom wmState);
 // The far end of the guardian process (x11_guardian.cpp): told of each key pressed and
 // released and each spare keycode mapped and restored, it undoes what is left when the
 // program ends without undoing it.
+struct GuardedKeys;
 class KeyGuardian {
  public:
   KeyGuardian() = default;
@@ -103,14 +105,15 @@ class KeyGuardian {
   KeyGuardian(const KeyGuardian&) = delete;
   KeyGuardian& operator=(const KeyGuardian&) = delete;
   void Start(const std::string& displayName, const std::string& appName);
+  bool Started() const { return keys_ != nullptr; }
   void Down(KeyCode kc);  // before the press is sent
   void Up(KeyCode kc);    // once the release has reached the server
   void Mapped(KeyCode kc);
   void Restored(KeyCode kc);
 
  private:
-  void Send(char op, KeyCode kc);
-  int fd_ = -1;
+  GuardedKeys* keys_ = nullptr;  // the page shared with the guardian
+  int fd_ = -1;                  // closes when the program ends, however it ends
 };
 void ReleaseStaleXTestKeys(Display* dpy);
 
@@ -207,6 +210,7 @@ class X11Backend : public unix_shared::UnixBackend {
   bool SendXTestSequence(const std::vector<KeyStroke>& keys);
   bool XTestHolds(Key key) const;
   void InitKeyboard();
+  void StartGuarding();  // the guardian, and the release of keys an earlier run left down
   void RefreshKeymap();
   void FindSpares();
   KeySym KeysymAt(KeyCode kc) const;  // its plain symbol in the keymap we hold
@@ -265,7 +269,9 @@ class X11Backend : public unix_shared::UnixBackend {
   bool keymapStale_ = false;  // the server's changed since keymap_ was read
   std::map<KeyCode, bool> injectedDown_;
   KeyGuardian guardian_;
+  bool guarding_ = false;
   std::vector<KeyCode> releasesUnsynced_;
+  bool keysUnsynced_ = false;  // keys sent since the last round trip
   std::set<int> pressedSinceQuery_;  // keycodes
   // The key state of the last XQueryKeymap, good until a key event arrives or is sent.
   char keys_[32] = {};

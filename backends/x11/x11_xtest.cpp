@@ -49,9 +49,18 @@ int XInput2Opcode(Display* dpy, Window root) {
 }
 
 void X11Backend::InitKeyboard() {
-  if (haveXTest_ && xiOpcode_ >= 0) ReleaseStaleXTestKeys(dpy_);
   RefreshKeymap();
   FindSpares();
+}
+
+// When the program first waits, its windows asked for: the fork and the round trips stay off
+// the start-up's way to the screen. A key sent before then starts it first. Without XTest no
+// key is ever pressed, so there is nothing to guard.
+void X11Backend::StartGuarding() {
+  if (guarding_ || lost_ || !haveXTest_) return;
+  guarding_ = true;
+  guardian_.Start(DisplayString(dpy_), appName_);
+  if (xiOpcode_ >= 0) ReleaseStaleXTestKeys(dpy_);
 }
 
 // The keycodes still borrowed, then the highest ones the layout leaves empty.
@@ -113,6 +122,7 @@ KeyCode X11Backend::SpareKeycodeFor(KeySym ks) {
   std::vector<KeySym> syms(static_cast<std::size_t>(symsPerKeycode_), NoSymbol);
   syms[0] = ks;
   if (syms.size() > 1) syms[1] = ks;
+  StartGuarding();
   guardian_.Mapped(kc);
   {
     ErrorGuard guard(dpy_);
@@ -144,7 +154,10 @@ void X11Backend::RestoreSpares(bool force) {
 }
 
 void X11Backend::FakeKey(KeyCode kc, bool down) {
-  if (down) guardian_.Down(kc);
+  if (down) {
+    StartGuarding();
+    guardian_.Down(kc);
+  }
   XTestFakeKeyEvent(dpy_, kc, down ? True : False, CurrentTime);
   if (!down) releasesUnsynced_.push_back(kc);
   injectedDown_[kc] = down;
@@ -173,9 +186,11 @@ void X11Backend::InjectXTestKey(const KeyEvent& e) {
   if (kc == 0) return;
   FakeKey(kc, e.down);
   // NOTE: the server sends the events a key makes for other clients when it has handled all
-  // we sent it in one go; a repaint right behind the key held it back by up to 2 ms. Waiting
-  // for the round trip lets the key reach the application first.
-  SyncKeys();
+  // we sent it in one go; a repaint right behind the key held it back by up to 2 ms. The key
+  // goes out at once, with no round trip before the next one, and the next paint waits for
+  // the server first (BeginPaint).
+  XFlush(dpy_);
+  keysUnsynced_ = true;
 }
 
 bool X11Backend::TypeKeysym(KeySym ks, bool mayUseShift) {
@@ -283,6 +298,7 @@ void X11Backend::ReleaseInjectedKeys() {
 
 void X11Backend::SyncKeys() {
   XSync(dpy_, False);
+  keysUnsynced_ = false;
   // Only now: a release still in Xlib's buffer dies with the program.
   for (KeyCode kc : releasesUnsynced_) guardian_.Up(kc);
   releasesUnsynced_.clear();
