@@ -19,6 +19,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
+sys.path.insert(0, HERE)
 
 SCREEN = (1280, 800)
 TWIPS_PER_PIXEL = 15  # at 96 dpi
@@ -532,6 +533,9 @@ def main():
                     help="also write docs/benchmarks.md and docs/benchmarks.png")
     ap.add_argument("--xbench", required=True)
     ap.add_argument("--bindir", required=True)
+    ap.add_argument("--wlbench", default="",
+                    help="the Wayland tool: our programs on a headless sway after the X11 run")
+    ap.add_argument("--wayland-only", action="store_true", help="the Wayland part alone")
     a = ap.parse_args()
 
     cfg = ({"runs": 1, "memory_after": 1.0, "clicks": 5, "idle_shown": 1.0, "idle": 2.0}
@@ -567,8 +571,11 @@ def main():
     started = time.monotonic()
     s = Session(work)
     results = {"quick": a.quick, "config": cfg, "machine": machine(), "keyboards": {}}
+    if a.wayland_only:
+        kbs = []
     try:
-        s.start()
+        if kbs:
+            s.start()
         b = Bench(s, a.xbench, bindir, a.quick)
         log("start-up:", cfg["runs"], "runs after a warm-up, keyboards in turn")
         times = b.startup(kbs, cfg["runs"])
@@ -581,6 +588,13 @@ def main():
             results["keyboards"][kb["name"]] = r
     finally:
         s.stop()
+    if a.wlbench:
+        import wayland
+        ours = [n for n in ("tastra3", "tastra") if not wanted or n in wanted]
+        log("Wayland:", cfg["runs"], "start-ups and", cfg["clicks"], "clicks each on sway")
+        results["wayland"] = wayland.run(a.bindir, a.wlbench, ours, cfg["runs"] * 2,
+                                         cfg["clicks"], latency_of)
+        results["wayland_load"] = open("/proc/loadavg").read().split()[:3]
     results["seconds"] = time.monotonic() - started
 
     path = os.path.join(a.out, "results.json")

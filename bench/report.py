@@ -19,10 +19,25 @@ def fmt(v, digits=1):
     return "%.*f" % (digits, v)
 
 
+PEERS = ("xvkbd", "matchbox-keyboard", "onboard")
+
+
 def peer_pss(results):
-    """matchbox-keyboard's Pss in the same run (MB), the memory target; None without it."""
-    r = results["keyboards"].get("matchbox-keyboard", {})
-    return mb(r["memory"]["pss_kb"]) if "memory" in r else None
+    """The smallest peer's Pss in the same run (MB), the memory target; None without one."""
+    values = [mb(r["memory"]["pss_kb"]) for n, r in results["keyboards"].items()
+              if n in PEERS and "memory" in r]
+    return min(values) if values else None
+
+
+def peer_best(results, read):
+    values = [read(r) for n, r in results["keyboards"].items() if n in PEERS]
+    values = [v for v in values if v is not None]
+    return min(values) if values else None
+
+
+def floor_of(results, read):
+    r = results["keyboards"].get("floor") if results else None
+    return read(r) if r else None
 
 
 # Each figure: label, how to read it from one keyboard's results, target text, target test.
@@ -41,15 +56,26 @@ def figures(results=None):
             return r
         return read
 
+    mapped = startup("map_median")
+    press_med, press_p95 = get("latency", "press_median"), get("latency", "press_p95")
+    peer_map = peer_best(results, mapped) if results else None
+    floor_map = floor_of(results, mapped)
+    floor_med, floor_p95 = floor_of(results, press_med), floor_of(results, press_p95)
+
+    def within(v, limit):
+        return v is not None and limit is not None and v <= limit
+
     return [
-        ("exec → window mapped, median (ms)", startup("map_median"), "≤ 15",
-         lambda v: v is not None and v <= 15, 1),
+        ("exec → window mapped, median (ms)", mapped,
+         "< every peer, ≤ 2 × `floor`",
+         lambda v: within(v, 2 * floor_map if floor_map else None) and
+         (peer_map is None or v < peer_map), 1),
         ("exec → contents drawn, median (ms)", startup("drawn_median"), "≤ 20",
          lambda v: v is not None and v <= 20, 1),
         ("VmRSS 3 s after start (MB)", lambda r: mb(r["memory"]["rss_kb"]) if "memory" in r
          else None, "", None, 2),
         ("Pss 3 s after start (MB)", lambda r: mb(r["memory"]["pss_kb"]) if "memory" in r
-         else None, "< `matchbox-keyboard`",
+         else None, "< the smallest peer's",
          None if pss_target is None else lambda v: v is not None and v < pss_target, 2),
         ("… of it anonymous, the program's own (MB)",
          lambda r: mb(r["memory"]["pss_anon_kb"]) if "memory" in r else None, "", None, 2),
@@ -61,10 +87,12 @@ def figures(results=None):
          "0", lambda v: v is not None and v == 0, 2),
         ("idle CPU, pads faded (ms per s)", get("idle", "cpu_ms_per_s"), "0.00",
          lambda v: v is not None and v < 0.005, 3),
-        ("press → key, median (ms)", get("latency", "press_median"), "≤ 0.3",
-         lambda v: v is not None and v <= 0.3, 2),
-        ("press → key, p95 (ms)", get("latency", "press_p95"), "≤ 1.0",
-         lambda v: v is not None and v <= 1.0, 2),
+        ("press → key, median (ms)", press_med, "≤ 1.1 × `floor`",
+         lambda v: within(v, 1.1 * floor_med if floor_med else None), 2),
+        ("press → key, p95 (ms)", press_p95, "≤ 1.1 × `floor`",
+         lambda v: within(v, 1.1 * floor_p95 if floor_p95 else None), 2),
+        ("the typed key's down → up at the application, median (ms)",
+         get("latency", "keyup_median"), "≤ 0.1", lambda v: v is not None and v <= 0.1, 3),
         ("release → key, median (ms; keyboards that send on release)",
          lambda r: r["latency"]["release_median"] if r.get("latency", {}).get("on_release")
          else None, "", None, 2),
@@ -167,11 +195,51 @@ def details_text(results):
     return "\n".join(out) + "\n"
 
 
+def wayland_text(results):
+    """Our programs on the headless sway, beside their X11 figures of the same run."""
+    wl = results.get("wayland")
+    if not wl:
+        return "Not measured in this run (sway is not installed, or the build has no Wayland).\n"
+    names = list(wl)
+    rows = ["| figure | " + " | ".join("`%s` Wayland | `%s` X11" % (n, n) for n in names) + " |",
+            "|---|" + "---|---|" * len(names)]
+
+    def x11(n, read):
+        r = results["keyboards"].get(n)
+        return fmt(read(r), 2) if r else "–"
+
+    def lat(key):
+        return lambda r: r.get("latency", {}).get(key) if r else None
+
+    for label, wl_read, x_read in (
+            ("exec → first frame (Wayland) / window mapped (X11), median (ms)",
+             lambda r: r["startup"]["frame_median"],
+             lambda r: r.get("startup", {}).get("map_median")),
+            ("press → key, median (ms)", lat("press_median"), lat("press_median")),
+            ("press → key, p95 (ms)", lat("press_p95"), lat("press_p95")),
+            ("the typed key's down → up, median (ms)", lat("keyup_median"),
+             lat("keyup_median"))):
+        cells = []
+        for n in names:
+            cells += [fmt(wl_read(wl[n]), 2), x11(n, x_read)]
+        rows.append("| %s | %s |" % (label, " | ".join(cells)))
+    samples = ["`%s`: %s" % (n, " ".join("%.1f" % x for x in wl[n]["startup"]["frame_ms"]))
+               for n in names]
+    out = "\n".join(rows) + "\n\nStart-up samples (ms): " + "; ".join(samples) + ".\n"
+    errors = ["- `%s`: %s" % (n, r["error"]) for n, r in wl.items() if "error" in r]
+    if errors:
+        out += "\nFailed:\n" + "\n".join(errors) + "\n"
+    if results.get("wayland_load"):
+        out += "\nLoad average after the Wayland part: %s.\n" % " ".join(results["wayland_load"])
+    return out
+
+
 def write_docs(results, path):
     with open(os.path.join(HERE, "benchmarks.md.in")) as f:
         text = f.read()
     text = (text.replace("@TABLE@", table(results)).replace("@MACHINE@", machine_text(results))
-            .replace("@DETAILS@", details_text(results)))
+            .replace("@DETAILS@", details_text(results))
+            .replace("@WAYLAND@", wayland_text(results)))
     findings = os.path.join(HERE, "findings.md")
     text = text.replace("@FINDINGS@", open(findings).read() if os.path.exists(findings) else "")
     with open(path, "w") as f:
@@ -296,14 +364,17 @@ def chart(results, svg_path, png_path):
                 out.append(None)
         return out
 
+    floor_map = floor_of(results, lambda r: r.get("startup", {}).get("map_median"))
+    floor_press = floor_of(results, lambda r: r.get("latency", {}).get("press_median"))
     W, PH = 1200, 250
     panels = [
         ("Start-up: exec to window mapped / drawn (ms, log scale)",
          [("mapped", 0, col(lambda r: r["startup"]["map_median"])),
-          ("drawn", 1, col(lambda r: r["startup"]["drawn_median"]))], 15, "ms", True),
+          ("drawn", 1, col(lambda r: r["startup"]["drawn_median"]))],
+         2 * floor_map if floor_map else None, "ms", True, "target: 2 × floor"),
         ("Pss 3 s after start (MB, log scale)",
          [("", 0, col(lambda r: mb(r["memory"]["pss_kb"])))], peer_pss(results), "MB", True,
-         "target: below matchbox-keyboard"),
+         "target: below the smallest peer"),
         ("Idle wake-ups per second: pads shown / faded",
          [("shown", 0, col(lambda r: r["idle_shown"]["wakeups_per_s"])),
           ("faded", 1, col(lambda r: r["idle"]["wakeups_per_s"]))], 0, "/s", False),
@@ -315,7 +386,7 @@ def chart(results, svg_path, png_path):
            col(lambda r: r["latency"]["release_median" if on_release(r) else "press_median"])),
           ("p95", 1,
            col(lambda r: r["latency"]["release_p95" if on_release(r) else "press_p95"]))],
-         0.3, "ms", True),
+         1.1 * floor_press if floor_press else None, "ms", True, "target: 1.1 × floor"),
         ("1 s hold: injected key presses",
          [("", 0, col(lambda r: r["hold"]["presses"]))], None, "", False),
     ]

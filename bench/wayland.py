@@ -1,0 +1,292 @@
+"""Our keyboards on a headless sway: exec to the first frame, and a click to the key the
+focused window receives. No peer runs there; the figures stand beside X11's.
+
+Used by bench.py (--wayland, and in every full run where sway is installed)."""
+
+import os
+import shutil
+import statistics
+import subprocess
+import tempfile
+import time
+
+TWIPS = 15
+FRAME, CAPTION = 3, 21  # the frame the pads draw around their client area, in pixels
+FRAME_FACE = (0xD4, 0xD0, 0xC8)
+CAPTION_BAR = (0x0A, 0x24, 0x6A)
+# The strip's Min and each Key Pad's "H" in twips, as in bench.py.
+MIN = (0, 0, 375, 615)
+KEYPAD_H = {"tastra3": (5640, 840, 1155, 795), "tastra": (4800, 840, 1635, 795)}
+USER = "tastra-bench"
+
+
+def log(*parts):
+    print("[bench wayland]", *parts, flush=True)
+
+
+def centre(origin, rect):
+    left, top, width, height = rect
+    return (origin[0] + (left + width // 2) // TWIPS, origin[1] + (top + height // 2) // TWIPS)
+
+
+def read_ppm(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    parts, at = [], 0
+    while len(parts) < 4:  # magic, width, height, maximum
+        while data[at:at + 1].isspace():
+            at += 1
+        end = at
+        while not data[end:end + 1].isspace():
+            end += 1
+        parts.append(data[at:end])
+        at = end
+    return int(parts[1]), int(parts[2]), data[at + 1:]
+
+
+def box(shot, colour, x0=0, y0=0, x1=None, y1=None):
+    """The bounding box (x, y, w, h) of the colour within the region, or None."""
+    width, height, px = shot
+    x1, y1 = min(x1 or width, width), min(y1 or height, height)
+    target = bytes(colour)
+    found = None
+    for y in range(y0, y1):
+        row = px[3 * (y * width + x0):3 * (y * width + x1)]
+        first = -1
+        for i in range(0, len(row), 3):
+            if row[i:i + 3] == target:
+                first = i // 3
+                break
+        if first < 0:
+            continue
+        last = first
+        for i in range(len(row) - 3, 3 * first - 1, -3):
+            if row[i:i + 3] == target:
+                last = i // 3
+                break
+        a, b = x0 + first, x0 + last
+        if found is None:
+            found = [a, y, b, y]
+        else:
+            found = [min(found[0], a), found[1], max(found[2], b), y]
+    if found is None:
+        return None
+    return found[0], found[1], found[2] - found[0] + 1, found[3] - found[1] + 1
+
+
+class Sway:
+    """A headless sway as an unprivileged user (sway refuses root), started in work."""
+
+    def __init__(self, work):
+        self.work = work
+        self.procs = []
+        self.prefix = []
+        if os.getuid() == 0:
+            if subprocess.run(["id", USER], capture_output=True).returncode != 0:
+                subprocess.run(["useradd", "--system", "--no-create-home", "--home-dir",
+                                "/nonexistent", "--shell", "/usr/sbin/nologin", USER],
+                               capture_output=True)
+            self.prefix = ["setpriv", "--reuid=" + USER, "--regid=" + USER, "--clear-groups"]
+            shutil.chown(work, USER)
+        os.chmod(work, 0o755)
+        self.run_dir = os.path.join(work, "run")
+        self.env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": work,
+                    "LANG": "C.UTF-8", "XDG_RUNTIME_DIR": self.run_dir}
+
+    def cmd(self, *argv, env=None):
+        e = dict(self.env, **(env or {}))
+        return self.prefix + ["env", "-i"] + ["%s=%s" % kv for kv in e.items()] + list(argv)
+
+    def spawn(self, argv, out, env=None, **kw):
+        with open(out, "ab") as f:
+            p = subprocess.Popen(self.cmd(*argv, env=env), stdin=subprocess.DEVNULL, stdout=f,
+                                 stderr=subprocess.STDOUT, start_new_session=True, **kw)
+        self.procs.append(p)
+        return p
+
+    def run(self, *argv):
+        return subprocess.run(self.cmd(*argv), capture_output=True, text=True).stdout
+
+    def start(self):
+        subprocess.run(self.cmd("mkdir", "-m", "700", self.run_dir), check=True)
+        config = os.path.join(self.work, "sway.config")
+        with open(config, "w") as f:
+            f.write("xwayland disable\noutput HEADLESS-1 resolution 1280x800 position 0 0 "
+                    "scale 1\ndefault_border none\nfocus_follows_mouse no\nmouse_warping none\n")
+        self.spawn(["sway", "-c", config], os.path.join(self.work, "sway.log"),
+                   env={"WLR_BACKENDS": "headless", "WLR_RENDERER": "pixman",
+                        "WLR_LIBINPUT_NO_DEVICES": "1"})
+        deadline = time.monotonic() + 15
+        while time.monotonic() < deadline:
+            names = os.listdir(self.run_dir) if os.path.isdir(self.run_dir) else []
+            sock = [n for n in names if n.startswith("wayland-") and not n.endswith(".lock")]
+            ipc = [n for n in names if n.startswith("sway-ipc.")]
+            if sock and ipc:
+                self.env["WAYLAND_DISPLAY"] = sock[0]
+                self.env["SWAYSOCK"] = os.path.join(self.run_dir, ipc[0])
+                return
+            time.sleep(0.05)
+        raise RuntimeError("sway did not start (see %s/sway.log)" % self.work)
+
+    def shot(self):
+        path = os.path.join(self.work, "shot.ppm")
+        subprocess.run(self.cmd("grim", "-t", "ppm", path), check=True, capture_output=True)
+        return read_ppm(path)
+
+    def stop(self):
+        for p in reversed(self.procs):
+            try:
+                os.killpg(p.pid, 15)
+            except ProcessLookupError:
+                pass
+        for p in reversed(self.procs):
+            try:
+                p.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                os.killpg(p.pid, 9)
+                p.wait()
+
+
+def debug_stamp_now():
+    """Now as libwayland's debug lines stamp it: realtime microseconds modulo 2^32, in ms."""
+    return (time.time_ns() // 1000) % (1 << 32) / 1000.0
+
+
+def first_frame_ms(log_path, t0, timeout=10):
+    """From the program's WAYLAND_DEBUG lines: the first commit of a surface that had a buffer
+    attached, in ms after t0."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        attached = set()
+        try:
+            lines = open(log_path, errors="replace").read().splitlines()
+        except OSError:
+            lines = []
+        for line in lines:
+            if "-> wl_surface@" not in line or not line.startswith("["):
+                continue
+            stamp = float(line[1:line.index("]")])
+            surface = line.split("-> wl_surface@", 1)[1].split(".", 1)[0]
+            if ".attach(" in line:
+                attached.add(surface)
+            elif ".commit()" in line and surface in attached:
+                d = stamp - t0
+                return d + (1 << 32) / 1000.0 if d < 0 else d
+        time.sleep(0.05)
+    return None
+
+
+def stop(p):
+    try:
+        os.killpg(p.pid, 15)
+    except ProcessLookupError:
+        return
+    try:
+        p.wait(timeout=3)
+    except subprocess.TimeoutExpired:
+        os.killpg(p.pid, 9)
+        p.wait()
+
+
+def find_strip(shot):
+    face = box(shot, FRAME_FACE, 0, 0, 1280, 120)
+    if face is None:
+        return None
+    bottom = face[1] + face[3] + 1
+    return (face[0] + FRAME, bottom - FRAME - 615 // TWIPS)
+
+
+def find_pad(shot):
+    bar = box(shot, CAPTION_BAR)
+    if bar is None:
+        return None
+    return (bar[0], bar[1] - FRAME + CAPTION)
+
+
+def run(bindir, wlbench, names, runs, clicks, latency_of):
+    """Each program's start-up and key path on one sway; a dict of results per program."""
+    work = tempfile.mkdtemp(prefix="tastra-bench-wl-")
+    s = Sway(work)
+    out = {}
+    try:
+        s.start()
+        log("sway ready")
+        dirs = {}
+        for n in names:
+            d = os.path.join(work, n)
+            os.makedirs(d)
+            shutil.copy2(os.path.join(bindir, n), d)
+            # Opaque, so that the screenshots show the frame's own colours where the pads are
+            # looked for; Min shows the Key Pad, as X11's default does there.
+            with open(os.path.join(d, "settings.ini"), "w", newline="") as f:
+                f.write("normaltrans=255\r\nsymmode=False\r\n")
+            if s.prefix:
+                shutil.chown(os.path.join(d, "settings.ini"), USER)
+            if s.prefix:
+                shutil.chown(d, USER)
+            dirs[n] = d
+        times = {n: [] for n in names}
+        for r in range(runs + 1):  # a warm-up round first
+            for n in names:
+                debug = os.path.join(work, "%s-%d.log" % (n, r))
+                t0 = debug_stamp_now()
+                p = s.spawn([os.path.join(dirs[n], n)], debug, env={"WAYLAND_DEBUG": "client"},
+                            cwd=dirs[n])
+                ms = first_frame_ms(debug, t0)
+                time.sleep(0.3)
+                stop(p)
+                os.unlink(debug)
+                if r and ms is not None:
+                    times[n].append(ms)
+        for n in names:
+            res = {"startup": {"frame_ms": times[n],
+                               "frame_median": statistics.median(times[n]) if times[n] else None}}
+            p = s.spawn([os.path.join(dirs[n], n)], os.path.join(work, n + ".out"), cwd=dirs[n])
+            try:
+                strip = None
+                deadline = time.monotonic() + 10
+                while strip is None and time.monotonic() < deadline:
+                    time.sleep(0.2)
+                    strip = find_strip(s.shot())
+                if strip is None:
+                    raise RuntimeError("no strip on the screen")
+                press(s, wlbench, centre(strip, MIN), 1)
+                pad = None
+                deadline = time.monotonic() + 5
+                while pad is None and time.monotonic() < deadline:
+                    time.sleep(0.2)
+                    pad = find_pad(s.shot())
+                if pad is None:
+                    raise RuntimeError("Min showed no Key Pad")
+                typed = press(s, wlbench, centre(pad, KEYPAD_H[n]), clicks)
+                res["latency"] = latency_of(typed)
+                res["keys_seen"] = sorted({sym for c in typed["clicks"] for _, sym in c["keys"]})
+            except (RuntimeError, subprocess.CalledProcessError) as e:
+                res["error"] = str(e)
+                log(n, "failed:", e)
+            finally:
+                stop(p)
+            out[n] = res
+            log(n, "start-up", res["startup"]["frame_median"], "ms;",
+                "press to key", res.get("latency", {}).get("press_median"))
+    finally:
+        s.stop()
+        shutil.rmtree(work, ignore_errors=True)
+    return out
+
+
+def press(s, wlbench, at, count):
+    args = [wlbench, "press", str(at[0]), str(at[1]), "--count", str(count), "--hold", "60",
+            "--period", "600", "--lead", "500", "--settle", "400"]
+    text = subprocess.run(s.cmd(*args), capture_output=True, text=True, check=True).stdout
+    clicks = []
+    for line in text.splitlines():
+        k, _, v = line.partition(" ")
+        parts = v.split()
+        if k == "click":
+            keys = [(float(a), sym) for a, _, sym in (kv.partition(":") for kv in parts[4:])]
+            clicks.append({"release": float(parts[2]), "keys": keys, "ups": []})
+        elif k == "ups" and int(parts[0]) < len(clicks):
+            clicks[int(parts[0])]["ups"] = [(float(a), sym) for a, _, sym in
+                                            (kv.partition(":") for kv in parts[1:])]
+    return {"clicks": clicks}
