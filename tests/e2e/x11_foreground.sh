@@ -26,8 +26,8 @@ sleep 0.5
 # Sym: the Symbol Pad instead of the Key Pad, and the focus to the application in front.
 tap frmTastra tastra3/frmTastra Sym
 wait_for 5 xdotool search --onlyvisible --classname frmSymPad || fail "Sym did not show the Symbol Pad"
-check "after Sym the terminal now in front keeps the focus ($(xdotool getwindowfocus), \
-not $before)" focus_is "$after"
+check "after Sym the terminal now in front ($after) keeps the focus (on $(xdotool getwindowfocus))" \
+  focus_is "$after"
 # The strip's second number key ("1"), as its row is built at start-up.
 click_twips frmTastra 1335 0 615 615
 wait_for 3 sh -c "[ -n \"\$(cat '$E2E_TMP/after.txt')\" ]"
