@@ -72,6 +72,7 @@ struct XWin {
   double mapCheckAt = -1;
   int mapTries = 0;
   bool painted = false;  // the runtime has drawn into this buffer since it was made
+  bool bufferStale = false;  // the buffer is still to be made at this size
   bool above = false;
   bool skipTaskbar = false;
   WindowFlags flags;
@@ -173,6 +174,7 @@ class X11Backend : public unix_shared::UnixBackend {
  private:
   // x11_backend.cpp
   void CheckExtensions();
+  void CheckKeyExtensions();
   void ReadDpi();
   void Drain();  // reads every X event already received into the queue
   void NoticeLoss();
@@ -196,6 +198,7 @@ class X11Backend : public unix_shared::UnixBackend {
   void WriteWmState(XWin& w);
   void SendWmState(XWin& w, Atom state, bool on);
   void MakeBuffer(XWin& w);
+  void EnsureBuffer(XWin& w);
   void FreeBuffer(XWin& w);
   void PaintFrame(XWin& w);
   // x11_draw.cpp
@@ -210,7 +213,7 @@ class X11Backend : public unix_shared::UnixBackend {
   bool SendXTestSequence(const std::vector<KeyStroke>& keys);
   bool XTestHolds(Key key) const;
   void InitKeyboard();
-  void StartGuarding();  // the guardian, and the release of keys an earlier run left down
+  void FinishStart();  // what waits until the program first waits (x11_xtest.cpp)
   void RefreshKeymap();
   void FindSpares();
   KeySym KeysymAt(KeyCode kc) const;  // its plain symbol in the keymap we hold
@@ -269,7 +272,7 @@ class X11Backend : public unix_shared::UnixBackend {
   bool keymapStale_ = false;  // the server's changed since keymap_ was read
   std::map<KeyCode, bool> injectedDown_;
   KeyGuardian guardian_;
-  bool guarding_ = false;
+  bool started_ = false;  // FinishStart has run
   std::vector<KeyCode> releasesUnsynced_;
   bool keysUnsynced_ = false;  // keys sent since the last round trip
   std::set<int> pressedSinceQuery_;  // keycodes
@@ -306,6 +309,8 @@ class X11Backend : public unix_shared::UnixBackend {
   Atom cmSelection_ = 0;
   int xfixesEvents_ = -1;
   bool compositing_ = false;
+  bool compositingKnown_ = false;
+  bool Compositing();
   bool watchingStacking_ = false;  // the root's restacks, while a catcher is up
   bool catchersStale_ = false;     // one came: restack the catchers after this pump's events
 

@@ -88,6 +88,7 @@ void X11Backend::BeginPaint(NativeWindow nw) {
   painting_ = lost_ ? nullptr : Find(nw);
   if (painting_ == nullptr) return;
   if (keysUnsynced_) SyncKeys();  // the keys reach the application before the picture
+  EnsureBuffer(*painting_);
   SetClip(nullptr);
 }
 

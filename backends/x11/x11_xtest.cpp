@@ -53,12 +53,15 @@ void X11Backend::InitKeyboard() {
   FindSpares();
 }
 
-// When the program first waits, its windows asked for: the fork and the round trips stay off
-// the start-up's way to the screen. A key sent before then starts it first. Without XTest no
-// key is ever pressed, so there is nothing to guard.
-void X11Backend::StartGuarding() {
-  if (guarding_ || lost_ || !haveXTest_) return;
-  guarding_ = true;
+// When the program first waits, its windows asked for: the keys' extensions (a dozen round
+// trips), the guardian's fork and the release of stale keys stay off the start-up's way to
+// the screen. A key sent before then finishes it first. Without XTest no key is ever
+// pressed, so there is nothing to guard.
+void X11Backend::FinishStart() {
+  if (started_ || lost_) return;
+  started_ = true;
+  CheckKeyExtensions();
+  if (!haveXTest_) return;
   guardian_.Start(DisplayString(dpy_), appName_);
   if (xiOpcode_ >= 0) ReleaseStaleXTestKeys(dpy_);
 }
@@ -122,7 +125,6 @@ KeyCode X11Backend::SpareKeycodeFor(KeySym ks) {
   std::vector<KeySym> syms(static_cast<std::size_t>(symsPerKeycode_), NoSymbol);
   syms[0] = ks;
   if (syms.size() > 1) syms[1] = ks;
-  StartGuarding();
   guardian_.Mapped(kc);
   {
     ErrorGuard guard(dpy_);
@@ -154,10 +156,7 @@ void X11Backend::RestoreSpares(bool force) {
 }
 
 void X11Backend::FakeKey(KeyCode kc, bool down) {
-  if (down) {
-    StartGuarding();
-    guardian_.Down(kc);
-  }
+  if (down) guardian_.Down(kc);
   XTestFakeKeyEvent(dpy_, kc, down ? True : False, CurrentTime);
   if (!down) releasesUnsynced_.push_back(kc);
   injectedDown_[kc] = down;
@@ -176,6 +175,7 @@ bool X11Backend::KeysymDown(KeySym ks) {
 }
 
 void X11Backend::InjectXTestKey(const KeyEvent& e) {
+  FinishStart();
   if (lost_ || !haveXTest_) return;
   FollowKeymap();
   const KeySym ks = KeyKeysym(e.key);
@@ -220,6 +220,7 @@ bool X11Backend::TypeKeysym(KeySym ks, bool mayUseShift) {
 }
 
 bool X11Backend::SendXTestSequence(const std::vector<KeyStroke>& keys) {
+  FinishStart();
   if (lost_ || !haveXTest_) return false;
   FollowKeymap();
   bool ok = true;
@@ -262,7 +263,7 @@ KeyState X11Backend::QueryKeyState(Key key) {
   Drain();
   if (!keysValid_) {
     XQueryKeymap(dpy_, keys_);
-    keysValid_ = true;
+    keysValid_ = xiOpcode_ >= 0;  // only raw events say when it changes
     Drain();  // the raw presses that arrived before the reply
   }
   FollowKeymap();
