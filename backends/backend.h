@@ -1,7 +1,7 @@
 // The one narrow interface between the forms runtime and a window system.
 // Everything above this line is portable; each backend (sim, x11, wayland, win32) implements
 // it in a flat folder of its own. The keys go out through a sender of their own
-// (key_output.h). All geometry here is in pixels.
+// (key_output.h: sim, x11, wayland, portal, win32). All geometry here is in pixels.
 #pragma once
 
 #include <climits>

@@ -1,6 +1,6 @@
 // How the program's keys reach the applications: one sender per mechanism (XTest, a Wayland
-// virtual keyboard, SendInput, the headless record), each in a file of its own and chosen at
-// start-up beside the window backend (system_backend.cpp).
+// virtual keyboard, the desktop portal, SendInput, the headless record), each in a file of its
+// own and chosen at start-up beside the window backend (system_backend.cpp).
 #pragma once
 
 #include <functional>

@@ -1,6 +1,7 @@
 // Which windows and which keys the program runs on, chosen once at start-up. On Linux:
 // Wayland where the session is Wayland and the compositor offers what the keyboard needs,
-// else X11 (XWayland too), else one line saying what is missing. Each window backend has its
+// else X11 (XWayland too), else one line saying what is missing; a build may have either
+// alone. Each window backend has its
 // usual sender; another pairing is said in one line. A new sender is one file and one line
 // here.
 #include "backends/system_backend.h"
@@ -12,7 +13,9 @@
 #ifdef _WIN32
 #include "backends/win32/win32_connect.h"
 #else
+#ifdef TASTRA_HAVE_X11
 #include "backends/x11/x11_connect.h"
+#endif
 #ifdef TASTRA_HAVE_WAYLAND
 #include "backends/wayland/wl_connect.h"
 #endif
@@ -68,6 +71,7 @@ SystemBackend CreateSystemBackend(const std::string& appName) {
     waylandWhy = "this build has no Wayland backend";
 #endif
   }
+#ifdef TASTRA_HAVE_X11
   std::string x11Why;
   if (auto windows = x11::TryCreateX11Backend(appName, &x11Why)) {
     std::unique_ptr<KeyOutput> keys = x11::CreateXTestKeys(*windows);
@@ -95,6 +99,14 @@ SystemBackend CreateSystemBackend(const std::string& appName) {
                  x11Why.c_str());
   else
     std::fprintf(stderr, "%s: %s\n", appName.c_str(), x11Why.c_str());
+#else
+  if (!waylandWhy.empty())
+    std::fprintf(stderr, "%s: %s, and this build has no X11 backend to use DISPLAY\n",
+                 appName.c_str(), waylandWhy.c_str());
+  else
+    std::fprintf(stderr, "%s: this build runs on Wayland only, and WAYLAND_DISPLAY is not set\n",
+                 appName.c_str());
+#endif
   std::exit(1);
 }
 

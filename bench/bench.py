@@ -233,7 +233,13 @@ class Bench:
             for kv in parts[4:]:
                 at, _, sym = kv.partition(":")
                 keys.append((float(at), sym))
-            clicks.append({"release": release, "keys": keys})
+            clicks.append({"release": release, "keys": keys, "ups": []})
+        for line in f.get("ups", []):
+            parts = line.split()
+            c = int(parts[0])
+            if c < len(clicks):
+                clicks[c]["ups"] = [(float(at), sym) for at, _, sym in
+                                    (kv.partition(":") for kv in parts[1:])]
         focus = f["focus"][0].split()
         return {"clicks": clicks, "focus_before": focus[0], "focus_after": focus[1],
                 "focus_outs": int(focus[2])}
@@ -425,11 +431,21 @@ def latency_of(res):
         if c["release"] >= 0 and first >= c["release"]:
             sends_on_release += 1
             release.append(first - c["release"])
+    # How long the typed key is down at the application: from its press to its release.
+    held = []
+    for c in res["clicks"]:
+        if not c["keys"]:
+            continue
+        at, sym = c["keys"][0]
+        up = next((u for u, s in c.get("ups", []) if s == sym and u >= at), None)
+        if up is not None:
+            held.append(up - at)
     n = len(res["clicks"])
     return {"clicks": n, "typed": len(press), "press_all": [round(p, 3) for p in press],
             "press_median": median(press), "press_p95": percentile(press, 95),
             "on_release": sends_on_release > len(press) / 2,
-            "release_median": median(release), "release_p95": percentile(release, 95)}
+            "release_median": median(release), "release_p95": percentile(release, 95),
+            "keyup_median": median(held), "keyup_p95": percentile(held, 95)}
 
 
 def hold_of(res):

@@ -349,6 +349,15 @@ int Press(int argc, char** argv) {
       std::printf(" %.3f:%s", e.at - from, name != nullptr ? name : "?");
     }
     std::printf("\n");
+    // And the key releases, timed from the same press.
+    std::printf("ups %zu", c);
+    for (const RawEvent& e : raw) {
+      if (e.type != XI_RawKeyRelease || e.at < from || e.at >= to) continue;
+      const KeySym ks = XkbKeycodeToKeysym(dpy, static_cast<KeyCode>(e.detail), 0, 0);
+      const char* name = XKeysymToString(ks);
+      std::printf(" %.3f:%s", e.at - from, name != nullptr ? name : "?");
+    }
+    std::printf("\n");
   }
   std::printf("focus 0x%lx 0x%lx %d\n", focus, focusAfter, focusOuts);
   if (dump)

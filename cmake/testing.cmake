@@ -1,13 +1,22 @@
-# GoogleTest: the system's build where there is one, else built from Debian's sources
-# (the cross build for Windows needs its own).
-if(CMAKE_CROSSCOMPILING OR NOT EXISTS /usr/lib/x86_64-linux-gnu/libgtest.a)
+# GoogleTest: an installed one where CMake finds it, else built from its sources in
+# GOOGLETEST_SOURCE_DIR, by default the sources a distribution ships (Debian's googletest
+# package) when they are there. The cross build for Windows finds no installed one of its own.
+find_package(GTest QUIET)
+if(GTest_FOUND)
+  set(GTEST_LIBS GTest::gtest)
+else()
+  find_path(GOOGLETEST_SOURCE_DIR NAMES googletest/CMakeLists.txt
+            PATHS /usr/src/googletest /usr/local/src/googletest
+            DOC "GoogleTest's sources, built when no installed GoogleTest is found"
+            NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+  if(NOT EXISTS ${GOOGLETEST_SOURCE_DIR}/googletest/CMakeLists.txt)
+    message(FATAL_ERROR "GoogleTest not found: install it, or set GOOGLETEST_SOURCE_DIR to its "
+                        "sources, or configure with -DTASTRA_TESTS=OFF")
+  endif()
   set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  add_subdirectory(${GOOGLETEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   set(GTEST_LIBS gtest gmock)
-else()
-  find_package(GTest REQUIRED)
-  set(GTEST_LIBS GTest::gtest)
 endif()
 include(GoogleTest)
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -126,6 +127,10 @@ void LoadSettings(const std::string& path) {
       break;
     }
   }
+  if (stopped.empty() && file.ReadError() != 0) {
+    ++number;
+    stopped = std::string("cannot be read (") + std::strerror(file.ReadError()) + ")";
+  }
   if (stopped.empty() && file.OverLimit()) {
     ++number;
     stopped = "is past what is read (" + std::to_string(kLongestLine / 1024) + " KiB a line, " +
@@ -154,15 +159,80 @@ void ValidateSettings() {
   if (p.keypadColNum <= 0) p.keypadColNum = 2;
 }
 
-std::string SettingsText() {
-  std::string text = padState.settingsComments + "\r\n";
+namespace {
+
+// The settings as written, after the comments and the empty line.
+std::string SettingLines() {
+  std::string text;
   for (const Setting& s : kSettings) text += std::string(s.key) + "=" + Written(s) + "\r\n";
   return text;
 }
 
+// The comments in front of the settings, as many as leave the file written within what is
+// read back whole: the writer's last line end counts, and a line the reader would not take
+// ends them. False when some are left out.
+bool CommentsThatFit(std::string& out) {
+  const std::string& all = padState.settingsComments;
+  const std::size_t room = kLargestFile - SettingLines().size() - 2 * std::strlen("\r\n");
+  std::size_t end = 0;
+  while (end < all.size()) {
+    const std::size_t eol = all.find("\r\n", end);
+    const std::size_t next = eol == std::string::npos ? all.size() : eol + 2;
+    if (next > room || next - end - 2 > kLongestLine) break;
+    end = next;
+  }
+  out = all.substr(0, end);
+  return end == all.size();
+}
+
+std::string TextWith(const std::string& comments) { return comments + "\r\n" + SettingLines(); }
+
+// Kept copies of settings.ini: settings.ini.bak, then settings.ini.bak.2, .3 and on, the
+// highest number the newest. A copy is never replaced.
+constexpr int kMostCopies = 99;
+std::string CopyName(const std::string& path, int n) {
+  return path + ".bak" + (n == 1 ? "" : "." + std::to_string(n));
+}
+bool Taken(const std::string& name) {
+  return platform::FileExists(name) || platform::NotARegularFile(name);
+}
+
+// Keeps bytes beside path as its newest copy, unless the newest copy holds them already:
+// the name it is in, or empty with why (a clause) when no name is left or it cannot be
+// written.
+std::string KeepCopy(const std::string& path, const std::string& bytes, std::string& why) {
+  int newest = 0;
+  for (int n = 1; n <= kMostCopies; ++n)
+    if (Taken(CopyName(path, n))) newest = n;
+  if (newest > 0) {
+    std::string held;
+    if (platform::ReadFileWhole(CopyName(path, newest), held, bytes.size()) && held == bytes)
+      return CopyName(path, newest);
+  }
+  if (newest == kMostCopies) {
+    why = "no name is left for a copy of " + path + " (" + CopyName(path, kMostCopies) +
+          " is taken)";
+    return {};
+  }
+  const std::string name = CopyName(path, newest + 1);
+  if (!platform::ReplaceFileAtomically(name, bytes, &why)) {
+    why = name + " cannot be written (" + why + ")";
+    return {};
+  }
+  return name;
+}
+
+}  // namespace
+
+std::string SettingsText() {
+  std::string comments;
+  CommentsThatFit(comments);
+  return TextWith(comments);
+}
+
 namespace {
 
-// The file whose reading stopped early, as it is now, goes to path.bak before the save
+// The file whose reading stopped early, as it is now, is kept beside it before the save
 // replaces it: what was not read is the user's. False when that copy cannot be made.
 bool KeepUnreadFile(const std::string& path) {
   if (padState.settingsStoppedFile != path) return true;
@@ -175,15 +245,33 @@ bool KeepUnreadFile(const std::string& path) {
     SayOnStderr(path + " cannot be read again to keep it; the settings are not saved");
     return false;
   }
-  const std::string backup = path + ".bak";
   std::string why;
-  if (!platform::ReplaceFileAtomically(backup, bytes, &why)) {
-    SayOnStderr(backup + " cannot be written (" + why + "); the settings are not saved, and " +
-                path + " stays as it was");
+  const std::string copy = KeepCopy(path, bytes, why);
+  if (copy.empty()) {
+    SayOnStderr(why + "; the settings are not saved, and " + path + " stays as it was");
     return false;
   }
-  SayOnStderr(path + " as it was is kept in " + backup);
+  SayOnStderr(path + " as it was is kept in " + copy);
   padState.settingsStoppedFile.clear();
+  return true;
+}
+
+// Comments that would take the file written past what is read back are left out of it; the
+// whole text, every comment in it, is kept beside it first. False when that copy cannot be
+// made.
+bool KeepCommentsLeftOut(const std::string& path) {
+  std::string comments;
+  if (CommentsThatFit(comments)) return true;
+  const std::string whole = TextWith(padState.settingsComments) + "\r\n";
+  std::string why;
+  const std::string copy = KeepCopy(path, whole, why);
+  if (copy.empty()) {
+    SayOnStderr(why + "; the settings are not saved, and " + path + " stays as it was");
+    return false;
+  }
+  SayOnStderr(path + " would be past what is read back (" +
+              std::to_string(kLargestFile / (1024 * 1024)) +
+              " MiB) with every comment: the last are left out, and all are kept in " + copy);
   return true;
 }
 
@@ -199,7 +287,7 @@ void SaveSettings(const std::string& path) {
     SayOnStderr(path + " is not a regular file; the settings are not saved");
     return;
   }
-  if (!KeepUnreadFile(path)) return;
+  if (!KeepUnreadFile(path) || !KeepCommentsLeftOut(path)) return;
   std::string why;
   if (!WriteTextFile(path, SettingsText(), &why))
     SayOnStderr(path + " cannot be written (" + why + "); the settings are not saved");

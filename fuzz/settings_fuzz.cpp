@@ -73,6 +73,10 @@ std::string ReadValidated(const std::string& path) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string& path = SettingsFile();
+  // The copies the last input's save kept: one of a file read in part, one of comments left
+  // out. Left there, they would pile up until no name is left for another.
+  std::remove((path + ".bak").c_str());
+  std::remove((path + ".bak.2").c_str());
   WriteBytes(path, reinterpret_cast<const char*>(data), size);
   const std::string first = ReadValidated(path);
 

@@ -1,4 +1,5 @@
 // Sequential text files, read as bytes: any byte is part of a line except the line ends.
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -21,9 +22,14 @@ bool TextFileReader::Open(const std::string& path) {
 }
 
 int TextFileReader::Peek() {
-  if (file_ == nullptr || overLimit_) return kEnd;
+  if (file_ == nullptr || overLimit_ || readError_ != 0) return kEnd;
+  errno = 0;
   const int c = std::getc(file_);
-  if (c == kEnd) return kEnd;
+  if (c == kEnd) {
+    // Not the end of the file: what follows is unknown.
+    if (std::ferror(file_)) readError_ = errno != 0 ? errno : EIO;
+    return kEnd;
+  }
   std::ungetc(c, file_);
   if (total_ >= maxTotal_) {
     overLimit_ = true;
@@ -58,7 +64,7 @@ bool TextFileReader::LineInput(std::string& line) {
     if (overLimit_) break;
     line += static_cast<char>(c);
   }
-  if (!overLimit_) return true;
+  if (!overLimit_ && readError_ == 0) return true;
   line.clear();
   return false;
 }
@@ -84,6 +90,7 @@ void TextFileReader::Close() {
   file_ = nullptr;
   total_ = 0;
   overLimit_ = false;
+  readError_ = 0;
 }
 
 bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, std::string* why) {

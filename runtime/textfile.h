@@ -22,11 +22,14 @@ class TextFileReader {
   // False when the file cannot be opened for reading (absent, no right, not a regular file).
   bool Open(const std::string& path);
   bool Eof();
-  // The next line without its line end; false at the end, at a limit or on a read error.
+  // The next line without its line end; false at the end, at a limit or on a read error
+  // (a line a read error cut short is not handed out either).
   bool LineInput(std::string& line);
   void Close();
   // Whether reading ended at a limit rather than at the end of the file.
   bool OverLimit() const { return overLimit_; }
+  // The errno of a read that failed, which ended reading; 0 while none has.
+  int ReadError() const { return readError_; }
 
  private:
   int Next();
@@ -36,6 +39,7 @@ class TextFileReader {
   std::size_t maxTotal_;
   std::size_t total_ = 0;
   bool overLimit_ = false;
+  int readError_ = 0;
 };
 
 // Replaces the file at path by bytes so that a crash leaves the old file or the new one,

@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
 # Every #include in core/, touch/ and pads/ goes to its own layer or one below it:
 # pads -> touch -> core -> runtime. Within pads/, only each Key Pad's own folder
-# (pads/keypad/full, pads/keypad/compact) reaches into it. Prints each include that goes up
-# and ends with status 1 if there is one. Run from anywhere; $1 is the source tree.
+# (pads/keypad/full, pads/keypad/compact) reaches into it. Below them: runtime/ includes only
+# the backend interface (backends/backend.h, keys.h, key_output.h, utf8.h) and os/os.h; a
+# backend's folder only that interface, its own folder, what the Unix backends share
+# (backends/unix) and its own system's os/ folder; os/ nothing above it; only the choice of
+# backends (backends/system_backend.cpp) names the backends' folders; and no #if in runtime/
+# asks which system it is. Prints each include that breaks this and ends with status 1 if
+# there is one. Run from anywhere; $1 is the
+# source tree.
 set -u
 cd "${1:-$(dirname "$0")/..}" || exit 2
 
@@ -33,8 +39,59 @@ while IFS= read -r file; do
   done < <(grep -nE '^#include "' "$file" | sed -E 's/^([0-9]+):#include "([^"]+)".*/\1:\2/')
 done < <(find core touch pads -name '*.cpp' -o -name '*.h' | sort)
 
+upper=$files
+
+# May a file of runtime/, backends/ or os/ include target? Targets outside the program's
+# folders (system and generated headers) are not the program's layers.
+interface='backends/backend.h backends/keys.h backends/key_output.h backends/utf8.h'
+allowed() {
+  local file=$1 target=$2 dir
+  case $target in
+    runtime/* | core/* | touch/* | pads/* | apps/* | tests/* | backends/* | os/*) ;;
+    *) return 0 ;;
+  esac
+  case $file in
+    runtime/*)
+      case " runtime/ $interface os/os.h " in *" $target "*) return 0 ;; esac
+      [ "${target#runtime/}" != "$target" ] ;;
+    backends/system_backend.*) [ "${target#backends/}" != "$target" ] ;;
+    backends/*/*)
+      dir=${file%/*}/
+      case " $interface " in *" $target "*) return 0 ;; esac
+      [ "${target#"$dir"}" != "$target" ] && return 0
+      case $dir:$target in
+        backends/x11/:backends/unix/* | backends/wayland/:backends/unix/*) return 0 ;;
+        backends/portal/:backends/unix/* | backends/win32/:os/win32/*) return 0 ;;
+      esac
+      return 1 ;;
+    backends/*)
+      case " $interface backends/system_backend.h os/os.h " in *" $target "*) return 0 ;; esac
+      return 1 ;;
+    os/*/*) [ "$target" = os/os.h ] || [ "${target#"${file%/*}"/}" != "$target" ] ;;
+    os/*) return 1 ;;
+  esac
+}
+
+while IFS= read -r file; do
+  files=$((files + 1))
+  while IFS=: read -r line target; do
+    if ! allowed "$file" "$target"; then
+      echo "$file:$line includes $target"
+      bad=$((bad + 1))
+    fi
+  done < <(grep -nE '^#include "' "$file" | sed -E 's/^([0-9]+):#include "([^"]+)".*/\1:\2/')
+done < <(find runtime backends os -name '*.cpp' -o -name '*.h' | sort)
+
+# The runtime leaves the operating system to os/: no system's #if in it.
+while IFS= read -r hit; do
+  echo "$hit: a system's #if in the runtime"
+  bad=$((bad + 1))
+done < <(grep -nE '^#\s*(if|ifdef|ifndef|elif).*(_WIN32|_WIN64|__linux__|__unix__|__APPLE__)' \
+           -r runtime)
+
 if [ "$bad" -ne 0 ]; then
-  echo "$bad includes go up a layer"
+  echo "$bad lines break the layering"
   exit 1
 fi
-echo "$files files in core/ touch/ pads/: no include goes up a layer"
+echo "$upper files in core/ touch/ pads/, $((files - upper)) in runtime/ backends/ os/:" \
+  "no include goes up a layer or across"

@@ -10,8 +10,12 @@ add_library(platform_portal STATIC
             ${portal_dir}/keymap_keys.cpp
             ${portal_dir}/portal_key_output.cpp
             ${portal_dir}/portal_session.cpp
+            ${portal_dir}/sd_bus_lazy.cpp
             ${portal_dir}/wl_keymap_source.cpp)
-target_link_libraries(platform_portal PUBLIC platform_unix PkgConfig::WAYLAND PkgConfig::SDBUS)
+# sd-bus's headers only: the library is opened when the sender first needs it (sd_bus_lazy.cpp).
+target_include_directories(platform_portal PUBLIC ${SDBUS_INCLUDE_DIRS})
+target_compile_options(platform_portal PUBLIC ${SDBUS_CFLAGS_OTHER})
+target_link_libraries(platform_portal PUBLIC platform_unix PkgConfig::WAYLAND ${CMAKE_DL_LIBS})
 target_link_libraries(platform_system PUBLIC platform_portal)
 target_compile_definitions(platform_system PRIVATE TASTRA_HAVE_PORTAL)
 

@@ -1,7 +1,5 @@
 #include "backends/unix/keysyms.h"
 
-#include <X11/keysym.h>
-
 #include <cctype>
 
 #include "backends/utf8.h"
@@ -10,97 +8,136 @@ namespace platform::unix_shared {
 
 namespace {
 
+// The keysyms named here, as the X protocol numbers them (xkbcommon shares the numbers).
+namespace sym {
+constexpr std::uint32_t kSpace = 0x0020;
+constexpr std::uint32_t kDigit0 = 0x0030;
+constexpr std::uint32_t kLetterA = 0x0061;
+constexpr std::uint32_t kBackSpace = 0xff08;
+constexpr std::uint32_t kTab = 0xff09;
+constexpr std::uint32_t kClear = 0xff0b;
+constexpr std::uint32_t kReturn = 0xff0d;
+constexpr std::uint32_t kScrollLock = 0xff14;
+constexpr std::uint32_t kEscape = 0xff1b;
+constexpr std::uint32_t kHome = 0xff50;
+constexpr std::uint32_t kLeft = 0xff51;
+constexpr std::uint32_t kUp = 0xff52;
+constexpr std::uint32_t kRight = 0xff53;
+constexpr std::uint32_t kDown = 0xff54;
+constexpr std::uint32_t kPrior = 0xff55;
+constexpr std::uint32_t kNext = 0xff56;
+constexpr std::uint32_t kEnd = 0xff57;
+constexpr std::uint32_t kPrint = 0xff61;
+constexpr std::uint32_t kInsert = 0xff63;
+constexpr std::uint32_t kHelp = 0xff6a;
+constexpr std::uint32_t kBreak = 0xff6b;
+constexpr std::uint32_t kNumLock = 0xff7f;
+constexpr std::uint32_t kF1 = 0xffbe;
+constexpr std::uint32_t kShiftL = 0xffe1;
+constexpr std::uint32_t kShiftR = 0xffe2;
+constexpr std::uint32_t kControlL = 0xffe3;
+constexpr std::uint32_t kControlR = 0xffe4;
+constexpr std::uint32_t kCapsLock = 0xffe5;
+constexpr std::uint32_t kMetaL = 0xffe7;
+constexpr std::uint32_t kMetaR = 0xffe8;
+constexpr std::uint32_t kAltL = 0xffe9;
+constexpr std::uint32_t kAltR = 0xffea;
+constexpr std::uint32_t kSuperL = 0xffeb;
+constexpr std::uint32_t kSuperR = 0xffec;
+constexpr std::uint32_t kDelete = 0xffff;
+}  // namespace sym
+
 struct NamedKey {
   const char* name;
   std::uint32_t sym;
 };
 
 constexpr NamedKey kNamedKeys[] = {
-    {"BACKSPACE", XK_BackSpace},
-    {"BKSP", XK_BackSpace},
-    {"BS", XK_BackSpace},
-    {"BREAK", XK_Break},
-    {"CAPSLOCK", XK_Caps_Lock},
-    {"DELETE", XK_Delete},
-    {"DEL", XK_Delete},
-    {"DOWN", XK_Down},
-    {"END", XK_End},
-    {"ENTER", XK_Return},
-    {"RETURN", XK_Return},
-    {"ESC", XK_Escape},
-    {"ESCAPE", XK_Escape},
-    {"HELP", XK_Help},
-    {"HOME", XK_Home},
-    {"INSERT", XK_Insert},
-    {"INS", XK_Insert},
-    {"LEFT", XK_Left},
-    {"NUMLOCK", XK_Num_Lock},
-    {"PGDN", XK_Next},
-    {"PGUP", XK_Prior},
-    {"PRTSC", XK_Print},
-    {"PRINTSCREEN", XK_Print},
-    {"RIGHT", XK_Right},
-    {"SCROLLLOCK", XK_Scroll_Lock},
-    {"TAB", XK_Tab},
-    {"UP", XK_Up},
+    {"BACKSPACE", sym::kBackSpace},
+    {"BKSP", sym::kBackSpace},
+    {"BS", sym::kBackSpace},
+    {"BREAK", sym::kBreak},
+    {"CAPSLOCK", sym::kCapsLock},
+    {"DELETE", sym::kDelete},
+    {"DEL", sym::kDelete},
+    {"DOWN", sym::kDown},
+    {"END", sym::kEnd},
+    {"ENTER", sym::kReturn},
+    {"RETURN", sym::kReturn},
+    {"ESC", sym::kEscape},
+    {"ESCAPE", sym::kEscape},
+    {"HELP", sym::kHelp},
+    {"HOME", sym::kHome},
+    {"INSERT", sym::kInsert},
+    {"INS", sym::kInsert},
+    {"LEFT", sym::kLeft},
+    {"NUMLOCK", sym::kNumLock},
+    {"PGDN", sym::kNext},
+    {"PGUP", sym::kPrior},
+    {"PRTSC", sym::kPrint},
+    {"PRINTSCREEN", sym::kPrint},
+    {"RIGHT", sym::kRight},
+    {"SCROLLLOCK", sym::kScrollLock},
+    {"TAB", sym::kTab},
+    {"UP", sym::kUp},
 };
 
 }  // namespace
 
 std::uint32_t KeyKeysym(Key key) {
   if (key >= Key::Digit0 && key <= Key::Digit9)
-    return XK_0 + (static_cast<int>(key) - static_cast<int>(Key::Digit0));
+    return sym::kDigit0 + (static_cast<int>(key) - static_cast<int>(Key::Digit0));
   if (key >= Key::A && key <= Key::Z)
-    return XK_a + (static_cast<int>(key) - static_cast<int>(Key::A));
+    return sym::kLetterA + (static_cast<int>(key) - static_cast<int>(Key::A));
   if (key >= Key::F1 && key <= Key::F16)
-    return XK_F1 + (static_cast<int>(key) - static_cast<int>(Key::F1));
+    return sym::kF1 + (static_cast<int>(key) - static_cast<int>(Key::F1));
   switch (key) {
     case Key::Backspace:
-      return XK_BackSpace;
+      return sym::kBackSpace;
     case Key::Tab:
-      return XK_Tab;
+      return sym::kTab;
     case Key::Clear:
-      return XK_Clear;
+      return sym::kClear;
     case Key::Enter:
-      return XK_Return;
+      return sym::kReturn;
     case Key::Shift:
-      return XK_Shift_L;
+      return sym::kShiftL;
     case Key::Ctrl:
-      return XK_Control_L;
+      return sym::kControlL;
     case Key::Alt:
-      return XK_Alt_L;
+      return sym::kAltL;
     case Key::CapsLock:
-      return XK_Caps_Lock;
+      return sym::kCapsLock;
     case Key::Escape:
-      return XK_Escape;
+      return sym::kEscape;
     case Key::Space:
-      return XK_space;
+      return sym::kSpace;
     case Key::PageUp:
-      return XK_Prior;
+      return sym::kPrior;
     case Key::PageDown:
-      return XK_Next;
+      return sym::kNext;
     case Key::End:
-      return XK_End;
+      return sym::kEnd;
     case Key::Home:
-      return XK_Home;
+      return sym::kHome;
     case Key::Left:
-      return XK_Left;
+      return sym::kLeft;
     case Key::Up:
-      return XK_Up;
+      return sym::kUp;
     case Key::Right:
-      return XK_Right;
+      return sym::kRight;
     case Key::Down:
-      return XK_Down;
+      return sym::kDown;
     case Key::PrintScreen:
-      return XK_Print;
+      return sym::kPrint;
     case Key::Insert:
-      return XK_Insert;
+      return sym::kInsert;
     case Key::Delete:
-      return XK_Delete;
+      return sym::kDelete;
     case Key::SuperLeft:
-      return XK_Super_L;
+      return sym::kSuperL;
     case Key::SuperRight:
-      return XK_Super_R;
+      return sym::kSuperR;
     default:
       return kNoKeysym;
   }
@@ -110,11 +147,11 @@ std::uint32_t KeyKeysym(Key key) {
 std::vector<std::uint32_t> KeyKeysyms(Key key) {
   switch (key) {
     case Key::Shift:
-      return {XK_Shift_L, XK_Shift_R};
+      return {sym::kShiftL, sym::kShiftR};
     case Key::Ctrl:
-      return {XK_Control_L, XK_Control_R};
+      return {sym::kControlL, sym::kControlR};
     case Key::Alt:
-      return {XK_Alt_L, XK_Alt_R, XK_Meta_L, XK_Meta_R};
+      return {sym::kAltL, sym::kAltR, sym::kMetaL, sym::kMetaR};
     default: {
       const std::uint32_t ks = KeyKeysym(key);
       return ks == kNoKeysym ? std::vector<std::uint32_t>{} : std::vector<std::uint32_t>{ks};
@@ -133,7 +170,7 @@ std::uint32_t NamedKeysym(const std::string& text) {
       if (!std::isdigit(static_cast<unsigned char>(name[i]))) return kNoKeysym;
       n = n * 10 + (name[i] - '0');
     }
-    if (n >= 1 && n <= 16) return XK_F1 + (n - 1);
+    if (n >= 1 && n <= 16) return sym::kF1 + (n - 1);
   }
   return kNoKeysym;
 }
@@ -145,13 +182,13 @@ std::uint32_t CharKeysym(const std::string& text) {
       return kNoKeysym;
     case '\n':
     case '\r':
-      return XK_Return;
+      return sym::kReturn;
     case '\t':
-      return XK_Tab;
+      return sym::kTab;
     case '\b':
-      return XK_BackSpace;
+      return sym::kBackSpace;
     case 0x1B:
-      return XK_Escape;
+      return sym::kEscape;
     default:
       break;
   }

@@ -1,19 +1,5 @@
-# The Wayland backend beside the X11 one in the Linux executables, built where the Wayland
-# client library, xkbcommon, wayland-scanner and wayland-protocols are installed; without them
-# the executables run on X11 alone. The protocols Debian does not ship are in protocol/.
-if(NOT TASTRA_BACKEND STREQUAL "x11" OR NOT TARGET platform_system)
-  return()
-endif()
-find_package(PkgConfig QUIET)
-if(PKG_CONFIG_FOUND)
-  pkg_check_modules(WAYLAND QUIET IMPORTED_TARGET wayland-client xkbcommon)
-  pkg_get_variable(WAYLAND_PROTOCOLS_DIR wayland-protocols pkgdatadir)
-endif()
-find_program(WAYLAND_SCANNER wayland-scanner)
-if(NOT WAYLAND_FOUND OR NOT WAYLAND_SCANNER OR NOT WAYLAND_PROTOCOLS_DIR)
-  message(STATUS "Wayland development files missing: the executables run on X11 only")
-  return()
-endif()
+# The Wayland backend in the Linux executables, beside the X11 one or alone, where
+# wayland_find.cmake found what it needs. The protocols Debian does not ship are in protocol/.
 enable_language(C)
 
 set(wayland_dir ${CMAKE_CURRENT_LIST_DIR})

@@ -132,11 +132,15 @@ X11Backend::X11Backend(Display* dpy, std::string appName)
                          "_NET_CURRENT_DESKTOP",
                          "_MOTIF_WM_HINTS",
                          "_NET_SUPPORTED",
-                         "_NET_WM_WINDOW_TYPE_DOCK"};
+                         "_NET_WM_WINDOW_TYPE_DOCK",
+                         nullptr};
+  const std::string cm = "_NET_WM_CM_S" + std::to_string(screen_);
+  names[std::size(names) - 1] = cm.c_str();
   Atom a[std::size(names)];
   XInternAtoms(dpy_, const_cast<char**>(names), static_cast<int>(std::size(names)), False, a);
   atoms_ = {a[0],  a[1],  a[2],  a[3],  a[4],  a[5],  a[6],  a[7],  a[8], a[9],
             a[10], a[11], a[12], a[13], a[14], a[15], a[16], a[17], a[18], a[19]};
+  cmSelection_ = a[20];
 
   XGCValues gv{};
   gv.graphics_exposures = False;
@@ -147,9 +151,6 @@ X11Backend::X11Backend(Display* dpy, std::string appName)
   CheckExtensions();
   WatchCompositor();
   ReadDpi();
-  // Before the fonts and the signal handlers: the guardian is forked from a small process.
-  // Without XTest no key is ever pressed, so there is nothing to guard.
-  if (haveXTest_) guardian_.Start(DisplayString(dpy_), appName_);
   unix_shared::UseKeyFontConfig();
   unix_shared::InstallSignalPipe();
   InitKeyboard();
@@ -183,12 +184,17 @@ X11Backend::~X11Backend() {
   FcFini();             // fontconfig's configuration, which nothing else holds
 }
 
+// What the windows need; the keys' extensions are asked for when the program first waits
+// (FinishStart).
 void X11Backend::CheckExtensions() {
-  haveXTest_ = XTestAvailable(dpy_);
   haveXFixes_ = XFixesAvailable(dpy_);
   haveXRandR_ = XRandRAvailable(dpy_, root_, &randrEvents_);
-  xiOpcode_ = XInput2Opcode(dpy_, root_);
   xkbEvents_ = XkbEventBase(dpy_);
+}
+
+void X11Backend::CheckKeyExtensions() {
+  haveXTest_ = XTestAvailable(dpy_);
+  xiOpcode_ = XInput2Opcode(dpy_, root_);
   std::string missing;
   auto note = [&](bool have, const char* what) {
     if (!have) missing += std::string(missing.empty() ? "" : ", ") + what;
@@ -245,6 +251,7 @@ void X11Backend::Drain() {
 void X11Backend::WaitForEvent(double timeoutSeconds) {
   ApplyPending();
   if (!queue_.empty()) return;
+  FinishStart();
   if (!lost_ && XPending(dpy_) > 0) return;  // XPending flushes our requests too
   if (lost_) {
     NoticeLoss();

@@ -39,6 +39,7 @@
 inline constexpr int kXExposeEvent = Expose;
 #undef Expose
 
+#include <atomic>
 #include <deque>
 #include <map>
 #include <memory>
@@ -71,6 +72,7 @@ struct XWin {
   double mapCheckAt = -1;
   int mapTries = 0;
   bool painted = false;  // the runtime has drawn into this buffer since it was made
+  bool bufferStale = false;  // the buffer is still to be made at this size
   bool above = false;
   bool skipTaskbar = false;
   WindowFlags flags;
@@ -96,6 +98,7 @@ bool HasWmState(Display* dpy, Window w, Atom wmState);
 // The far end of the guardian process (x11_guardian.cpp): told of each key pressed and
 // released and each spare keycode mapped and restored, it undoes what is left when the
 // program ends without undoing it.
+struct GuardedKeys;
 class KeyGuardian {
  public:
   KeyGuardian() = default;
@@ -103,14 +106,15 @@ class KeyGuardian {
   KeyGuardian(const KeyGuardian&) = delete;
   KeyGuardian& operator=(const KeyGuardian&) = delete;
   void Start(const std::string& displayName, const std::string& appName);
+  bool Started() const { return keys_ != nullptr; }
   void Down(KeyCode kc);  // before the press is sent
   void Up(KeyCode kc);    // once the release has reached the server
   void Mapped(KeyCode kc);
   void Restored(KeyCode kc);
 
  private:
-  void Send(char op, KeyCode kc);
-  int fd_ = -1;
+  GuardedKeys* keys_ = nullptr;  // the page shared with the guardian
+  int fd_ = -1;                  // closes when the program ends, however it ends
 };
 void ReleaseStaleXTestKeys(Display* dpy);
 
@@ -170,6 +174,7 @@ class X11Backend : public unix_shared::UnixBackend {
  private:
   // x11_backend.cpp
   void CheckExtensions();
+  void CheckKeyExtensions();
   void ReadDpi();
   void Drain();  // reads every X event already received into the queue
   void NoticeLoss();
@@ -193,6 +198,7 @@ class X11Backend : public unix_shared::UnixBackend {
   void WriteWmState(XWin& w);
   void SendWmState(XWin& w, Atom state, bool on);
   void MakeBuffer(XWin& w);
+  void EnsureBuffer(XWin& w);
   void FreeBuffer(XWin& w);
   void PaintFrame(XWin& w);
   // x11_draw.cpp
@@ -207,6 +213,7 @@ class X11Backend : public unix_shared::UnixBackend {
   bool SendXTestSequence(const std::vector<KeyStroke>& keys);
   bool XTestHolds(Key key) const;
   void InitKeyboard();
+  void FinishStart();  // what waits until the program first waits (x11_xtest.cpp)
   void RefreshKeymap();
   void FindSpares();
   KeySym KeysymAt(KeyCode kc) const;  // its plain symbol in the keymap we hold
@@ -265,7 +272,9 @@ class X11Backend : public unix_shared::UnixBackend {
   bool keymapStale_ = false;  // the server's changed since keymap_ was read
   std::map<KeyCode, bool> injectedDown_;
   KeyGuardian guardian_;
+  bool started_ = false;  // FinishStart has run
   std::vector<KeyCode> releasesUnsynced_;
+  bool keysUnsynced_ = false;  // keys sent since the last round trip
   std::set<int> pressedSinceQuery_;  // keycodes
   // The key state of the last XQueryKeymap, good until a key event arrives or is sent.
   char keys_[32] = {};
@@ -300,6 +309,8 @@ class X11Backend : public unix_shared::UnixBackend {
   Atom cmSelection_ = 0;
   int xfixesEvents_ = -1;
   bool compositing_ = false;
+  bool compositingKnown_ = false;
+  bool Compositing();
   bool watchingStacking_ = false;  // the root's restacks, while a catcher is up
   bool catchersStale_ = false;     // one came: restack the catchers after this pump's events
 

@@ -86,7 +86,10 @@ void X11Backend::TextIntoBuffer(XWin& w, int x, int y, const std::string& utf8, 
 
 void X11Backend::BeginPaint(NativeWindow nw) {
   painting_ = lost_ ? nullptr : Find(nw);
-  if (painting_ != nullptr) SetClip(nullptr);
+  if (painting_ == nullptr) return;
+  if (keysUnsynced_) SyncKeys();  // the keys reach the application before the picture
+  EnsureBuffer(*painting_);
+  SetClip(nullptr);
 }
 
 // Clips to the client area, and within it to the caller's rectangle if one is set.

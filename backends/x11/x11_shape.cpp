@@ -6,7 +6,6 @@
 // stay drawn opaque. The owner of _NET_WM_CM_S<screen> is followed: when a compositor starts
 // the shapes and catchers go at once, when it ends they come back.
 #include <algorithm>
-#include <string>
 
 #include "backends/x11/x11_backend.h"
 
@@ -18,9 +17,9 @@ constexpr int kCatcherEvents = ButtonPressMask | ButtonReleaseMask | PointerMoti
 
 }  // namespace
 
+// The owner is asked only when a window first falls to see-through levels; the notices keep
+// the answer from then on.
 void X11Backend::WatchCompositor() {
-  const std::string name = "_NET_WM_CM_S" + std::to_string(screen_);
-  cmSelection_ = XInternAtom(dpy_, name.c_str(), False);
   if (haveXFixes_) {
     int error = 0;
     XFixesQueryExtension(dpy_, &xfixesEvents_, &error);
@@ -29,7 +28,14 @@ void X11Backend::WatchCompositor() {
                                    XFixesSelectionWindowDestroyNotifyMask |
                                    XFixesSelectionClientCloseNotifyMask);
   }
-  compositing_ = XGetSelectionOwner(dpy_, cmSelection_) != None;
+}
+
+bool X11Backend::Compositing() {
+  if (!compositingKnown_) {
+    compositing_ = XGetSelectionOwner(dpy_, cmSelection_) != None;
+    compositingKnown_ = true;
+  }
+  return compositing_;
 }
 
 bool X11Backend::TranslateSeeThrough(const XEvent& ev) {
@@ -37,6 +43,7 @@ bool X11Backend::TranslateSeeThrough(const XEvent& ev) {
     const auto& sel = reinterpret_cast<const XFixesSelectionNotifyEvent&>(ev);
     if (sel.selection != cmSelection_) return true;
     const bool now = sel.subtype == XFixesSetSelectionOwnerNotify && sel.owner != None;
+    compositingKnown_ = true;
     if (now != compositing_) {
       compositing_ = now;
       for (auto& [id, w] : windows_) UpdateSeeThrough(*w);
@@ -64,7 +71,7 @@ XWin* X11Backend::FindCatcher(Window id) {
 
 void X11Backend::UpdateSeeThrough(XWin& w) {
   if (lost_ || !haveXFixes_) return;
-  const bool want = !compositing_ && w.visible && w.alpha <= kSeeThroughAlpha;
+  const bool want = w.visible && w.alpha <= kSeeThroughAlpha && !Compositing();
   if (want != w.seeThrough) {
     w.seeThrough = want;
     if (want) {

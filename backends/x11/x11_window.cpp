@@ -77,8 +77,7 @@ NativeWindow X11Backend::CreateNativeWindow(const WindowSpec& spec) {
   XChangeProperty(dpy_, w->id, atoms_.netWmWindowType, XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(types), 2);
 
-  MakeBuffer(*w);
-  PaintFrame(*w);
+  w->bufferStale = true;  // made when first shown or painted (EnsureBuffer)
   const Window id = w->id;
   windows_[id] = std::move(w);
   XFlush(dpy_);
@@ -150,8 +149,8 @@ void X11Backend::SetGeometry(NativeWindow nw, const PixelRect& outer, int client
     MoveCatcher(*w);
   }
   if (change.resized) {
-    MakeBuffer(*w);
-    PaintFrame(*w);
+    w->bufferStale = true;
+    if (w->visible) EnsureBuffer(*w);
   }
   if (change.resized || change.clientChanged) {
     w->painted = false;
@@ -179,6 +178,7 @@ void X11Backend::MapNow(XWin& w, bool visible) {
   if (w.visible == visible) return;
   w.visible = visible;
   if (visible) {
+    EnsureBuffer(w);
     WriteWmState(w);
     SetSizeHints(w);
     XMapWindow(dpy_, w.id);
@@ -331,6 +331,15 @@ void X11Backend::MakeBuffer(XWin& w) {
   w.bufferWidth = width;
   w.bufferHeight = height;
   if (painting_ == &w) ApplyClip();
+}
+
+// A hidden window's buffer and frame wait until it is shown or painted: start-up makes three
+// hidden pads, whose frames and captions nobody would see yet.
+void X11Backend::EnsureBuffer(XWin& w) {
+  if (!w.bufferStale || lost_) return;
+  w.bufferStale = false;
+  MakeBuffer(w);
+  PaintFrame(w);
 }
 
 void X11Backend::FreeBuffer(XWin& w) {

@@ -49,9 +49,21 @@ int XInput2Opcode(Display* dpy, Window root) {
 }
 
 void X11Backend::InitKeyboard() {
-  if (haveXTest_ && xiOpcode_ >= 0) ReleaseStaleXTestKeys(dpy_);
   RefreshKeymap();
   FindSpares();
+}
+
+// When the program first waits, its windows asked for: the keys' extensions (a dozen round
+// trips), the guardian's fork and the release of stale keys stay off the start-up's way to
+// the screen. A key sent before then finishes it first. Without XTest no key is ever
+// pressed, so there is nothing to guard.
+void X11Backend::FinishStart() {
+  if (started_ || lost_) return;
+  started_ = true;
+  CheckKeyExtensions();
+  if (!haveXTest_) return;
+  guardian_.Start(DisplayString(dpy_), appName_);
+  if (xiOpcode_ >= 0) ReleaseStaleXTestKeys(dpy_);
 }
 
 // The keycodes still borrowed, then the highest ones the layout leaves empty.
@@ -163,6 +175,7 @@ bool X11Backend::KeysymDown(KeySym ks) {
 }
 
 void X11Backend::InjectXTestKey(const KeyEvent& e) {
+  FinishStart();
   if (lost_ || !haveXTest_) return;
   FollowKeymap();
   const KeySym ks = KeyKeysym(e.key);
@@ -173,9 +186,11 @@ void X11Backend::InjectXTestKey(const KeyEvent& e) {
   if (kc == 0) return;
   FakeKey(kc, e.down);
   // NOTE: the server sends the events a key makes for other clients when it has handled all
-  // we sent it in one go; a repaint right behind the key held it back by up to 2 ms. Waiting
-  // for the round trip lets the key reach the application first.
-  SyncKeys();
+  // we sent it in one go; a repaint right behind the key held it back by up to 2 ms. The key
+  // goes out at once, with no round trip before the next one, and the next paint waits for
+  // the server first (BeginPaint).
+  XFlush(dpy_);
+  keysUnsynced_ = true;
 }
 
 bool X11Backend::TypeKeysym(KeySym ks, bool mayUseShift) {
@@ -205,6 +220,7 @@ bool X11Backend::TypeKeysym(KeySym ks, bool mayUseShift) {
 }
 
 bool X11Backend::SendXTestSequence(const std::vector<KeyStroke>& keys) {
+  FinishStart();
   if (lost_ || !haveXTest_) return false;
   FollowKeymap();
   bool ok = true;
@@ -247,7 +263,7 @@ KeyState X11Backend::QueryKeyState(Key key) {
   Drain();
   if (!keysValid_) {
     XQueryKeymap(dpy_, keys_);
-    keysValid_ = true;
+    keysValid_ = xiOpcode_ >= 0;  // only raw events say when it changes
     Drain();  // the raw presses that arrived before the reply
   }
   FollowKeymap();
@@ -283,6 +299,7 @@ void X11Backend::ReleaseInjectedKeys() {
 
 void X11Backend::SyncKeys() {
   XSync(dpy_, False);
+  keysUnsynced_ = false;
   // Only now: a release still in Xlib's buffer dies with the program.
   for (KeyCode kc : releasesUnsynced_) guardian_.Up(kc);
   releasesUnsynced_.clear();

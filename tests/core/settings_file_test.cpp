@@ -20,6 +20,7 @@
 #include "tests/support/file_size_limit.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/sim_fixture.h"
+#include "tests/support/unprivileged.h"
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -294,6 +295,117 @@ TEST_F(SettingsFile, ReadingThatStopsEarlyIsToldAndTheFileKeptBesideTheSave) {
   }
 }
 
+// A kept copy is never replaced by a different one: each damaged file the user saves over
+// gets the next number, the highest the newest, and one kept already is not kept again.
+TEST_F(SettingsFile, EachKeptCopyGetsANameOfItsOwn) {
+  const std::string title = platform::App::Title() + ": ";
+  struct Step {
+    const char* name;
+    std::string file;
+    const char* keptIn;  // the name said
+  };
+  const Step steps[] = {
+      {"first damage", "ghosttrans=5\r\nautotrans=x\r\n' only here\r\n", ".bak"},
+      {"another", "ghosttrans=6\r\nnormaltrans=?\r\n", ".bak.2"},
+      {"that one again", "ghosttrans=6\r\nnormaltrans=?\r\n", ".bak.2"},
+      // A folder or a gap among the names is passed over, never filled.
+      {"after a folder in the way", "autotrans=;\r\n", ".bak.4"},
+      {"after a gap", "autotrans=,\r\n", ".bak.5"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    if (std::string(s.keptIn) == ".bak.4") fs::create_directory(File() + ".bak.3");
+    if (std::string(s.keptIn) == ".bak.5") fs::remove(File() + ".bak.2");
+    ::testing::internal::CaptureStderr();
+    Load(s.file);
+    SaveSettings(File());
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(said.ends_with(title + File() + " as it was is kept in " + File() + s.keptIn +
+                               "\n"))
+        << said;
+    EXPECT_EQ(ReadFileBytes(File() + s.keptIn), s.file);
+    EXPECT_EQ(ReadFileBytes(File()), SettingsText() + "\r\n");
+  }
+  EXPECT_EQ(ReadFileBytes(File() + ".bak"), steps[0].file);
+  std::vector<std::string> names = Entries();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"settings.ini", "settings.ini.bak",
+                                             "settings.ini.bak.3", "settings.ini.bak.4",
+                                             "settings.ini.bak.5"}));
+}
+
+// Comments that read fine can take the file written past what is read back: the file would
+// then stop before its settings at every start. The last comments are left out of it (kept,
+// with every other, beside it), and three starts in a row keep the settings.
+TEST_F(SettingsFile, CommentsNeverTakeTheFileWrittenPastWhatIsRead) {
+  const std::string title = platform::App::Title() + ": ";
+  // One setting, then comment lines to exactly 1 MiB: read whole.
+  const std::string setting = "ghosttrans=90\r\n";
+  std::string comments;
+  for (int i = 0; i < 1023; ++i)
+    comments += "'" + std::to_string(i) + std::string(1017, 'c') + "\r\n";
+  comments += "'" + std::string(1024 * 1024 - setting.size() - comments.size() - 3, 'z') + "\r\n";
+  const std::string first = setting + comments;
+  ASSERT_EQ(first.size(), 1024u * 1024u);
+  WriteFileBytes(File(), first);
+  std::string written;
+  for (int start = 1; start <= 3; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start));
+    ResetPadState();
+    ::testing::internal::CaptureStderr();
+    LoadSettings(File());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    ValidateSettings();
+    EXPECT_EQ(padState.ghostTrans, 90);
+    ::testing::internal::CaptureStderr();
+    SaveSettings(File());
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    const std::string now = ReadFileBytes(File());
+    EXPECT_LE(now.size(), 1024u * 1024u);
+    EXPECT_TRUE(now.ends_with("ghosttrans=90\r\nautotrans=1\r\nsymmode=False\r\n"
+                              "autohidetime=0\r\nautohidemode=0\r\nkeypadrownum=4\r\n"
+                              "keypadcolnum=2\r\n\r\n"));
+    if (start == 1) {
+      EXPECT_EQ(said, title + File() + " would be past what is read back (1 MiB) with every " +
+                          "comment: the last are left out, and all are kept in " + File() +
+                          ".bak\n");
+      // Whole lines, the first ones, in their order.
+      EXPECT_TRUE(now.starts_with(comments.substr(0, 1000 * 1020)));
+      EXPECT_NE(now.find("\r\n\r\nkeybgdcolor=0\r\n"), std::string::npos);
+      written = now;
+    } else {
+      EXPECT_EQ(said, "");
+      EXPECT_EQ(now, written);
+    }
+  }
+  const std::string kept = ReadFileBytes(File() + ".bak");
+  EXPECT_TRUE(kept.starts_with(comments + "\r\nkeybgdcolor=0\r\n")) << kept.substr(0, 80);
+  EXPECT_FALSE(fs::exists(File() + ".bak.2"));
+}
+
+#ifdef __linux__
+// A read that fails part-way is no end of the file: reading stops there, as at a value that
+// cannot be read, with the reason; the file, which cannot be kept, is not replaced. Reading
+// the process's own memory from address 0 fails so.
+TEST_F(SettingsFile, AReadErrorStopsReadingAndTheFileIsNotReplaced) {
+  const std::string failing = "/proc/self/mem";
+  padState.ghostTrans = 44;
+  ::testing::internal::CaptureStderr();
+  LoadSettings(failing);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            platform::App::Title() + ": " + failing + ": reading stopped at line 1, which " +
+                "cannot be read (" + std::strerror(EIO) +
+                "); the settings from there on are not used\n");
+  EXPECT_EQ(padState.settingsStoppedFile, failing);
+  ::testing::internal::CaptureStderr();
+  SaveSettings(failing);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            platform::App::Title() + ": " + failing +
+                " cannot be read again to keep it; the settings are not saved\n");
+  EXPECT_FALSE(fs::exists("/proc/self/mem.bak"));
+}
+#endif
+
 // Reading stopped in one file says nothing about saving another, and a file that cannot be
 // kept is not replaced.
 TEST_F(SettingsFile, TheCopyIsMadeOnlyOfTheFileReadAndBeforeItIsReplaced) {
@@ -306,21 +418,20 @@ TEST_F(SettingsFile, TheCopyIsMadeOnlyOfTheFileReadAndBeforeItIsReplaced) {
   EXPECT_FALSE(fs::exists(other + ".bak"));
   EXPECT_EQ(ReadFileBytes(File()), bad);
 
-  // A folder where the copy would go: neither the copy nor the save is made.
-  fs::create_directory(File() + ".bak");
+  // No name left for a copy: neither the copy nor the save is made.
+  for (int n = 1; n <= 99; ++n)
+    WriteFileBytes(File() + ".bak" + (n == 1 ? "" : "." + std::to_string(n)), "older");
   ::testing::internal::CaptureStderr();
   SaveSettings(File());
   const std::string said = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(ReadFileBytes(File()), bad);
-  EXPECT_TRUE(fs::is_directory(File() + ".bak"));
-  EXPECT_NE(said.find(File() + ".bak cannot be written ("), std::string::npos) << said;
-  EXPECT_NE(said.find("); the settings are not saved, and " + File() + " stays as it was\n"),
-            std::string::npos)
-      << said;
+  EXPECT_EQ(said, platform::App::Title() + ": no name is left for a copy of " + File() + " (" +
+                      File() + ".bak.99 is taken); the settings are not saved, and " + File() +
+                      " stays as it was\n");
+  EXPECT_EQ(Entries().size(), 101u);
 
   // Gone before the save: nothing is left to keep, and the save goes ahead.
-  fs::remove(File() + ".bak");
-  fs::remove(File());
+  for (const std::string& name : Entries()) fs::remove(dir_ / name);
   ::testing::internal::CaptureStderr();
   SaveSettings(File());
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
@@ -419,15 +530,16 @@ TEST_F(SettingsFile, FailedSaveKeepsTheOldFileAndLeavesNoTemporaryFile) {
 }
 
 TEST_F(SettingsFile, ReadOnlyDirectoryKeepsTheOldFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes regardless of permissions";
   WriteFileBytes(File(), "'old\r\n");
   fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
-  ::testing::internal::CaptureStderr();
-  SaveSettings(File());
-  const std::string said = ::testing::internal::GetCapturedStderr();
+  AsUnprivileged([&] {
+    ::testing::internal::CaptureStderr();
+    SaveSettings(File());
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, platform::App::Title() + ": " + File() + " cannot be written (" +
+                        std::strerror(EACCES) + "); the settings are not saved\n");
+  });
   fs::permissions(dir_, fs::perms::owner_all);
-  EXPECT_EQ(said, platform::App::Title() + ": " + File() + " cannot be written (" +
-                      std::strerror(EACCES) + "); the settings are not saved\n");
   EXPECT_EQ(ReadFileBytes(File()), "'old\r\n");
   EXPECT_EQ(Entries(), std::vector<std::string>{"settings.ini"});
 }

@@ -15,6 +15,7 @@
 #include "runtime/runtime.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/sim_fixture.h"
+#include "tests/support/unprivileged.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -248,9 +249,8 @@ TEST(SettingsLocation, DirectoryWritableAsksTheFileSystem) {
   // The check makes a file to find out; it must not leave it behind.
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 #else
-  if (geteuid() == 0) GTEST_SKIP() << "root may write anywhere the mode bits forbid";
   fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_FALSE(platform::DirectoryWritable(dir.string()));
+  AsUnprivileged([&] { EXPECT_FALSE(platform::DirectoryWritable(dir.string())); });
   fs::permissions(dir, fs::perms::owner_all);
 #endif
 }

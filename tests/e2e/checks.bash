@@ -5,6 +5,7 @@
 E2E_FAILS=0
 E2E_CHECKS=0
 
+# The exit trap: the script's exit status stays as it was unless a report turns up here.
 e2e_cleanup() {
   local i
   for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
@@ -13,18 +14,27 @@ e2e_cleanup() {
   for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
     wait "${E2E_PIDS[i]}" 2>/dev/null
   done
+  # A script that ended before e2e_finish (a helper's error, set -u) still reports what the
+  # sanitizers found, and fails with it.
+  if [ "${E2E_FINISHED:-0}" -eq 0 ] && ! e2e_scan_reports; then
+    rm -rf "$E2E_TMP"
+    exit 1
+  fi
   rm -rf "$E2E_TMP"
 }
 trap e2e_cleanup EXIT
 trap "exit 143" TERM INT HUP
 
-# A test that cannot run on this machine (a tool not installed, no display) is skipped:
-# CTest takes exit 77 for that. Checks that failed before are not hidden behind it.
+# A test that cannot run here (a tool not installed, no display) is skipped: CTest takes
+# exit 77 for that. Checks that failed before are not hidden behind it. ./test, which
+# installs every tool, fails a skip unless it is cannot_run's: what no install can give this
+# machine (user namespaces, a tmpfs), in those words.
 skip() {
   echo "SKIP: $*"
   [ "$E2E_FAILS" -eq 0 ] || e2e_finish
   exit 77
 }
+cannot_run() { skip "cannot run on this machine: $*"; }
 
 # A program the build makes is missing: the test fails, it does not pass or skip.
 missing() {
@@ -49,23 +59,47 @@ check() {
   fi
 }
 
-# Ends the program still running, then fails on any sanitizer report it printed.
+# fresh_output FILE: FILE is about to take one more start's output; what an earlier start
+# wrote there moves aside to a numbered name (the moved file keeps taking what that program
+# still writes), so that no report is lost to the next start.
+fresh_output() {
+  local n=1
+  [ -e "$1" ] || return 0
+  while [ -e "${1%.out}.$n.out" ]; do n=$((n + 1)); done
+  mv "$1" "${1%.out}.$n.out"
+}
+
+# The output of every start, in the scratch folder and below it.
+e2e_outputs() { find "$E2E_TMP" -type f -name '*.out' 2>/dev/null | sort; }
+
+# e2e_scan_reports: a failure for each output holding a sanitizer report, shown whole;
+# false if there was any.
+e2e_scan_reports() {
+  local f found=0
+  while IFS= read -r f; do
+    E2E_CHECKS=$((E2E_CHECKS + 1))
+    if grep -qE 'Sanitizer|runtime error:' "$f"; then
+      fail "sanitizer report from ${f#"$E2E_TMP"/}:"
+      cat "$f"
+      found=1
+    fi
+  done < <(e2e_outputs)
+  [ "$found" -eq 0 ]
+}
+
+# Ends the program still running, then fails on any sanitizer report any start printed.
 e2e_finish() {
   local f
+  E2E_FINISHED=1
   if [ -n "${APP_PID:-}" ] && kill -0 "$APP_PID" 2>/dev/null; then
     kill -TERM "$APP_PID"
     wait_for 10 sh -c "! kill -0 $APP_PID"
   fi
-  for f in "$E2E_TMP"/*.out; do
-    [ -e "$f" ] || continue
-    E2E_CHECKS=$((E2E_CHECKS + 1))
-    if grep -qE 'Sanitizer|runtime error:' "$f"; then
-      fail "sanitizer report from $(basename "$f" .out):"
-      cat "$f"
-    fi
-  done
+  e2e_scan_reports
   if [ "$E2E_FAILS" -ne 0 ]; then
-    for f in "$E2E_TMP"/*.out; do [ -s "$f" ] && echo "--- $(basename "$f")" && cat "$f"; done
+    while IFS= read -r f; do
+      [ -s "$f" ] && echo "--- ${f#"$E2E_TMP"/}" && cat "$f"
+    done < <(e2e_outputs)
     if declare -F e2e_more_logs >/dev/null; then e2e_more_logs; fi
   fi
   echo "$((E2E_CHECKS - E2E_FAILS)) passed, $E2E_FAILS failed"
@@ -90,14 +124,42 @@ tap() {
   sleep 0.6
 }
 
-# Voluntary context switches of the program: it going to sleep after it woke.
-wakeups() { awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$APP_PID/status"; }
-# wakeups_over SECONDS: how often it woke in that time.
-wakeups_over() {
-  local before
-  before=$(wakeups)
+# Voluntary context switches of the program: it going to sleep after it woke. Empty, and
+# so no count, for a process that is gone.
+wakeups() { awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$APP_PID/status" 2>/dev/null; }
+# CPU time of the program, user and system, in clock ticks (fields 14 and 15 of its stat, after
+# the name in parentheses, which may hold blanks).
+cpu_ticks() {
+  local stat
+  stat=$(cat "/proc/$APP_PID/stat" 2>/dev/null) || return 1
+  set -- ${stat##*) }
+  echo $((${12} + ${13}))
+}
+# idle_over SECONDS: "WOKE CPU_MS", how often the program woke in that time and how much CPU
+# it used, or "gone" if it was not running throughout. A loop that never sleeps makes no
+# voluntary switch: only the CPU time shows it.
+idle_over() {
+  local w0 w1 c0 c1 hz
+  hz=$(getconf CLK_TCK)
+  w0=$(wakeups) && c0=$(cpu_ticks) && [ -n "$w0" ] || { echo gone; return; }
   sleep "$1"
-  echo $(($(wakeups) - before))
+  w1=$(wakeups) && c1=$(cpu_ticks) && [ -n "$w1" ] || { echo gone; return; }
+  echo "$((w1 - w0)) $(((c1 - c0) * 1000 / hz))"
+}
+# check_idle WHAT SECONDS [MAX_WAKEUPS]: the program stays asleep that long, at most
+# MAX_WAKEUPS (1) wake-ups and at most 2 % of a core (a sanitizer build on a loaded machine
+# needs some for the wake-ups it has; a busy loop takes all of it).
+check_idle() {
+  local what=$1 seconds=$2 most=${3:-1} got woke ms limit
+  got=$(idle_over "$seconds")
+  if [ "$got" = gone ]; then
+    check "$what: the program is not running" false
+    return
+  fi
+  read -r woke ms <<<"$got"
+  limit=$(awk -v s="$seconds" 'BEGIN { print int(s * 20) }')
+  check "$what for $seconds s, the program woke $woke times (at most $most)" [ "$woke" -le "$most" ]
+  check "$what for $seconds s, the program used $ms ms of CPU (at most $limit)" [ "$ms" -le "$limit" ]
 }
 
 # Every display test runs tastra3; a build without it fails before any tool is looked for.

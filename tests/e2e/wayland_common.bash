@@ -115,7 +115,8 @@ start_terminal() {
 }
 
 
-# start_app APP [settings lines...]: runs a copy of the program from its own directory.
+# start_app APP [settings lines...]: runs a copy of the program from its own directory; its
+# output goes to $E2E_TMP/APP.out, an earlier start's to a numbered name beside it.
 start_app() {
   local app=$1
   shift
@@ -138,6 +139,7 @@ start_app() {
 # start_copy APP OUTPUT: one more start of the copy in APP_DIR; its process id to COPY_PID.
 start_copy() {
   user_env
+  fresh_output "$2"
   pushd "$APP_DIR" >/dev/null || return 1
   "${RUN_AS[@]}" env -i "${USER_ENV[@]}" "./$1" >"$2" 2>&1 </dev/null &
   COPY_PID=$!

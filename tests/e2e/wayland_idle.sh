@@ -29,15 +29,13 @@ find_strip
 sway_cmd seat seat0 cursor set 1275 300
 sleep 0.5
 # A tick every 250 ms would be 8 here.
-shown=$(wakeups_over 2)
-check "shown and idle for 2 s, the program woke $shown times (at most 1)" [ "$shown" -le 1 ]
+check_idle "shown and idle" 2
 sleep "$(awk -v t="$expanded" -v now="$(date +%s.%N)" 'BEGIN { d = t + 4.6 - now; print (d > 0 ? d : 0) }')"
 # The fade is due by 4.25 s; a loaded machine may deliver it a little later.
 faded() { a=$(strip_alpha); [ "$a" -ge 4 ] && [ "$a" -le 10 ]; }
 wait_for 1 faded
 check "faded to alpha 7 four seconds after the Min click ($a)" test "$a" -ge 4 -a "$a" -le 10
-faded=$(wakeups_over 4)
-check "faded and idle for 4 s, the program woke $faded times (at most 1)" [ "$faded" -le 1 ]
+check_idle "faded and idle" 4
 
 # Another application in front: the program hears of it, and a strip button, which gives the
 # application being typed into the focus back, gives it to the new one.
@@ -53,6 +51,6 @@ check "after Sym the application now in front keeps the focus ($(focused_app))" 
 click $(at "$STRIP" $STRIP_KEY_1)
 wait_for 3 sh -c "[ \"\$(cat '$E2E_TMP/other.txt')\" = 1 ]"
 check "a strip key types into it (\"$(typed other)\", \"$(typed main)\")" \
-  [ "$(typed other)$(typed main)" = 1 ]
+  [ "$(typed other):$(typed main)" = 1: ]
 check "the program is still running" app_running
 e2e_finish

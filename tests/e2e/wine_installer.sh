@@ -35,10 +35,15 @@ installed_versions() {
       name == "Tastra" && ver != "" { print ver; name = "" }'
 }
 
-# What the prefix holds, less what Wine changes by itself, before anything is installed.
-snapshot() {
-  (cd "$drive" && find . -path ./windows -prune -o -print | LC_ALL=C sort)
-}
+# What the prefix holds, less what Wine changes by itself in C:\windows, but with what the
+# cache of installed packages holds.
+snapshot() (
+  cd "$drive" || exit
+  {
+    find . -path ./windows -prune -o -print
+    [ ! -d windows/Installer ] || find ./windows/Installer -mindepth 1
+  } | LC_ALL=C sort
+)
 before=$(snapshot)
 
 # An older version, from the same description of the package.

@@ -53,7 +53,11 @@ start_terminal() {
   xterm -name "$name" -geometry "60x8+$x+$y" \
     -e sh -c "stty -icanon -echo; exec cat >> '$E2E_TMP/$name.txt'" >/dev/null 2>&1 &
   E2E_PIDS+=($!)
-  wait_for 10 xdotool search --onlyvisible --classname "$name" || skip "xterm did not start"
+  # A busy machine can take a few seconds; an xterm that never shows is a failure.
+  wait_for 20 xdotool search --onlyvisible --classname "$name" || {
+    fail "xterm $name did not show"
+    e2e_finish
+  }
   local id
   id=$(xdotool search --onlyvisible --classname "$name" | head -n1)
   xdotool windowactivate --sync "$id" 2>/dev/null
@@ -68,7 +72,10 @@ start_key_logger() {
   KEYLOG=$E2E_TMP/keys.log
   "$E2E_BUILD/xi2_logger" >"$KEYLOG" 2>&1 &
   E2E_PIDS+=($!)
-  wait_for 5 grep -q ready "$KEYLOG" || skip "the XInput2 logger did not start"
+  wait_for 10 grep -q ready "$KEYLOG" || {
+    fail "the XInput2 logger did not start: $(cat "$KEYLOG")"
+    e2e_finish
+  }
 }
 # keys_down_since LINE: keycodes whose last transition after that line of KEYLOG was a press.
 keys_down_since() {
@@ -76,7 +83,8 @@ keys_down_since() {
     END { for (k in d) if (d[k]) printf "%s ", k }' "$KEYLOG"
 }
 
-# start_app APP [settings lines...]: runs a copy of the program from its own directory.
+# start_app APP [settings lines...]: runs a copy of the program from its own directory; its
+# output goes to $E2E_TMP/APP.out, an earlier start's to a numbered name beside it.
 start_app() {
   local app=$1
   shift
@@ -85,6 +93,7 @@ start_app() {
   mkdir -p "$APP_DIR"
   cp "$E2E_BUILD/$app" "$APP_DIR/"
   if [ $# -gt 0 ]; then printf '%s\r\n' "$@" >"$APP_DIR/settings.ini"; fi
+  fresh_output "$E2E_TMP/$app.out"
   (cd "$APP_DIR" && exec "./$app") >"$E2E_TMP/$app.out" 2>&1 </dev/null &
   APP_PID=$!
   E2E_PIDS+=($APP_PID)

@@ -85,8 +85,10 @@ expect_kept link-into-missing-folder "$d" \
   "$d/settings.ini cannot be written (No such file or directory); the settings are not saved" \
   "$tool"
 
-# A full disk.
+# A full disk. Without a tmpfs the case cannot run: after the others, the test says so in the
+# words ./test lets pass (exit 77), unless something else failed.
 d=$root/full && mkdir "$d"
+no_tmpfs=0
 if mount -t tmpfs -o size=64k tastra-full "$d" 2>/dev/null; then
   mounted=$d
   "$tool" once "$d" 0 >/dev/null
@@ -96,7 +98,11 @@ if mount -t tmpfs -o size=64k tastra-full "$d" 2>/dev/null; then
     "$tool"
   umount "$d" && mounted=""
 else
-  echo "skip full-disk: mounting a tmpfs is not permitted here"
+  no_tmpfs=1
 fi
 
+if [ "$failed" -eq 0 ] && [ "$no_tmpfs" -eq 1 ]; then
+  echo "SKIP: cannot run on this machine: mounting a tmpfs is not permitted here (full-disk)"
+  exit 77
+fi
 exit $failed

@@ -16,8 +16,7 @@ expanded=$(date +%s.%N)
 xdotool mousemove 1275 795
 sleep 0.5
 # A tick every 250 ms would be 8 here.
-shown=$(wakeups_over 2)
-check "shown and idle for 2 s, the program woke $shown times (at most 1)" [ "$shown" -le 1 ]
+check_idle "shown and idle" 2
 a=$(opacity_of frmTastra)
 check "still shown at alpha 200 before the fade ($a)" [ "$a" = 200 ]
 sleep "$(awk -v t="$expanded" -v now="$(date +%s.%N)" 'BEGIN { d = t + 6.6 - now; print (d > 0 ? d : 0) }')"
@@ -25,11 +24,15 @@ sleep "$(awk -v t="$expanded" -v now="$(date +%s.%N)" 'BEGIN { d = t + 6.6 - now
 faded() { a=$(opacity_of FrmkeyPad); [ "$a" = 7 ]; }
 wait_for 1 faded
 check "faded to alpha 7 six seconds after the Min click ($a)" [ "$a" = 7 ]
-faded=$(wakeups_over 4)
-check "faded and idle for 4 s, the program woke $faded times (at most 1)" [ "$faded" -le 1 ]
+check_idle "faded and idle" 4
 
 # Tick work still happens at the tick: a closed Key Pad is made again, hidden.
 pad=$(visible_window_of FrmkeyPad)
+# xwininfo without a window would wait for a click on one.
+[ -n "$pad" ] || {
+  fail "no Key Pad is shown"
+  e2e_finish
+}
 read -r x y < <(xwininfo -id "$pad" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {print x, $NF}')
 w=$(xwininfo -id "$pad" | awk '/Width/ {print $NF}')
 xdotool mousemove $((x + w - 12)) $((y + 11)) click 1

@@ -30,8 +30,7 @@ type_keys de
 # "[" went out on a borrowed keycode, mapped and given back: those notices wake nothing more.
 xdotool mousemove 1275 795
 sleep 0.5
-woke=$(wakeups_over 2)
-check "idle for 2 s after the switch, the program woke $woke times (at most 1)" [ "$woke" -le 1 ]
+check_idle "idle after the switch" 2
 setxkbmap us || fail "setxkbmap us failed"
 type_keys "us again"
 check "the terminal kept the focus" focus_is "$term"

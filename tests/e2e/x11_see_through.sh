@@ -8,7 +8,7 @@ source "$(dirname "$0")/x11_common.bash"
 KEYPAD=tastra3/FrmkeyPad
 command -v import >/dev/null || skip "ImageMagick's import is not installed"
 command -v xcompmgr >/dev/null || skip "xcompmgr is not installed"
-[ -x "${1:-}/x11_probe" ] || skip "x11_probe was not built"
+[ -x "${1:-}/x11_probe" ] || missing "x11_probe was not built"
 start_display
 start_terminal see 0 40 # typed into; away from the pads
 main=$TERM_ID
@@ -16,7 +16,10 @@ main=$TERM_ID
 xterm -name red -bg red -fg red -geometry 200x30+0+420 >/dev/null 2>&1 &
 E2E_PIDS+=($!)
 # Mapped, it has taken the focus; only then can the typed-into terminal have it back.
-wait_for 10 xdotool search --onlyvisible --classname red || skip "the red xterm did not start"
+wait_for 20 xdotool search --onlyvisible --classname red || {
+  fail "the red xterm did not show"
+  e2e_finish
+}
 xdotool windowactivate --sync "$main" 2>/dev/null
 wait_for 5 focus_is "$main" || fail "the typed-into terminal did not get the focus back"
 RED=FF0000

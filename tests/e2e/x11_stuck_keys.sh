@@ -9,7 +9,7 @@
 # it could not release.
 source "$(dirname "$0")/x11_common.bash"
 
-[ -x "$E2E_BUILD/x11_probe" ] || skip "x11_probe was not built"
+[ -x "$E2E_BUILD/x11_probe" ] || missing "x11_probe was not built"
 start_display
 start_terminal stuck 40 120
 start_key_logger
@@ -98,7 +98,9 @@ run_case "SIGTERM during a repeat, compact Key Pad" tastra $COMPACT TERM
 run_case "SIGKILL with the modifiers latched" tastra3 $KEYPAD "latched KILL"
 run_case "SIGKILL during a repeat" tastra3 $KEYPAD KILL
 run_case "SIGKILL during a repeat, compact Key Pad" tastra $COMPACT KILL
-run_case "SIGSEGV during a repeat" tastra3 $KEYPAD SEGV
+# The sanitizers would report that crash: it is the one asked for.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}handle_segv=0" \
+  run_case "SIGSEGV during a repeat" tastra3 $KEYPAD SEGV
 
 # A key an earlier run left down on the XTest device (as one that died before it had a
 # guardian would) is released when the program starts.

@@ -10,7 +10,10 @@ need_tools
 start_xvfb "$E2E_TMP" E2E_PIDS || skip "$LIB_ERROR"
 "$E2E_BUILD/x11_probe" lossy-wm >"$E2E_TMP/wm.log" 2>&1 &
 E2E_PIDS+=($!)
-wait_for 5 grep -q ready "$E2E_TMP/wm.log" || skip "the lossy window manager did not start"
+wait_for 10 grep -q ready "$E2E_TMP/wm.log" || {
+  fail "the lossy window manager did not start: $(cat "$E2E_TMP/wm.log")"
+  e2e_finish
+}
 start_app tastra3 "autohidetime=-1"
 check "the strip shows, its first map request dropped" test -n "$(visible_window_of frmTastra)"
 check "Min shows the Key Pad, its first map request dropped" expand_strip FrmkeyPad
@@ -38,8 +41,7 @@ for delay in 0.02 0.035 0.05; do
     wait_for 10 xdotool search --onlyvisible --classname frmTastra
   # Once shown, nothing more is asked: the idle program does not wake.
   sleep 1
-  woke=$(wakeups_over 2)
-  check "and then it sleeps (woke $woke times in 2 s, at most 1)" [ "$woke" -le 1 ]
+  check_idle "and then it sleeps" 2
   end_app
   kill "${pids[@]}" 2>/dev/null
   wait "${pids[@]}" 2>/dev/null

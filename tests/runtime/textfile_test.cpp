@@ -14,6 +14,7 @@
 
 #include "runtime/textfile.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/unprivileged.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -227,15 +228,34 @@ TEST_F(AtomicReplace, AFailureSaysWhy) {
   }
   EXPECT_EQ(why, std::strerror(EFBIG));
   EXPECT_EQ(Read("f.ini"), "old");
-  if (geteuid() != 0) {
-    fs::permissions(Path("f.ini"), fs::perms::owner_read);
+  fs::permissions(Path("f.ini"), fs::perms::owner_read);
+  tastra::testing::AsUnprivileged([&] {
     why.clear();
     EXPECT_FALSE(platform::ReplaceFileAtomically(Path("f.ini"), "new", &why));
     EXPECT_EQ(why, std::strerror(EACCES));
-    fs::permissions(Path("f.ini"), fs::perms::owner_read | fs::perms::owner_write);
-  }
+  });
+  fs::permissions(Path("f.ini"), fs::perms::owner_read | fs::perms::owner_write);
 #endif
 }
+
+#ifdef __linux__
+// A read that fails is told from the end of the file: the process's own memory from address
+// 0 opens as a regular file, and every read of it fails.
+TEST_F(TextFiles, AReadErrorIsNoEndOfFile) {
+  platform::TextFileReader r;
+  std::string line = "stale";
+  ASSERT_TRUE(r.Open("/proc/self/mem"));
+  EXPECT_FALSE(r.LineInput(line));
+  EXPECT_EQ(line, "");
+  EXPECT_EQ(r.ReadError(), EIO);
+  EXPECT_FALSE(r.OverLimit());
+  Write("f.ini", "a\r\n");
+  ASSERT_TRUE(r.Open(Path("f.ini")));
+  EXPECT_TRUE(r.LineInput(line));
+  EXPECT_FALSE(r.LineInput(line));
+  EXPECT_EQ(r.ReadError(), 0);
+}
+#endif
 
 TEST_F(TextFiles, ReadFileWholeGivesEveryByteUpToItsBound) {
   const std::string bytes("a\r\nb\0c\n\xff", 8);
@@ -270,14 +290,18 @@ TEST_F(TextFiles, ReadFileWholeGivesEveryByteUpToItsBound) {
 }
 
 #ifndef _WIN32
+// Modes that neither a new file (0666 less the umask) nor mkstemp (0600) would give.
 TEST_F(AtomicReplace, KeepsTheFilesPermissions) {
-  Write("f.ini", "old");
-  fs::permissions(Path("f.ini"), fs::perms::owner_read | fs::perms::owner_write |
-                                     fs::perms::group_read | fs::perms::others_read);
-  ASSERT_TRUE(platform::ReplaceFileAtomically(Path("f.ini"), "new"));
-  EXPECT_EQ(fs::status(Path("f.ini")).permissions() & fs::perms::all,
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                fs::perms::others_read);
+  for (const fs::perms mode :
+       {fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
+        fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_write}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    Write("f.ini", "old");
+    fs::permissions(Path("f.ini"), mode);
+    ASSERT_TRUE(platform::ReplaceFileAtomically(Path("f.ini"), "new"));
+    EXPECT_EQ(fs::status(Path("f.ini")).permissions() & fs::perms::all, mode);
+    EXPECT_EQ(Read("f.ini"), "new");
+  }
 }
 
 // A full disk, even for root: writes beyond the file size limit fail.
@@ -349,7 +373,7 @@ TEST_F(AtomicReplace, WhatIsNoRegularFileIsNeverReplaced) {
 // Owner and group of a file the program may write but does not own stay as they were; root
 // gives the file away, and a child that is no longer root writes it.
 TEST_F(AtomicReplace, KeepsTheFilesOwnerAndGroup) {
-  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  if (geteuid() != 0) GTEST_SKIP() << "cannot run on this machine: only root can give a file away";
   constexpr uid_t kOther = 54321;
   constexpr gid_t kOtherGroup = 54322;
   Write("store.ini", "old");
@@ -383,14 +407,15 @@ TEST_F(AtomicReplace, KeepsTheFilesOwnerAndGroup) {
 }
 
 TEST_F(AtomicReplace, ReadOnlyDirectoryOrFileKeepsTheOldFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes regardless of permissions";
   Write("f.ini", "old");
   fs::permissions(Path("f.ini"), fs::perms::owner_read);
-  EXPECT_FALSE(platform::ReplaceFileAtomically(Path("f.ini"), "new"));
+  tastra::testing::AsUnprivileged(
+      [&] { EXPECT_FALSE(platform::ReplaceFileAtomically(Path("f.ini"), "new")); });
   EXPECT_EQ(Read("f.ini"), "old");
   fs::permissions(Path("f.ini"), fs::perms::owner_read | fs::perms::owner_write);
   fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_FALSE(platform::ReplaceFileAtomically(Path("f.ini"), "new"));
+  tastra::testing::AsUnprivileged(
+      [&] { EXPECT_FALSE(platform::ReplaceFileAtomically(Path("f.ini"), "new")); });
   fs::permissions(dir_, fs::perms::owner_all);
   EXPECT_EQ(Read("f.ini"), "old");
   EXPECT_EQ(Entries(), V{"f.ini"});

@@ -4,9 +4,9 @@
 # with dpkg -x and starts each installed program once on Xvfb with openbox: it must map its
 # number strip, end on SIGTERM and leave its settings in $XDG_CONFIG_HOME/<program>/.
 #
-# The scratch usr/bin stands for an installed /usr/bin, which the user may not write. Root
-# may write anywhere, so as root the programs run as nobody (setpriv); otherwise the scratch
-# bin directory is made read-only.
+# The programs run as nobody when this runs as root (setpriv). Their scratch usr/bin is left
+# writable for the user who runs them: only the installed-copy marker, not a folder it may
+# not write, can then keep a program's settings out of its own folder.
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
 build=$root/build/package
@@ -145,11 +145,12 @@ home=$scratch/home
 mkdir -p "$home"
 run_as=()
 if [ "$(id -u)" -eq 0 ]; then
-  chown 65534:65534 "$home"
+  chown 65534:65534 "$home" "$dest/usr/bin"
   run_as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-else
-  chmod a-w "$dest/usr/bin"
 fi
+# What a portable copy would do there: the folder is one the program may write.
+check "the programs' folder is writable for the user who runs them" \
+  "${run_as[@]}" test -w "$dest/usr/bin"
 start_private_display "$scratch" pids || {
   fail "$LIB_ERROR"
   finish
@@ -184,6 +185,8 @@ for app in tastra3 tastra; do
   saved=$config/$app/settings.ini
   check "$app saved its settings to \$XDG_CONFIG_HOME/$app/settings.ini" test -f "$saved" ||
     sed 's/^/  | /' "$scratch/$app.out"
+  check "$app wrote nothing beside itself, though it could" \
+    test -z "$(find "$dest/usr/bin" -name 'settings.ini*')"
   [ -f "$saved" ] &&
     check "$app wrote the default settings, byte for byte" [ "$(od -An -c "$saved")" = "$defaults" ]
 done

@@ -39,6 +39,10 @@ def attribute(root, path, name):
 
 def check_program(build, source, version, app):
     resources = pe.read_resources(os.path.join(build, f"{app}.exe"))
+    for kind, name in (("icon group", pe.RT_GROUP_ICON), ("version information", pe.RT_VERSION),
+                       ("manifest", pe.RT_MANIFEST)):
+        if 1 not in pe.of_type(resources, name):
+            sys.exit(f"FAIL: {app}.exe has no {kind} 1")
 
     icons = pe.icon_group(resources, 1)
     check(f"{app}: icon sizes", [(s, s) for s in (16, 32, 48, 64, 128, 256)],
