@@ -58,6 +58,14 @@ SystemBackend CreateSystemBackend(const std::string& appName) {
         return Pair(appName, std::move(windows), "Wayland", std::move(keys),
                     "the virtual keyboard");
       waylandWhy = "this compositor offers no zwp_virtual_keyboard_manager_v1";
+#ifdef TASTRA_HAVE_PORTAL
+      // KDE: the layer shell for the pads, the desktop portal for the keys.
+      std::string portalWhy;
+      if (auto keys = portal::CreatePortalKeys(appName, *windows, nullptr, &portalWhy))
+        return Pair(appName, std::move(windows), "Wayland", std::move(keys),
+                    "the virtual keyboard");
+      waylandWhy += " and " + portalWhy;
+#endif
     }
 #else
     waylandWhy = "this build has no Wayland backend";

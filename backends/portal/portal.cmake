@@ -24,3 +24,31 @@ if(TASTRA_TESTS)
   add_executable(portal_drive ${CMAKE_SOURCE_DIR}/tests/tools/portal_drive.cpp)
   target_link_libraries(portal_drive PRIVATE platform_portal)
 endif()
+
+if(TASTRA_TESTS)
+  # KWin's end-to-end test (tests/e2e/portal_kde.sh): a native window that logs its keys, and
+  # the test's mouse through KWin's fake input.
+  add_executable(wl_key_logger ${CMAKE_SOURCE_DIR}/tests/tools/wl_key_logger.cpp
+                 ${wayland_generated}/xdg-shell-client-protocol.h
+                 ${wayland_generated}/xdg-shell-protocol.c)
+  target_include_directories(wl_key_logger PRIVATE ${wayland_generated})
+  target_link_libraries(wl_key_logger PRIVATE PkgConfig::WAYLAND)
+  pkg_get_variable(PLASMA_PROTOCOLS_DIR plasma-wayland-protocols pkgdatadir)
+  if(NOT PLASMA_PROTOCOLS_DIR)
+    set(PLASMA_PROTOCOLS_DIR /usr/share/plasma-wayland-protocols)
+  endif()
+  set(fake_input_xml ${PLASMA_PROTOCOLS_DIR}/fake-input.xml)
+  if(EXISTS ${fake_input_xml})
+    set(fake_input ${wayland_generated}/fake-input)
+    add_custom_command(OUTPUT ${fake_input}-client-protocol.h ${fake_input}-protocol.c
+                       COMMAND ${WAYLAND_SCANNER} client-header ${fake_input_xml}
+                               ${fake_input}-client-protocol.h
+                       COMMAND ${WAYLAND_SCANNER} private-code ${fake_input_xml}
+                               ${fake_input}-protocol.c
+                       DEPENDS ${fake_input_xml} VERBATIM)
+    add_executable(kwin_pointer ${CMAKE_SOURCE_DIR}/tests/tools/kwin_pointer.cpp
+                   ${fake_input}-client-protocol.h ${fake_input}-protocol.c)
+    target_include_directories(kwin_pointer PRIVATE ${wayland_generated})
+    target_link_libraries(kwin_pointer PRIVATE PkgConfig::WAYLAND)
+  endif()
+endif()

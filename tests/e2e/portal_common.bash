@@ -148,9 +148,11 @@ start_foot() {
   }
 }
 
-# start_hands: the test's keyboard and mouse through mutter's own remote-desktop interface
-# (tests/tools/mutter_input.py); hands COMMAND sends it one command and waits for its answer.
+# start_hands [COMMAND...]: the test's keyboard and mouse, by default through mutter's own
+# remote-desktop interface (tests/tools/mutter_input.py); hands COMMAND sends it one command
+# and waits for its answer.
 start_hands() {
+  [ $# -gt 0 ] || set -- "$PYTHON" "$E2E_SRC/tests/tools/mutter_input.py"
   mkfifo "$E2E_TMP/hands.in"
   chmod 666 "$E2E_TMP/hands.in"
   : >"$E2E_TMP/hands.answers"
@@ -159,7 +161,7 @@ start_hands() {
   exec {HANDS}<>"$E2E_TMP/hands.in"
   # Its own redirection: a command sent to the background reads nothing otherwise.
   session_env "${DESKTOP_ENV[@]}"
-  "${RUN_AS[@]}" env -i "${SESSION_ENV[@]}" "$PYTHON" "$E2E_SRC/tests/tools/mutter_input.py" \
+  "${RUN_AS[@]}" env -i "${SESSION_ENV[@]}" "$@" \
     <"$E2E_TMP/hands.in" >>"$E2E_TMP/hands.answers" 2>"$E2E_TMP/hands.err" &
   E2E_PIDS+=($!)
   HANDS_SEEN=0
@@ -173,6 +175,45 @@ hands() {
   }
   HANDS_SEEN=$want
   HANDS_ANSWER=$(sed -n "${want}p" "$E2E_TMP/hands.answers")
+}
+
+# launch_app APP [settings lines...]: a copy of the program in a folder of its own, run in the
+# session; its output in $E2E_TMP/APP.out.
+launch_app() {
+  local app=$1
+  shift
+  [ -x "$E2E_BUILD/$app" ] || missing "$E2E_BUILD/$app was not built"
+  APP_DIR=$E2E_TMP/$app
+  rm -rf "$APP_DIR"
+  as_user mkdir -p "$APP_DIR"
+  as_user cp "$E2E_BUILD/$app" "$APP_DIR/"
+  if [ $# -gt 0 ]; then printf '%s\r\n' "$@" | as_user tee "$APP_DIR/settings.ini" >/dev/null; fi
+  session_env "${DESKTOP_ENV[@]}"
+  (cd "$APP_DIR" && exec "${RUN_AS[@]}" env -i "${SESSION_ENV[@]}" "./$app") \
+    >"$E2E_TMP/$app.out" 2>&1 </dev/null &
+  APP_PID=$!
+  E2E_PIDS+=($APP_PID)
+}
+
+# start_kwin: a headless KWin on a virtual output, its permission checks off for the test's
+# fake input and screenshots. A plain copy of it: the file capability it is installed with
+# cannot be granted here.
+start_kwin() {
+  local t
+  for t in kwin_wayland; do
+    command -v "$t" >/dev/null || skip "$t is not installed"
+  done
+  DESKTOP_ENV=(XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true QT_QPA_PLATFORM=wayland
+    KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1)
+  start_session_bus
+  cp "$(command -v kwin_wayland)" "$E2E_TMP/kwin_wayland"
+  spawn_user "$E2E_TMP/kwin_wayland" --virtual --socket wl-test --width 1280 --height 800 \
+    --no-lockscreen --no-global-shortcuts >"$E2E_TMP/kwin.log" 2>&1
+  E2E_PIDS+=($!)
+  wait_for 20 test -S "$E2E_TMP/run/wl-test" || {
+    fail "KWin did not start: $(tail -n 5 "$E2E_TMP/kwin.log")"
+    e2e_finish
+  }
 }
 
 # What the session's bus started by itself (the portals, the accessibility bus) is found by

@@ -28,24 +28,12 @@ hands open
 check "the test's hands on mutter" test "$HANDS_ANSWER" = opened
 start_foot term --maximized
 
-# start_app APP [settings lines...]: a copy of the program in a folder of its own, run in the
-# session; its dialog is answered with ANSWER (allow or cancel).
+# start_app APP [settings lines...]: the program started in the session, its dialog answered
+# with ANSWER (allow or cancel).
 start_app() {
-  local app=$1
-  shift
-  [ -x "$E2E_BUILD/$app" ] || missing "$E2E_BUILD/$app was not built"
-  APP_DIR=$E2E_TMP/$app
-  rm -rf "$APP_DIR"
-  as_user mkdir -p "$APP_DIR"
-  as_user cp "$E2E_BUILD/$app" "$APP_DIR/"
-  if [ $# -gt 0 ]; then printf '%s\r\n' "$@" | as_user tee "$APP_DIR/settings.ini" >/dev/null; fi
-  session_env "${DESKTOP_ENV[@]}"
-  (cd "$APP_DIR" && exec "${RUN_AS[@]}" env -i "${SESSION_ENV[@]}" "./$app") \
-    >"$E2E_TMP/$app.out" 2>&1 </dev/null &
-  APP_PID=$!
-  E2E_PIDS+=($APP_PID)
+  launch_app "$@"
   hands dialog "$ANSWER"
-  check "$app: the portal's dialog answered ($ANSWER)" test "$HANDS_ANSWER" = "dialog done"
+  check "$1: the portal's dialog answered ($ANSWER)" test "$HANDS_ANSWER" = "dialog done"
 }
 
 # origin FORM: the screen position of a pad's client area.

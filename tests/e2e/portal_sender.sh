@@ -16,6 +16,10 @@ drive() {
   DRIVE_STATUS=$?
   OUT=$(cat "$E2E_TMP/drive.out")
   ERR=$(cat "$E2E_TMP/drive.err")
+  if grep -qE 'Sanitizer|runtime error:' <<<"$ERR"; then
+    fail "sanitizer report from portal_drive $*:"
+    echo "$ERR"
+  fi
 }
 
 # Granted at once: layout, steps, the keys the portal must have been told.

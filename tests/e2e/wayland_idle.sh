@@ -51,6 +51,6 @@ check "after Sym the application now in front keeps the focus ($(focused_app))" 
 click $(at "$STRIP" $STRIP_KEY_1)
 wait_for 3 sh -c "[ \"\$(cat '$E2E_TMP/other.txt')\" = 1 ]"
 check "a strip key types into it (\"$(typed other)\", \"$(typed main)\")" \
-  [ "$(typed other)$(typed main)" = 1 ]
+  [ "$(typed other):$(typed main)" = 1: ]
 check "the program is still running" app_running
 e2e_finish

@@ -28,6 +28,11 @@ check_idle "faded and idle" 4
 
 # Tick work still happens at the tick: a closed Key Pad is made again, hidden.
 pad=$(visible_window_of FrmkeyPad)
+# xwininfo without a window would wait for a click on one.
+[ -n "$pad" ] || {
+  fail "no Key Pad is shown"
+  e2e_finish
+}
 read -r x y < <(xwininfo -id "$pad" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {print x, $NF}')
 w=$(xwininfo -id "$pad" | awk '/Width/ {print $NF}')
 xdotool mousemove $((x + w - 12)) $((y + 11)) click 1

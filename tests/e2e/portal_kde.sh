@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# On a headless KDE compositor (KWin on a virtual output) and its real desktop portal: the
+# pads are layer surfaces that leave the keyboard focus where it is, and the keys go through
+# the portal (granted without a dialog for the keyboard alone) into a native Wayland window
+# that logs them through the compositor's keymap. Both programs type, latch Shift, repeat,
+# and leave nothing held at the exit.
+# shellcheck source=portal_common.bash
+. "$(dirname "$0")/portal_common.bash"
+
+TWIPS=15
+FRAME=3
+CAPTION=21
+CAPTION_BAR=0A246A
+FRAME_FACE=D4D0C8
+"$PYTHON" -c 'import dbus' 2>/dev/null || skip "python3-dbus is not installed"
+[ -x /usr/lib/x86_64-linux-gnu/libexec/xdg-desktop-portal-kde ] || skip "xdg-desktop-portal-kde is not installed"
+for t in wl_key_logger kwin_pointer ppm_probe; do
+  [ -x "$E2E_BUILD/$t" ] || missing "$E2E_BUILD/$t was not built"
+done
+e2e_more_logs() {
+  echo "--- kwin.log" && grep -v "^kwin_xkbcommon" "$E2E_TMP/kwin.log" | tail -n 15
+  echo "--- bus.log" && grep -vi "activat" "$E2E_TMP/bus.log" | tail -n 15
+  echo "--- logger.err" && cat "$E2E_TMP/logger.err"
+  true
+}
+
+session_user
+start_kwin
+start_hands "$E2E_BUILD/kwin_pointer"
+spawn_user "$E2E_BUILD/wl_key_logger" >"$E2E_TMP/term.txt" 2>"$E2E_TMP/logger.err"
+E2E_PIDS+=($!)
+wait_for 20 grep -q '^focus' "$E2E_TMP/logger.err" || fail "the key logger got no focus"
+
+# shot: a screenshot to $SHOT; probe asks it.
+shot() {
+  SHOT=$E2E_TMP/shot.ppm
+  rm -f "$SHOT"
+  as_user "$PYTHON" "$E2E_SRC/tests/tools/kwin_shot.py" 1280 800 "$E2E_TMP/shot.tmp" &&
+    mv "$E2E_TMP/shot.tmp" "$SHOT"
+}
+probe() { "$E2E_BUILD/ppm_probe" "$SHOT" "$@"; }
+# find_strip: the strip's client origin to STRIP. Its caption bar lies above the screen: the
+# frame's face shows along its lower edge, below one row of keys and the frame.
+find_strip() {
+  local face
+  shot || return 1
+  face=$(probe box $FRAME_FACE 0 0 1280 120) || return 1
+  set -- $face
+  STRIP="$(($1 + FRAME)) $(($2 + $4 + 1 - FRAME - 615 / TWIPS))"
+}
+# find_pad: the client origin of the pad whose caption bar shows, to PAD.
+find_pad() {
+  local bar
+  shot || return 1
+  bar=$(probe box $CAPTION_BAR 0 120 1280 680) || return 1
+  set -- $bar
+  PAD="$1 $(($2 - FRAME + CAPTION))"
+}
+at() {
+  set -- $1 "$2" "$3" "$4" "$5"
+  echo $(($1 + ($3 + $5 / 2) / TWIPS)) $(($2 + ($4 + $6 / 2) / TWIPS))
+}
+click_key() { hands click $(at "${!1}" "${@:2}"); }
+hold() {
+  hands press $(at "$PAD" $(key_rect "$1" "$2"))
+  sleep "$3"
+  hands release
+  sleep 0.6
+}
+
+type_with() {
+  local app=$1 pad=$1/FrmkeyPad c
+  : >"$E2E_TMP/term.txt"
+  launch_app "$app" "autohidetime=-1" "symmode=False" "normaltrans=255"
+  wait_for 30 find_strip || fail "$app: no number strip on the screen"
+  check "$app: one line says the windows and the keys" \
+    grep -qx "$app: windows through Wayland, keys through the desktop portal" "$E2E_TMP/$app.out"
+  click_key STRIP $STRIP_MIN
+  wait_for 10 find_pad || fail "$app: Min did not show the Key Pad"
+  sleep 0.5
+  for c in H E L L O; do tap PAD "$pad" "$c"; done
+  tap PAD "$pad" Shift
+  tap PAD "$pad" A
+  wait_for 10 sh -c "[ \"\$(cat '$E2E_TMP/term.txt')\" = helloA ]"
+  check "$app: typed \"helloA\" into the Wayland window (got \"$(typed term)\")" \
+    test "$(typed term)" = helloA
+  check "$app: the window kept the focus through the clicks" \
+    test "$(tail -n 1 "$E2E_TMP/logger.err")" = focus
+  hold "$pad" B 1.2
+  wait_for 10 settled term b
+  check "$app: a held key repeats ($(count term b) b)" at_least term 4 b
+  # Expanded, the strip has moved.
+  find_strip || fail "$app: the strip is gone"
+  click_key STRIP $STRIP_EXIT
+  wait_for 15 sh -c "! kill -0 $APP_PID" || fail "$app: Exit did not end the program"
+  : >"$E2E_TMP/term.txt"
+  hands key 45 # x
+  wait_for 10 sh -c "[ -s '$E2E_TMP/term.txt' ]"
+  check "$app: no key held after the exit (got \"$(typed term)\")" test "$(typed term)" = x
+}
+
+type_with tastra3
+type_with tastra
+
+e2e_finish

@@ -1,0 +1,81 @@
+// The test's mouse and keys on KWin, through its fake-input protocol (granted to a test KWin started
+// with its permission checks off). Reads commands on stdin, one a line, and answers each:
+//   click X Y   -> "clicked"      press X Y -> "pressed"      release -> "released"
+//   key CODE    an evdev key pressed and released -> "key done"
+#include <linux/input-event-codes.h>
+#include <wayland-client.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "fake-input-client-protocol.h"
+
+namespace {
+
+org_kde_kwin_fake_input* fake = nullptr;
+
+void Global(void*, wl_registry* r, std::uint32_t name, const char* iface, std::uint32_t v) {
+  if (std::strcmp(iface, org_kde_kwin_fake_input_interface.name) == 0)
+    fake = static_cast<org_kde_kwin_fake_input*>(
+        wl_registry_bind(r, name, &org_kde_kwin_fake_input_interface, v < 4 ? v : 4));
+}
+void GlobalRemove(void*, wl_registry*, std::uint32_t) {}
+const wl_registry_listener kRegistry = {Global, GlobalRemove};
+
+void MoveTo(int x, int y) {
+  org_kde_kwin_fake_input_pointer_motion_absolute(fake, wl_fixed_from_int(x), wl_fixed_from_int(y));
+}
+void Button(bool down) {
+  org_kde_kwin_fake_input_button(
+      fake, BTN_LEFT, down ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
+}
+
+}  // namespace
+
+int main() {
+  wl_display* display = wl_display_connect(nullptr);
+  if (display == nullptr) {
+    std::fprintf(stderr, "kwin_pointer: no Wayland display\n");
+    return 1;
+  }
+  wl_registry_add_listener(wl_display_get_registry(display), &kRegistry, nullptr);
+  wl_display_roundtrip(display);
+  if (fake == nullptr) {
+    std::fprintf(stderr, "kwin_pointer: the compositor offers no fake input\n");
+    return 1;
+  }
+  org_kde_kwin_fake_input_authenticate(fake, "kwin_pointer", "end-to-end tests");
+  char line[128];
+  while (std::fgets(line, sizeof line, stdin) != nullptr) {
+    int x = 0, y = 0;
+    const char* answer = nullptr;
+    if (std::sscanf(line, "click %d %d", &x, &y) == 2) {
+      MoveTo(x, y);
+      Button(true);
+      Button(false);
+      answer = "clicked";
+    } else if (std::sscanf(line, "press %d %d", &x, &y) == 2) {
+      MoveTo(x, y);
+      Button(true);
+      answer = "pressed";
+    } else if (std::sscanf(line, "key %d", &x) == 1) {
+      org_kde_kwin_fake_input_keyboard_key(fake, static_cast<std::uint32_t>(x),
+                                           WL_KEYBOARD_KEY_STATE_PRESSED);
+      org_kde_kwin_fake_input_keyboard_key(fake, static_cast<std::uint32_t>(x),
+                                           WL_KEYBOARD_KEY_STATE_RELEASED);
+      answer = "key done";
+    } else if (std::strncmp(line, "release", 7) == 0) {
+      Button(false);
+      answer = "released";
+    } else {
+      answer = "unknown";
+    }
+    // Answered once KWin has read the requests.
+    wl_display_roundtrip(display);
+    std::printf("%s\n", answer);
+    std::fflush(stdout);
+  }
+  return 0;
+}
