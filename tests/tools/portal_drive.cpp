@@ -99,6 +99,7 @@ int main(int argc, char** argv) {
   auto session = platform::portal::PortalSession::Open("portal_drive", &why);
   if (!session) {
     std::fprintf(stderr, "portal_drive: %s\n", why.c_str());
+    xkb_keymap_unref(keymap);
     return 1;
   }
   session->Begin(wait);
