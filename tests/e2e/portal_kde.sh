@@ -77,6 +77,13 @@ type_with() {
     grep -qx "$app: windows through Wayland, keys through the desktop portal" "$E2E_TMP/$app.out"
   click_key STRIP $STRIP_MIN
   wait_for 10 find_pad || fail "$app: Min did not show the Key Pad"
+  # A layer surface above the window in front: its caption bar runs across the window's grey
+  # where the two overlap.
+  set -- $PAD $LOGGER_BOX
+  local bar=$(($2 + FRAME - CAPTION))
+  check "$app: the Key Pad (caption bar at $bar) shows over the window in front ($LOGGER_BOX)" \
+    sh -c "[ $bar -ge $4 ] && [ $bar -lt $(($4 + $6 - 10)) ] &&
+      '$E2E_BUILD/ppm_probe' '$SHOT' box $CAPTION_BAR $3 $bar $5 10"
   sleep 0.5
   for c in H E L L O; do tap PAD "$pad" "$c"; done
   tap PAD "$pad" Shift
@@ -99,6 +106,7 @@ type_with() {
   check "$app: no key held after the exit (got \"$(typed term)\")" test "$(typed term)" = x
 }
 
+shot && LOGGER_BOX=$(probe box 808080) || fail "the key logger's window does not show"
 type_with tastra3
 type_with tastra
 
