@@ -77,6 +77,10 @@ SystemBackend CreateSystemBackend(const std::string& appName) {
     std::unique_ptr<KeyOutput> keys = x11::CreateXTestKeys(*windows);
 #ifdef TASTRA_HAVE_PORTAL
     // GNOME: no layer shell and no virtual keyboard, but the desktop portal's remote control.
+    // A second copy ends as soon as it starts: it must not show the user the portal's dialog.
+    // Asking here claims the name for this copy, and the start-up's own question agrees.
+    if (!waylandWhy.empty() && windows->AnotherInstanceRunning(appName))
+      return {std::move(windows), std::move(keys)};
     if (!waylandWhy.empty()) {
       std::string portalWhy;
       if (auto portalKeys =

@@ -189,6 +189,7 @@ launch_app() {
   as_user cp "$E2E_BUILD/$app" "$APP_DIR/"
   if [ $# -gt 0 ]; then printf '%s\r\n' "$@" | as_user tee "$APP_DIR/settings.ini" >/dev/null; fi
   session_env "${DESKTOP_ENV[@]}"
+  fresh_output "$E2E_TMP/$app.out"
   (cd "$APP_DIR" && exec "${RUN_AS[@]}" env -i "${SESSION_ENV[@]}" "./$app") \
     >"$E2E_TMP/$app.out" 2>&1 </dev/null &
   APP_PID=$!
