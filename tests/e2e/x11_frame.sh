@@ -3,6 +3,7 @@
 # Key Pad's caption bar moves it (and the program knows where it went), its close box
 # unloads it while the program goes on.
 source "$(dirname "$0")/x11_common.bash"
+command -v import >/dev/null || skip "ImageMagick's import is not installed"
 
 KEYPAD=tastra3/FrmkeyPad
 start_display
@@ -19,6 +20,11 @@ check "the strip's window starts 20 pixels above the screen ($(position "$strip"
 expand_strip FrmkeyPad || fail "Min did not show the Key Pad"
 pad=$(visible_window_of FrmkeyPad)
 read -r x y < <(position "$pad")
+# Hidden since the start, the Key Pad gets its frame when it first shows.
+pixel() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}'; }
+caption_drawn() { [ "$(pixel $((x + 100)) $((y + 10)))" = "#0A246A" ]; }
+check "the Key Pad shown for the first time has its caption bar ($(pixel $((x + 100)) $((y + 10))))" \
+  wait_for 2 caption_drawn
 xdotool mousemove $((x + 100)) $((y + 10)) mousedown 1 sleep 0.1 mousemove $((x + 60)) $((y - 60)) \
   sleep 0.1 mousemove $((x + 0)) $((y - 140)) sleep 0.1 mouseup 1
 position_is() { [ "$(position "$1")" = "$2" ]; }
