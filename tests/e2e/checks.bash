@@ -185,3 +185,36 @@ app_running() { kill -0 "$APP_PID" 2>/dev/null; }
 # The strip's buttons, as designed.
 STRIP_EXIT=$(key_rect tastra3/frmTastra Exit)
 STRIP_MIN=$(key_rect tastra3/frmTastra Min)
+
+# centre_of X Y LEFT TOP WIDTH HEIGHT: the screen pixel in the middle of a control whose
+# rectangle (twips, from layout_dump) lies in a client area at pixel X, Y.
+centre_of() { echo $(($1 + ($3 + $5 / 2) / TWIPS)) $(($2 + ($4 + $6 / 2) / TWIPS)); }
+
+# x_origin FORM: the screen position of an X window's client area, frame and caption bar
+# left out (the ghost button has neither).
+x_origin() {
+  local id framed=1
+  id=$(xdotool search --onlyvisible --classname "$1" | head -n1)
+  [ -n "$id" ] || return 1
+  [ "$1" = frmGhostButton ] && framed=0
+  xwininfo -id "$id" | awk -v f=$framed '
+    /Absolute upper-left X/ {x = $NF}
+    /Absolute upper-left Y/ {y = $NF}
+    END {print x + f * 3, y + f * 21}'
+}
+
+# e2e_user: as root, the programs and their compositor run as an unprivileged user of the
+# tests' own (RUN_AS, the prefix as_user puts before a command), owning the scratch folder.
+e2e_user() {
+  RUN_AS=()
+  if [ "$(id -u)" -eq 0 ]; then
+    local user=tastra-e2e
+    # Another test may be making it at the same moment.
+    id "$user" >/dev/null 2>&1 ||
+      useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin \
+        "$user" 2>/dev/null || id "$user" >/dev/null 2>&1 || skip "cannot create the user $user"
+    RUN_AS=(setpriv --reuid="$user" --regid="$user" --clear-groups)
+    chown "$user" "$E2E_TMP"
+  fi
+  chmod 755 "$E2E_TMP"
+}

@@ -69,17 +69,7 @@ portal_keys() { grep -E '^(key|keysym|Close)' "$E2E_TMP/portal.log" | tr '\n' ',
 # unprivileged user (compositors refuse or misbehave as root), with nothing of the caller's
 # environment but what session_env lists.
 session_user() {
-  RUN_AS=()
-  if [ "$(id -u)" -eq 0 ]; then
-    local user=tastra-e2e
-    # Another test may be making it at the same moment.
-    id "$user" >/dev/null 2>&1 ||
-      useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin \
-        "$user" 2>/dev/null || id "$user" >/dev/null 2>&1 || skip "cannot create the user $user"
-    RUN_AS=(setpriv --reuid="$user" --regid="$user" --clear-groups)
-    chown "$user" "$E2E_TMP"
-  fi
-  chmod 755 "$E2E_TMP"
+  e2e_user
   as_user mkdir -m 700 "$E2E_TMP/run" "$E2E_TMP/home"
 }
 session_env() {

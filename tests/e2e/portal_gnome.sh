@@ -36,23 +36,11 @@ start_app() {
   check "$1: the portal's dialog answered ($ANSWER)" test "$HANDS_ANSWER" = "dialog done"
 }
 
-# origin FORM: the screen position of a pad's client area.
-origin() {
-  local id framed=1
-  id=$(xdotool search --onlyvisible --classname "$1" | head -n1)
-  [ -n "$id" ] || return 1
-  [ "$1" = frmGhostButton ] && framed=0
-  xwininfo -id "$id" | awk -v f=$framed '
-    /Absolute upper-left X/ {x = $NF}
-    /Absolute upper-left Y/ {y = $NF}
-    END {print x + f * 3, y + f * 21}'
-}
 # at FORM LEFT TOP WIDTH HEIGHT: the screen pixel in the middle of a control.
 at() {
   local o
-  o=$(origin "$1") || return 1
-  set -- $o "$2" "$3" "$4" "$5"
-  echo $(($1 + ($3 + $5 / 2) / TWIPS)) $(($2 + ($4 + $6 / 2) / TWIPS))
+  o=$(x_origin "$1") || return 1
+  centre_of $o "$2" "$3" "$4" "$5"
 }
 click_key() {
   local p

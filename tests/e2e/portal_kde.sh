@@ -56,10 +56,8 @@ find_pad() {
   set -- $bar
   PAD="$1 $(($2 - FRAME + CAPTION))"
 }
-at() {
-  set -- $1 "$2" "$3" "$4" "$5"
-  echo $(($1 + ($3 + $5 / 2) / TWIPS)) $(($2 + ($4 + $6 / 2) / TWIPS))
-}
+# at "X Y" LEFT TOP WIDTH HEIGHT: the middle of a control of the pad at X, Y.
+at() { centre_of $1 "$2" "$3" "$4" "$5"; }
 click_key() { hands click $(at "${!1}" "${@:2}"); }
 hold() {
   hands press $(at "$PAD" $(key_rect "$1" "$2"))

@@ -50,17 +50,7 @@ start_sway() {
   done
   # Without the Wayland development packages the executables are built for X11 alone.
   [ -x "$E2E_BUILD/wl_pointer_device" ] || skip "the build has no Wayland backend"
-  RUN_AS=()
-  if [ "$(id -u)" -eq 0 ]; then
-    local user=tastra-e2e
-    # Another test may be making it at the same moment.
-    id "$user" >/dev/null 2>&1 ||
-      useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin \
-        "$user" 2>/dev/null || id "$user" >/dev/null 2>&1 || skip "cannot create the user $user"
-    RUN_AS=(setpriv --reuid="$user" --regid="$user" --clear-groups)
-    chown "$user" "$E2E_TMP"
-  fi
-  chmod 755 "$E2E_TMP"
+  e2e_user
   as_user mkdir -m 700 "$E2E_TMP/run"
   cat >"$E2E_TMP/sway.config" <<'EOF'
 xwayland disable
@@ -210,10 +200,7 @@ press() {
 }
 
 # at ORIGIN LEFT TOP WIDTH HEIGHT: the pixel in the middle of a control's rectangle in twips.
-at() {
-  set -- $1 "$2" "$3" "$4" "$5"
-  echo $(($1 + ($3 + $5 / 2) / TWIPS)) $(($2 + ($4 + $6 / 2) / TWIPS))
-}
+at() { centre_of $1 "$2" "$3" "$4" "$5"; }
 
 # click_key ORIGIN LEFT TOP WIDTH HEIGHT: what tap (checks.bash) clicks with.
 click_key() { click $(at "$@"); }

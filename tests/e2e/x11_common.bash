@@ -111,32 +111,20 @@ window_of() { xdotool search --classname "$1" | head -n1; }
 visible_window_of() { xdotool search --onlyvisible --classname "$1" | head -n1; }
 
 # origin FORM: the screen position of the form's client area.
-origin() {
-  local id framed=1
-  id=$(visible_window_of "$1")
-  [ -n "$id" ] || return 1
-  [ "$1" = frmGhostButton ] && framed=0
-  xwininfo -id "$id" | awk -v f=$framed '
-    /Absolute upper-left X/ {x = $NF}
-    /Absolute upper-left Y/ {y = $NF}
-    END {print x + f * 3, y + f * 21}'
-}
+origin() { x_origin "$1"; }
 
 # click_twips FORM LEFT TOP WIDTH HEIGHT: a click in the middle of a control's rectangle.
 click_twips() {
   local o
   o=$(origin "$1") || return 1
-  set -- $o "$2" "$3" "$4" "$5"
-  xdotool mousemove $(($1 + ($3 + $5 / 2) / TWIPS)) $(($2 + ($4 + $6 / 2) / TWIPS)) click 1
+  xdotool mousemove $(centre_of $o "$2" "$3" "$4" "$5") click 1
 }
 
 # press_twips FORM LEFT TOP WIDTH HEIGHT SECONDS: a press held for a while.
 press_twips() {
   local o
   o=$(origin "$1") || return 1
-  set -- $o "$2" "$3" "$4" "$5" "$6"
-  xdotool mousemove $(($1 + ($3 + $5 / 2) / TWIPS)) $(($2 + ($4 + $6 / 2) / TWIPS)) \
-    mousedown 1 sleep "$7" mouseup 1
+  xdotool mousemove $(centre_of $o "$2" "$3" "$4" "$5") mousedown 1 sleep "$6" mouseup 1
 }
 
 # click_key FORM LEFT TOP WIDTH HEIGHT: what tap (checks.bash) clicks with.

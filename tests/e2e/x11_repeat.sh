@@ -25,9 +25,7 @@ sleep 1
 check "nothing after the release ($(count rep z))" [ "$(count rep z)" -eq "$n" ]
 
 o=$(origin FrmkeyPad)
-set -- $(key_rect $KEYPAD X)
-xdotool mousemove $((${o% *} + ($1 + $3 / 2) / TWIPS)) $((${o#* } + ($2 + $4 / 2) / TWIPS)) \
-  click --repeat 2 --delay 120 1
+xdotool mousemove $(centre_of $o $(key_rect $KEYPAD X)) click --repeat 2 --delay 120 1
 wait_for 3 at_least rep 2 x
 sleep 0.5
 check "a double tap types x twice ($(count rep x))" [ "$(count rep x)" -eq 2 ]

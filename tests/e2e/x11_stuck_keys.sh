@@ -31,8 +31,7 @@ start_latched() {
 hold_key() {
   local o r
   o=$(origin FrmkeyPad) && r=$(key_rect "$1" "$2") || return 1
-  set -- $o $r
-  xdotool mousemove $(($1 + ($3 + $5 / 2) / TWIPS)) $(($2 + ($4 + $6 / 2) / TWIPS)) mousedown 1
+  xdotool mousemove $(centre_of $o $r) mousedown 1
 }
 
 # ends_within SECONDS: the program has ended by then, to a twentieth of a second.
