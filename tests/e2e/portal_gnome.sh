@@ -33,7 +33,7 @@ start_foot term --maximized
 start_app() {
   launch_app "$@"
   hands dialog "$ANSWER"
-  check "$1: the portal's dialog answered ($ANSWER)" test "$HANDS_ANSWER" = "dialog done"
+  check "$1: the portal's dialog answered ($ANSWER: $HANDS_ANSWER)" test "$HANDS_ANSWER" = "dialog done"
 }
 
 # at FORM LEFT TOP WIDTH HEIGHT: the screen pixel in the middle of a control.
@@ -71,6 +71,8 @@ type_with() {
   ANSWER=allow start_app "$app" "autohidetime=-1" "symmode=False"
   wait_for 60 xdotool search --onlyvisible --classname frmTastra >/dev/null ||
     fail "$app: no number strip after the dialog"
+  # Only what the pads type counts, not a key of the dialog's answer that reached the terminal.
+  : >"$E2E_TMP/term.txt"
   check "$app: one line says the windows and the keys" \
     grep -qx "$app: windows through X11 (XWayland), keys through the desktop portal" \
     "$E2E_TMP/$app.out"

@@ -46,6 +46,12 @@ class Hands:
         self.session.NotifyKeyboardKeysym(dbus.UInt32(keysym), False)
         time.sleep(0.05)
 
+    def chord(self, modifier, keysym):
+        self.session.NotifyKeyboardKeysym(dbus.UInt32(modifier), True)
+        self.tap(keysym)
+        self.session.NotifyKeyboardKeysym(dbus.UInt32(modifier), False)
+        time.sleep(0.05)
+
     def press(self, x, y):
         # Relative motion only: first to the top-left corner, then to the point.
         self.session.NotifyPointerMotionRelative(-10000.0, -10000.0)
@@ -71,6 +77,24 @@ def find_dialog():
     return None
 
 
+def is_active(window):
+    try:
+        return window.get_state_set().contains(Atspi.StateType.ACTIVE)
+    except Exception:  # the window went while it was asked
+        return False
+
+
+def dialog_gone():
+    dialog = find_dialog()
+    if dialog is None:
+        return True
+    try:
+        states = dialog.get_state_set()
+    except Exception:  # the window went while it was asked
+        return True
+    return states.contains(Atspi.StateType.DEFUNCT) or not states.contains(Atspi.StateType.SHOWING)
+
+
 def find_role(node, role, depth=0):
     if node is None or depth > 30:
         return []
@@ -88,6 +112,14 @@ def wait_until(seconds, test):
             return got
         time.sleep(0.2)
     return None
+
+
+def retry(send, taken, tries=6):
+    for _ in range(tries):
+        send()
+        if wait_until(4, taken):
+            return True
+    return False
 
 
 def share_enabled(dialog):
@@ -112,18 +144,18 @@ def main():
                 if dialog is None:
                     answer("dialog missing")
                     continue
+                # A key sent before the dialog has the keyboard focus goes elsewhere: wait
+                # for it to be active, then send each step again until the dialog took it.
+                wait_until(10, lambda: is_active(dialog))
                 if words[1] == "allow":
                     # The switch has the focus first; Share waits until it is on.
-                    hands.tap(XK_space)
-                    if not wait_until(10, lambda: share_enabled(dialog)):
+                    if not retry(lambda: hands.tap(XK_space), lambda: share_enabled(dialog)):
                         answer("dialog share stays off")
                         continue
-                    hands.session.NotifyKeyboardKeysym(dbus.UInt32(XK_Alt_L), True)
-                    hands.tap(XK_s)
-                    hands.session.NotifyKeyboardKeysym(dbus.UInt32(XK_Alt_L), False)
+                    ok = retry(lambda: hands.chord(XK_Alt_L, XK_s), dialog_gone)
                 else:
-                    hands.tap(XK_Escape)
-                answer("dialog done")
+                    ok = retry(lambda: hands.tap(XK_Escape), dialog_gone)
+                answer("dialog done" if ok else "dialog stays open")
             elif words[0] == "click":
                 hands.press(int(words[1]), int(words[2]))
                 time.sleep(0.05)
