@@ -16,6 +16,7 @@
 #include "core/common.h"
 #include "core/pad_forms.h"
 #include "core/pad_state.h"
+#include "runtime/convert.h"
 #include "runtime/runtime.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/scoped_env.h"
@@ -529,6 +530,55 @@ TEST_F(SettingsFile, AbsentOrUnreadableFileChangesNothing) {
   fs::create_directory(File());
   LoadSettings(File());
   EXPECT_EQ(SettingsText(), Expected("", {{"ghosttrans", "42"}}, false));
+}
+
+// The settings after the eleven: each only where the file had it, in a fixed order, its value
+// validated like the others'.
+TEST_F(SettingsFile, OptionalKeysAreWrittenBackOnlyWhereTheFileHadThem) {
+  struct Case {
+    const char* file;
+    const char* written;  // after the eleven
+  } cases[] = {
+      {"autotrans=9", ""},
+      {"SCALE=1.5\r\ndwelltime=800", "scale=1.5\r\ndwelltime=800\r\n"},
+      {"clicksound=1\r\ntrayicon=true", "trayicon=True\r\nclicksound=True\r\n"},
+      {"monitor= HDMI-1 ", "monitor=HDMI-1\r\n"},
+      {"monitor=", "monitor=\r\n"},
+      {"scale=7\r\nscanmode=3\r\nscantime=5\r\ndwelltime=-1",
+       "scale=1\r\ndwelltime=0\r\nscanmode=0\r\nscantime=1000\r\n"},
+      {"scale=&H2", "scale=2\r\n"},
+      // As for every key, a value that cannot be read stops reading there.
+      {"dwelltime=500\r\nscale=big\r\nclicksound=1", "dwelltime=500\r\n"},
+  };
+  for (const Case& c : cases) {
+    Load(c.file);
+    ValidateSettings();
+    const std::string text = SettingsText();
+    const std::string eleven = "keypadcolnum=2\r\n";
+    const std::size_t at = text.find(eleven);
+    ASSERT_NE(at, std::string::npos) << c.file;
+    EXPECT_EQ(text.substr(at + eleven.size()), c.written) << c.file;
+  }
+}
+
+TEST_F(SettingsFile, AFractionIsReadAndWrittenAsTheUsersLocaleWritesIt) {
+  platform::NumberFormat comma;
+  comma.decimalSeparator = ",";
+  comma.groupSeparator = ".";
+  EXPECT_DOUBLE_EQ(platform::CDblText("1,25", comma), 1.25);
+  EXPECT_EQ(platform::StrDouble(1.25, comma), "1,25");
+  EXPECT_EQ(platform::StrDouble(0.1, platform::NumberFormat{}), "0.1");
+  EXPECT_EQ(platform::StrDouble(3, comma), "3");
+  EXPECT_THROW(platform::CDblText("1e999", platform::NumberFormat{}), platform::RuntimeError);
+}
+
+TEST_F(SettingsFile, KeepSettingHasAnOptionalKeyWritten) {
+  Load("autotrans=9");
+  EXPECT_FALSE(SettingInFile("rememberplace"));
+  padState.rememberPlace = -1;
+  KeepSetting("rememberplace");
+  EXPECT_TRUE(SettingInFile("rememberplace"));
+  EXPECT_TRUE(SettingsText().ends_with("keypadcolnum=0\r\nrememberplace=True\r\n"));
 }
 
 TEST_F(SettingsFile, SplitAtFirst) {
