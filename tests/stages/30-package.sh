@@ -246,7 +246,7 @@ DESTDIR=$scratch/libexec cmake --install "$build" --prefix /usr >/dev/null
 libexec=$scratch/libexec/usr/libexec/tastra/bin
 check "-DCMAKE_INSTALL_BINDIR=libexec/tastra/bin puts the programs there" \
   test -x "$libexec/tastra3" -a -x "$libexec/tastra" -a ! -e "$scratch/libexec/usr/bin"
-run_installed tastra3 "$libexec" "tastra3 in libexec/tastra/bin"
+[ -x "$libexec/tastra3" ] && run_installed tastra3 "$libexec" "tastra3 in libexec/tastra/bin"
 
 # ---------------------------------------------------------------- the Windows .zip
 if [ -f "$root/cmake/mingw-w64.cmake" ] && command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
