@@ -59,11 +59,12 @@ void KeymapKeys::ReadLevels() {
         xkb_mod_mask_t masks[16];
         const std::size_t n = xkb_keymap_key_get_mods_for_level(keymap_, kc, group, level, masks, 16);
         for (std::size_t i = 0; i < n; ++i) typeMods |= masks[i];
-        if (xkb_keymap_key_get_syms_by_level(keymap_, kc, group, level, &syms) != 1) continue;
+        // A level of no symbol, or of several, types nothing here but still takes its sets.
+        const xkb_keysym_t sym =
+            xkb_keymap_key_get_syms_by_level(keymap_, kc, group, level, &syms) == 1 ? syms[0] : 0;
         for (std::size_t i = 0; i < n; ++i)
           found.push_back({static_cast<int>(kc) - kEvdevOffset, g, groups,
-                           static_cast<int>(level), syms[0], xkb_keysym_to_utf32(syms[0]),
-                           masks[i], 0});
+                           static_cast<int>(level), sym, xkb_keysym_to_utf32(sym), masks[i], 0});
       }
       // The type's modifiers are those its levels are picked by.
       for (auto& l : found) l.typeMods = typeMods;

@@ -19,25 +19,51 @@ bool Types(const KeyLevel& l, std::uint32_t keysym, std::uint32_t character, boo
   return byCharacter ? character >= 0x20 && l.character == character : l.keysym == keysym;
 }
 
+// The level a key's group gives for the modifiers its type reads: the one a level's set
+// matches, else the first.
+int LevelFor(const KeyLevel* begin, const KeyLevel* end, std::uint32_t mods) {
+  for (const KeyLevel* l = begin; l != end; ++l)
+    if (l->mods == mods) return l->level;
+  return 0;
+}
+
+bool LevelTypes(const KeyLevel* begin, const KeyLevel* end, int level, std::uint32_t keysym,
+                std::uint32_t character, bool byCharacter) {
+  for (const KeyLevel* l = begin; l != end; ++l)
+    if (l->level == level && Types(*l, keysym, character, byCharacter)) return true;
+  return false;
+}
+
 // The chord that gets the key's level with the fewest modifiers changed, then the plainest
-// level; the exact keysym before another one typing the same character.
+// level; the exact keysym before another one typing the same character. Only Shift and AltGr
+// can be pressed, and only what the program holds can go up: a lock stays as it is.
 std::optional<Chord> Cheapest(const KeyTable& t, std::uint32_t keysym, std::uint32_t character,
                               int group, const TypingState& s) {
   const std::uint32_t pressable = t.shift | t.level3;
   for (bool byCharacter : {false, true}) {
     std::optional<Chord> best;
     int bestCost = INT_MAX;
-    for (const KeyLevel& l : t.levels) {
-      if (l.group != GroupOfKey(group, l.groups) || !Types(l, keysym, character, byCharacter))
-        continue;
-      const std::uint32_t now = s.mods & l.typeMods;
-      const std::uint32_t press = l.mods & ~now, lift = now & ~l.mods;
-      // A lock, or a modifier the user holds, cannot be changed for the key.
-      if ((press & ~pressable) != 0 || (lift & ~s.liftable) != 0) continue;
-      const int cost = (std::popcount(press) + std::popcount(lift)) * 256 + l.level;
-      if (cost >= bestCost) continue;
-      bestCost = cost;
-      best = Chord{l.keycode, press, lift};
+    for (auto run = t.levels.begin(); run != t.levels.end();) {
+      auto next = run;
+      while (next != t.levels.end() && next->keycode == run->keycode && next->group == run->group)
+        ++next;
+      const KeyLevel* begin = &*run;
+      const KeyLevel* end = begin + (next - run);
+      run = next;
+      if (begin->group != GroupOfKey(group, begin->groups)) continue;
+      const std::uint32_t now = s.mods & begin->typeMods;
+      const std::uint32_t changeable =
+          ((pressable & ~now) | (s.liftable & now)) & begin->typeMods;
+      // Every way of changing those bits, none first.
+      for (std::uint32_t change = 0;; change = (change - changeable) & changeable) {
+        const int level = LevelFor(begin, end, now ^ change);
+        const int cost = std::popcount(change) * 256 + level;
+        if (cost < bestCost && LevelTypes(begin, end, level, keysym, character, byCharacter)) {
+          bestCost = cost;
+          best = Chord{begin->keycode, change & ~now, change & now};
+        }
+        if (change == changeable) break;
+      }
     }
     if (best) return best;
   }
