@@ -29,4 +29,12 @@ xdotool mousemove $(centre_of $o $(key_rect $KEYPAD X)) click --repeat 2 --delay
 wait_for 3 at_least rep 2 x
 sleep 0.5
 check "a double tap types x twice ($(count rep x))" [ "$(count rep x)" -eq 2 ]
+
+# Caps Lock on: the key typed again types what the key typed.
+tap FrmkeyPad $KEYPAD CapsLock
+xdotool mousemove $(centre_of $o $(key_rect $KEYPAD Q)) click --repeat 2 --delay 120 1
+wait_for 3 at_least rep 2 Q
+sleep 0.5
+tap FrmkeyPad $KEYPAD CapsLock
+check "with Caps Lock a double tap on q types QQ ($(count rep Qq))" [ "$(count rep Q)-$(count rep q)" = 2-0 ]
 e2e_finish
