@@ -296,14 +296,10 @@ LRESULT Win32Backend::HandleMessage(Win32Window& win, UINT msg, WPARAM wParam, L
                                         : 0);
       return 0;
     case WM_CAPTURECHANGED:
-      // Another window took the pointer while a key was held: the release would never come
-      // and the key would repeat for ever.
+      // Another window took the pointer while a key was held, or the system cancelled the mode
+      // for a dialog of its own (DefWindowProc's WM_CANCELMODE lets the capture go): the
+      // release would never come and the key would repeat for ever.
       CancelTouch(win);
-      return 0;
-    case WM_CANCELMODE:
-      // A dialog or a menu of the system's comes up: what the pointer holds ends here.
-      CancelTouch(win);
-      if (::GetCapture() == h) ::ReleaseCapture();
       return 0;
     case WM_NCLBUTTONDOWN:
       // HACK: Wine's DefWindowProc activates a window whose caption is pressed, no-activate
