@@ -384,6 +384,51 @@ TEST_F(SettingsFile, CommentsNeverTakeTheFileWrittenPastWhatIsRead) {
   EXPECT_FALSE(fs::exists(File() + ".bak.2"));
 }
 
+// At the edge: comments that make the file written exactly 1 MiB are all kept; one byte
+// more and the last is left out. Either file reads back whole, to its last setting.
+TEST_F(SettingsFile, TheCommentsKeptEndExactlyAt1MiB) {
+  const std::string title = platform::App::Title() + ": ";
+  const std::size_t mib = 1024 * 1024;
+  for (const std::size_t over : {0, 1}) {
+    SCOPED_TRACE(over == 0 ? "exactly 1 MiB" : "one byte more");
+    ResetPadState();
+    padState.keypadColNum = 7;
+    // Written: the comments, the empty line and the settings, then the writer's line end.
+    const std::string settings = SettingsText();
+    std::string comments;
+    while (mib + over - settings.size() - 2 - comments.size() > 2048)
+      comments += "'" + std::string(1021, 'c') + "\r\n";
+    const std::string last =
+        "'" + std::string(mib + over - settings.size() - 2 - comments.size() - 3, 'z') + "\r\n";
+    comments += last;
+    WriteFileBytes(File(), comments + settings);
+    ResetPadState();
+    ::testing::internal::CaptureStderr();
+    LoadSettings(File());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    ::testing::internal::CaptureStderr();
+    SaveSettings(File());
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    const std::string written = ReadFileBytes(File());
+    if (over == 0) {
+      EXPECT_EQ(said, "");
+      EXPECT_EQ(written.size(), mib);
+      EXPECT_EQ(written, comments + settings + "\r\n");
+    } else {
+      EXPECT_EQ(said, title + File() + " would be past what is read back (1 MiB) with every " +
+                          "comment: the last are left out, and all are kept in " + File() +
+                          ".bak\n");
+      EXPECT_EQ(written, comments.substr(0, comments.size() - last.size()) + settings + "\r\n");
+    }
+    ResetPadState();
+    ::testing::internal::CaptureStderr();
+    LoadSettings(File());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(padState.keypadColNum, 7);
+    fs::remove(File() + ".bak");
+  }
+}
+
 #ifdef __linux__
 // A read that fails part-way is no end of the file: reading stops there, as at a value that
 // cannot be read, with the reason; the file, which cannot be kept, is not replaced. Reading
