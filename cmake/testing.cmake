@@ -106,6 +106,15 @@ if(NOT CMAKE_CROSSCOMPILING AND NOT WIN32)
            ${CMAKE_CURRENT_SOURCE_DIR})
 endif()
 
+# What ./test makes of the tests CTest did not run.
+if(NOT CMAKE_CROSSCOMPILING)
+  find_package(Python3 COMPONENTS Interpreter)
+  if(Python3_FOUND)
+    add_test(NAME skipped_tests COMMAND ${Python3_EXECUTABLE}
+             ${CMAKE_CURRENT_SOURCE_DIR}/tests/scripts/skipped_tests_test.py)
+  endif()
+endif()
+
 # The Win32 backend against the real window system. Under Wine it needs a display, so the
 # cross build runs it from tests/e2e/wine_backend.sh.
 if(TASTRA_BACKEND STREQUAL "win32")

@@ -31,6 +31,19 @@ struct PadState {
   std::int16_t autoHideMode = 0;
   std::int16_t keypadRowNum = 0;
   std::int16_t keypadColNum = 0;
+  // Settings beside those above, each optional: a file without one gives today's program,
+  // and one is written back only where the file had it or the program asked for it
+  // (KeepSetting).
+  std::int16_t trayIcon = 0;  // flag -1/0
+  std::int16_t autoShow = 0;  // flag -1/0
+  double scale = 1;
+  std::string monitor;  // an output's name or number; empty: the screen the pads use today
+  std::int16_t rememberPlace = 0;  // flag -1/0
+  std::int32_t dwellTime = 0;  // milliseconds; 0 off
+  std::int16_t scanMode = 0;  // 0 off, 1 one switch, 2 two switches
+  std::int32_t scanTime = 1000;  // milliseconds a step
+  std::int16_t clickSound = 0;  // flag -1/0
+  std::uint32_t optionalSettingsKept = 0;  // one bit an optional key, in the file's order
   std::string settingsComments;
   // The settings file whose reading stopped before its end; empty when the whole file was
   // read. Its bytes are kept beside it before a save replaces it.

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -17,20 +18,22 @@ namespace tastra {
 
 namespace {
 
-enum class Kind { kLong, kInt, kBool };
+enum class Kind { kLong, kInt, kBool, kDouble, kText };
 
 struct Setting {
   const char* key;
   Kind kind;
-  std::int32_t PadState::*longField;
-  std::int16_t PadState::*intField;
+  std::int32_t PadState::*longField = nullptr;
+  std::int16_t PadState::*intField = nullptr;
+  double PadState::*doubleField = nullptr;
+  std::string PadState::*textField = nullptr;
 };
 
 // The order is that of the file written.
 const Setting kSettings[] = {
-    {"keybgdcolor", Kind::kLong, &PadState::keyBgdColor, nullptr},
-    {"keyfgdcolor", Kind::kLong, &PadState::keyFgdColor, nullptr},
-    {"keyfgdpressedcolor", Kind::kLong, &PadState::keyFgdPressedColor, nullptr},
+    {"keybgdcolor", Kind::kLong, &PadState::keyBgdColor},
+    {"keyfgdcolor", Kind::kLong, &PadState::keyFgdColor},
+    {"keyfgdpressedcolor", Kind::kLong, &PadState::keyFgdPressedColor},
     {"normaltrans", Kind::kInt, nullptr, &PadState::normalTrans},
     {"ghosttrans", Kind::kInt, nullptr, &PadState::ghostTrans},
     {"autotrans", Kind::kInt, nullptr, &PadState::autoTrans},
@@ -41,6 +44,25 @@ const Setting kSettings[] = {
     {"keypadcolnum", Kind::kInt, nullptr, &PadState::keypadColNum},
 };
 
+// Written after the others, each only while its bit in optionalSettingsKept is set; a new
+// one goes at the end, so that the bits of the others stay.
+const Setting kOptionalSettings[] = {
+    {"trayicon", Kind::kBool, nullptr, &PadState::trayIcon},
+    {"autoshow", Kind::kBool, nullptr, &PadState::autoShow},
+    {"scale", Kind::kDouble, nullptr, nullptr, &PadState::scale},
+    {"monitor", Kind::kText, nullptr, nullptr, nullptr, &PadState::monitor},
+    {"rememberplace", Kind::kBool, nullptr, &PadState::rememberPlace},
+    {"dwelltime", Kind::kLong, &PadState::dwellTime},
+    {"scanmode", Kind::kInt, nullptr, &PadState::scanMode},
+    {"scantime", Kind::kLong, &PadState::scanTime},
+    {"clicksound", Kind::kBool, nullptr, &PadState::clickSound},
+};
+static_assert(std::size(kOptionalSettings) <= 32, "optionalSettingsKept has 32 bits");
+
+std::uint32_t OptionalBit(const Setting& s) {
+  return std::uint32_t{1} << (&s - kOptionalSettings);
+}
+
 bool IsComment(const std::string& line) {
   return (!line.empty() && (line[0] == '\'' || line[0] == '*')) || line.starts_with("//");
 }
@@ -49,6 +71,12 @@ std::string LowerAscii(std::string s) {
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return s;
+}
+
+std::string Trimmed(const std::string& s) {
+  const std::size_t first = s.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  return s.substr(first, s.find_last_not_of(" \t") - first + 1);
 }
 
 // Raises the conversion's error when the value does not fit the field.
@@ -63,11 +91,21 @@ void Store(const Setting& s, const std::string& value, const platform::NumberFor
     case Kind::kBool:
       padState.*s.intField = platform::CBoolText(value, format) ? -1 : 0;
       break;
+    case Kind::kDouble:
+      padState.*s.doubleField = platform::CDblText(value, format);
+      break;
+    case Kind::kText:
+      padState.*s.textField = Trimmed(value);
+      break;
   }
 }
 
 std::string Written(const Setting& s) {
   switch (s.kind) {
+    case Kind::kDouble:
+      return platform::StrDouble(padState.*s.doubleField, platform::UserNumberFormat());
+    case Kind::kText:
+      return padState.*s.textField;
     case Kind::kLong:
       return platform::Str(padState.*s.longField);
     case Kind::kInt:
@@ -85,15 +123,22 @@ bool ReadLine(std::string line, const platform::NumberFormat& format) {
     return true;
   }
   const std::string key = LowerAscii(SplitAtFirst(line, '='));
-  for (const Setting& s : kSettings) {
-    if (key != s.key) continue;
-    try {
-      Store(s, line, format);
-    } catch (const platform::RuntimeError&) {
-      return false;
+  const Setting* found = nullptr;
+  for (const Setting& s : kSettings)
+    if (key == s.key) found = &s;
+  bool optional = false;
+  for (const Setting& s : kOptionalSettings)
+    if (key == s.key) {
+      found = &s;
+      optional = true;
     }
-    return true;
+  if (found == nullptr) return true;
+  try {
+    Store(*found, line, format);
+  } catch (const platform::RuntimeError&) {
+    return false;
   }
+  if (optional) padState.optionalSettingsKept |= OptionalBit(*found);
   return true;
 }
 
@@ -157,6 +202,23 @@ void ValidateSettings() {
   alpha(p.autoTrans, 1);
   if (p.keypadRowNum <= 0) p.keypadRowNum = 4;
   if (p.keypadColNum <= 0) p.keypadColNum = 2;
+  // NaN fails the comparison too.
+  if (!(p.scale >= 0.5 && p.scale <= 3)) p.scale = 1;
+  if (p.dwellTime < 0) p.dwellTime = 0;
+  if (p.scanMode < 0 || p.scanMode > 2) p.scanMode = 0;
+  // A step shorter than this cannot be followed, nor picked with a switch.
+  if (p.scanTime < 100) p.scanTime = 1000;
+}
+
+void KeepSetting(std::string_view key) {
+  for (const Setting& s : kOptionalSettings)
+    if (key == s.key) padState.optionalSettingsKept |= OptionalBit(s);
+}
+
+bool SettingInFile(std::string_view key) {
+  for (const Setting& s : kOptionalSettings)
+    if (key == s.key) return (padState.optionalSettingsKept & OptionalBit(s)) != 0;
+  return false;
 }
 
 namespace {
@@ -165,6 +227,9 @@ namespace {
 std::string SettingLines() {
   std::string text;
   for (const Setting& s : kSettings) text += std::string(s.key) + "=" + Written(s) + "\r\n";
+  for (const Setting& s : kOptionalSettings)
+    if ((padState.optionalSettingsKept & OptionalBit(s)) != 0)
+      text += std::string(s.key) + "=" + Written(s) + "\r\n";
   return text;
 }
 

@@ -54,6 +54,9 @@ void CheckRanges() {
     Fail("alpha level outside 1..255");
   if (p.symMode != 0 && p.symMode != -1) Fail("symMode not -1/0");
   if (p.keypadRowNum < 1 || p.keypadColNum < 1) Fail("zone grid below 1");
+  if (!(p.scale >= 0.5 && p.scale <= 3)) Fail("scale outside 0.5..3");
+  if (p.dwellTime < 0 || p.scanMode < 0 || p.scanMode > 2 || p.scanTime < 100)
+    Fail("dwell or scanning outside its range");
   if (p.keyBgdColor == 0 && (p.keyFgdColor == 0 || p.keyFgdPressedColor == 0))
     Fail("legend colours not defaulted on a black background");
   // Every comment line is kept whole and ends the way the writer ends lines.

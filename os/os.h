@@ -11,6 +11,9 @@ char PathSeparator();
 // The user's folder for programs' settings: $XDG_CONFIG_HOME (absolute) or ~/.config;
 // %APPDATA% on Windows. Empty when none is known.
 std::string UserConfigBase();
+// The user's folder for programs' state kept between runs: $XDG_STATE_HOME (absolute) or
+// ~/.local/state; %LOCALAPPDATA% on Windows. Empty when none is known.
+std::string UserStateBase();
 
 // Whether new files can be made in the directory, as the file system says for this user.
 bool DirectoryWritable(const std::string& dir);
@@ -25,8 +28,11 @@ bool MakeDirectories(const std::string& path);
 // FIFO or a device in its place.
 std::FILE* OpenRegularFile(const std::string& path);
 // Replaces the file at path by bytes so that a crash leaves the old file or the new one
-// (runtime/textfile.h says how).
-bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, std::string* why);
+// (runtime/textfile.h says how). mode, where given, is what the file's permissions become,
+// an old file's too (0600 for a secret); else an old file keeps its own and a new one gets
+// what a plain open would. Windows has no such bits.
+bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, std::string* why,
+                           int mode = -1);
 
 // The separators of the user's locale as it writes numbers; empty when unknown.
 struct NumberSeparators {

@@ -238,6 +238,22 @@ bool CBoolText(const std::string& text, const NumberFormat& format) {
   return n.hex ? n.hexValue != 0 : n.value != 0;
 }
 
+double CDblText(const std::string& text, const NumberFormat& format) {
+  const ParsedNumber n = ParseNumber(text, format);
+  const double v = n.hex ? static_cast<double>(n.hexValue) : n.value;
+  if (!std::isfinite(v)) Overflow();
+  return v;
+}
+
+std::string StrDouble(double v, const NumberFormat& format) {
+  char text[32];
+  const std::to_chars_result end = std::to_chars(text, text + sizeof text, v);
+  std::string s(text, end.ptr);
+  const std::size_t point = s.find('.');
+  if (point != std::string::npos) s.replace(point, 1, format.decimalSeparator);
+  return s;
+}
+
 std::int16_t CIntText(const std::string& text) { return CIntText(text, UserNumberFormat()); }
 std::int32_t CLngText(const std::string& text) { return CLngText(text, UserNumberFormat()); }
 bool CBoolText(const std::string& text) { return CBoolText(text, UserNumberFormat()); }

@@ -36,5 +36,10 @@ NumberFormat UserNumberFormat();
 std::int16_t CIntText(const std::string& text, const NumberFormat& format);
 std::int32_t CLngText(const std::string& text, const NumberFormat& format);
 bool CBoolText(const std::string& text, const NumberFormat& format);
+// A number with its fraction, read as the conversions above read it (hexadecimal as its
+// value); error 6 when it is not finite.
+double CDblText(const std::string& text, const NumberFormat& format);
+// The shortest text that reads back as v, with format's decimal separator and no grouping.
+std::string StrDouble(double v, const NumberFormat& format);
 
 }  // namespace platform

@@ -69,9 +69,11 @@ void SyncDirectory(const std::string& dir) {
 
 // For a file whose owner a new file could not keep: rewritten where it is, which keeps
 // everything about it but is not atomic.
-bool RewriteInPlace(const std::string& path, const std::string& bytes) {
+bool RewriteInPlace(const std::string& path, const std::string& bytes, int mode) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
+  // Another's file: its owner alone may change its mode, so a refusal is no failure.
+  if (mode >= 0) (void)::fchmod(fd, static_cast<mode_t>(mode));
   bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   return ok;
@@ -86,7 +88,8 @@ bool Failed(int error, std::string* why) {
 }  // namespace
 
 // A link is written through: the file it points to is replaced and the link stays.
-bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, std::string* why) {
+bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, std::string* why,
+                           int mode) {
   const std::string target = FinalTarget(path);
   if (target.empty()) return Failed(ELOOP, why);
   struct stat old;
@@ -116,12 +119,15 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, st
       ::close(fd);
       ::unlink(temp.c_str());
       errno = 0;
-      if (RewriteInPlace(target, bytes)) return true;
+      if (RewriteInPlace(target, bytes, mode)) return true;
       return Failed(errno != 0 ? errno : EIO, why);
     }
   }
   errno = 0;
-  bool ok = error == 0 && step(::fchmod(fd, exists ? old.st_mode & 07777 : NewFileMode()) == 0) &&
+  bool ok = error == 0 &&
+            step(::fchmod(fd, mode >= 0 ? static_cast<mode_t>(mode)
+                              : exists  ? old.st_mode & 07777
+                                        : NewFileMode()) == 0) &&
             step(WriteAll(fd, bytes)) && step(::fsync(fd) == 0);
   ok = step(::close(fd) == 0) && ok;
   ok = ok && step(::rename(temp.c_str(), target.c_str()) == 0);

@@ -36,6 +36,13 @@ std::string UserConfigBase() {
   return home.empty() ? std::string() : home + "/.config";
 }
 
+std::string UserStateBase() {
+  const char* xdg = std::getenv("XDG_STATE_HOME");
+  if (xdg != nullptr && xdg[0] == '/') return xdg;
+  const std::string home = HomeDirectory();
+  return home.empty() ? std::string() : home + "/.local/state";
+}
+
 char PathSeparator() { return '/'; }
 
 // Also false on a read-only file system, which the mode bits do not show.

@@ -150,7 +150,8 @@ bool ReplaceWith(const std::wstring& target, const std::string& bytes, DWORD& er
 }  // namespace
 
 // A link is written through: the file it ends at is replaced and the link stays.
-bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, std::string* why) {
+bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, std::string* why,
+                           int) {
   const std::wstring wide = win32::Widen(path);
   win32::FinalFile target = win32::ResolveFile(wide);
   DWORD error = ::GetLastError();

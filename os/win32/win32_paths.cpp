@@ -14,6 +14,11 @@ std::string UserConfigBase() {
   return appData != nullptr ? win32::Narrow(appData) : std::string();
 }
 
+std::string UserStateBase() {
+  const wchar_t* local = ::_wgetenv(L"LOCALAPPDATA");
+  return local != nullptr ? win32::Narrow(local) : std::string();
+}
+
 namespace {
 
 bool IsDirectory(const std::wstring& path) {

@@ -16,6 +16,7 @@
 #include "core/common.h"
 #include "core/pad_forms.h"
 #include "core/pad_state.h"
+#include "runtime/convert.h"
 #include "runtime/runtime.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/scoped_env.h"
@@ -383,6 +384,51 @@ TEST_F(SettingsFile, CommentsNeverTakeTheFileWrittenPastWhatIsRead) {
   EXPECT_FALSE(fs::exists(File() + ".bak.2"));
 }
 
+// At the edge: comments that make the file written exactly 1 MiB are all kept; one byte
+// more and the last is left out. Either file reads back whole, to its last setting.
+TEST_F(SettingsFile, TheCommentsKeptEndExactlyAt1MiB) {
+  const std::string title = platform::App::Title() + ": ";
+  const std::size_t mib = 1024 * 1024;
+  for (const std::size_t over : {0, 1}) {
+    SCOPED_TRACE(over == 0 ? "exactly 1 MiB" : "one byte more");
+    ResetPadState();
+    padState.keypadColNum = 7;
+    // Written: the comments, the empty line and the settings, then the writer's line end.
+    const std::string settings = SettingsText();
+    std::string comments;
+    while (mib + over - settings.size() - 2 - comments.size() > 2048)
+      comments += "'" + std::string(1021, 'c') + "\r\n";
+    const std::string last =
+        "'" + std::string(mib + over - settings.size() - 2 - comments.size() - 3, 'z') + "\r\n";
+    comments += last;
+    WriteFileBytes(File(), comments + settings);
+    ResetPadState();
+    ::testing::internal::CaptureStderr();
+    LoadSettings(File());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    ::testing::internal::CaptureStderr();
+    SaveSettings(File());
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    const std::string written = ReadFileBytes(File());
+    if (over == 0) {
+      EXPECT_EQ(said, "");
+      EXPECT_EQ(written.size(), mib);
+      EXPECT_EQ(written, comments + settings + "\r\n");
+    } else {
+      EXPECT_EQ(said, title + File() + " would be past what is read back (1 MiB) with every " +
+                          "comment: the last are left out, and all are kept in " + File() +
+                          ".bak\n");
+      EXPECT_EQ(written, comments.substr(0, comments.size() - last.size()) + settings + "\r\n");
+    }
+    ResetPadState();
+    ::testing::internal::CaptureStderr();
+    LoadSettings(File());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(padState.keypadColNum, 7);
+    fs::remove(File() + ".bak");
+  }
+}
+
 #ifdef __linux__
 // A read that fails part-way is no end of the file: reading stops there, as at a value that
 // cannot be read, with the reason; the file, which cannot be kept, is not replaced. Reading
@@ -484,6 +530,55 @@ TEST_F(SettingsFile, AbsentOrUnreadableFileChangesNothing) {
   fs::create_directory(File());
   LoadSettings(File());
   EXPECT_EQ(SettingsText(), Expected("", {{"ghosttrans", "42"}}, false));
+}
+
+// The settings after the eleven: each only where the file had it, in a fixed order, its value
+// validated like the others'.
+TEST_F(SettingsFile, OptionalKeysAreWrittenBackOnlyWhereTheFileHadThem) {
+  struct Case {
+    const char* file;
+    const char* written;  // after the eleven
+  } cases[] = {
+      {"autotrans=9", ""},
+      {"SCALE=1.5\r\ndwelltime=800", "scale=1.5\r\ndwelltime=800\r\n"},
+      {"clicksound=1\r\ntrayicon=true", "trayicon=True\r\nclicksound=True\r\n"},
+      {"monitor= HDMI-1 ", "monitor=HDMI-1\r\n"},
+      {"monitor=", "monitor=\r\n"},
+      {"scale=7\r\nscanmode=3\r\nscantime=5\r\ndwelltime=-1",
+       "scale=1\r\ndwelltime=0\r\nscanmode=0\r\nscantime=1000\r\n"},
+      {"scale=&H2", "scale=2\r\n"},
+      // As for every key, a value that cannot be read stops reading there.
+      {"dwelltime=500\r\nscale=big\r\nclicksound=1", "dwelltime=500\r\n"},
+  };
+  for (const Case& c : cases) {
+    Load(c.file);
+    ValidateSettings();
+    const std::string text = SettingsText();
+    const std::string eleven = "keypadcolnum=2\r\n";
+    const std::size_t at = text.find(eleven);
+    ASSERT_NE(at, std::string::npos) << c.file;
+    EXPECT_EQ(text.substr(at + eleven.size()), c.written) << c.file;
+  }
+}
+
+TEST_F(SettingsFile, AFractionIsReadAndWrittenAsTheUsersLocaleWritesIt) {
+  platform::NumberFormat comma;
+  comma.decimalSeparator = ",";
+  comma.groupSeparator = ".";
+  EXPECT_DOUBLE_EQ(platform::CDblText("1,25", comma), 1.25);
+  EXPECT_EQ(platform::StrDouble(1.25, comma), "1,25");
+  EXPECT_EQ(platform::StrDouble(0.1, platform::NumberFormat{}), "0.1");
+  EXPECT_EQ(platform::StrDouble(3, comma), "3");
+  EXPECT_THROW(platform::CDblText("1e999", platform::NumberFormat{}), platform::RuntimeError);
+}
+
+TEST_F(SettingsFile, KeepSettingHasAnOptionalKeyWritten) {
+  Load("autotrans=9");
+  EXPECT_FALSE(SettingInFile("rememberplace"));
+  padState.rememberPlace = -1;
+  KeepSetting("rememberplace");
+  EXPECT_TRUE(SettingInFile("rememberplace"));
+  EXPECT_TRUE(SettingsText().ends_with("keypadcolnum=0\r\nrememberplace=True\r\n"));
 }
 
 TEST_F(SettingsFile, SplitAtFirst) {

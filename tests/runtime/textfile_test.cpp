@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "os/os.h"
 #include "runtime/textfile.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/unprivileged.h"
@@ -301,6 +302,19 @@ TEST_F(AtomicReplace, KeepsTheFilesPermissions) {
     ASSERT_TRUE(platform::ReplaceFileAtomically(Path("f.ini"), "new"));
     EXPECT_EQ(fs::status(Path("f.ini")).permissions() & fs::perms::all, mode);
     EXPECT_EQ(Read("f.ini"), "new");
+  }
+}
+
+// A mode asked for is what the file ends with, whatever it had before, and a new one too.
+TEST_F(AtomicReplace, AModeAskedForTightensTheFile) {
+  const fs::perms mine = fs::perms::owner_read | fs::perms::owner_write;
+  Write("old.txt", "old");
+  fs::permissions(Path("old.txt"), fs::perms::all);
+  for (const char* name : {"old.txt", "new.txt"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(platform::os::ReplaceFileAtomically(Path(name), "secret", nullptr, 0600));
+    EXPECT_EQ(fs::status(Path(name)).permissions() & fs::perms::all, mine);
+    EXPECT_EQ(Read(name), "secret");
   }
 }
 
