@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Timing on a real display: a 0.5 s press repeats as the key sender says (0, 0.2, 0.4 s and
-# then every 0.02 s) and stops at the release; a quick double tap sends the key again. A key
+# then every 0.02 s) and stops at the release; a quick double tap sends the key again, as
+# the key typed it with Caps Lock on. A key
 # held while another program's window comes up under the pointer and takes it stops at once,
 # though the release comes only later.
 source "$(dirname "$0")/x11_common.bash"
