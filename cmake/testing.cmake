@@ -62,6 +62,7 @@ tastra_test(tests_core KEYPAD keypad_full SOURCES
   tests/core/key_sender_test.cpp
   tests/core/settings_file_test.cpp
   tests/core/settings_location_test.cpp
+  tests/support/largest_block.cpp
 )
 # The whole tastra3 program on the headless backend.
 tastra_test(tests_tastra3 KEYPAD keypad_full SOURCES
@@ -89,8 +90,14 @@ tastra_test(tests_tastra KEYPAD keypad_compact SOURCES
 
 # What the X11 and Wayland backends share, without a display.
 if(TARGET platform_unix)
-  tastra_test(tests_unix SOURCES tests/backends/unix/frame_test.cpp)
+  tastra_test(tests_unix SOURCES tests/backends/unix/frame_test.cpp
+              tests/backends/unix/keysyms_test.cpp)
   target_link_libraries(tests_unix PRIVATE platform_unix)
+endif()
+# The portal sender's keymap, from the layouts' own keymaps.
+if(TARGET platform_portal)
+  tastra_test(tests_portal SOURCES tests/backends/portal/keymap_keys_test.cpp)
+  target_link_libraries(tests_portal PRIVATE platform_portal)
 endif()
 
 # The includes of core/, touch/ and pads/ go one way, down (scripts/check_layers.sh); the
