@@ -2,7 +2,9 @@
 # installed; without it a Wayland session without a virtual keyboard runs on XWayland alone.
 pkg_check_modules(SDBUS QUIET IMPORTED_TARGET libsystemd)
 if(NOT SDBUS_FOUND)
-  message(STATUS "libsystemd (sd-bus) missing: no keys through the desktop portal")
+  message(WARNING "libsystemd-dev (sd-bus) is not installed: this build has no desktop portal, "
+          "so on GNOME and KDE its keys reach X programs only. Install libsystemd-dev and "
+          "configure again.")
   return()
 endif()
 set(portal_dir ${CMAKE_CURRENT_LIST_DIR})
