@@ -68,6 +68,7 @@ tastra_test(tests_core KEYPAD keypad_full SOURCES
   tests/core/key_sender_test.cpp
   tests/core/settings_file_test.cpp
   tests/core/settings_location_test.cpp
+  tests/support/largest_block.cpp
 )
 # The whole tastra3 program on the headless backend.
 tastra_test(tests_tastra3 KEYPAD keypad_full SOURCES
