@@ -9,6 +9,7 @@ if(NOT SDBUS_FOUND)
 endif()
 set(portal_dir ${CMAKE_CURRENT_LIST_DIR})
 add_library(platform_portal STATIC
+            ${portal_dir}/desktop_actions.cpp
             ${portal_dir}/keymap_keys.cpp
             ${portal_dir}/portal_key_output.cpp
             ${portal_dir}/portal_session.cpp
@@ -25,6 +26,9 @@ if(TASTRA_TESTS)
   # Drives the sender against a portal (tests/e2e/portal_*.sh, with tests/tools/fake_portal.py).
   add_executable(portal_drive ${CMAKE_SOURCE_DIR}/tests/tools/portal_drive.cpp)
   target_link_libraries(portal_drive PRIVATE platform_portal)
+  # "Dsktop" and "Explo" on the session bus (tests/e2e/portal_actions.sh, portal_kde.sh).
+  add_executable(desktop_action ${CMAKE_SOURCE_DIR}/tests/tools/desktop_action.cpp)
+  target_link_libraries(desktop_action PRIVATE platform_portal)
 endif()
 
 if(TASTRA_TESTS)
