@@ -96,8 +96,14 @@ tastra_test(tests_tastra KEYPAD keypad_compact SOURCES
 
 # What the X11 and Wayland backends share, without a display.
 if(TARGET platform_unix)
-  tastra_test(tests_unix SOURCES tests/backends/unix/frame_test.cpp)
+  tastra_test(tests_unix SOURCES tests/backends/unix/frame_test.cpp
+              tests/backends/unix/keysyms_test.cpp)
   target_link_libraries(tests_unix PRIVATE platform_unix)
+endif()
+# The portal sender's keymap, from the layouts' own keymaps.
+if(TARGET platform_portal)
+  tastra_test(tests_portal SOURCES tests/backends/portal/keymap_keys_test.cpp)
+  target_link_libraries(tests_portal PRIVATE platform_portal)
 endif()
 
 # The includes of core/, touch/ and pads/ go one way, down (scripts/check_layers.sh); the
