@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "backends/portal/desktop_actions.h"
 #include "backends/portal/portal_connect.h"
 #include "backends/portal/wl_keymap_source.h"
 #include "backends/unix/keysyms.h"
@@ -55,6 +56,12 @@ PortalKeyOutput::PortalKeyOutput(std::string appName, std::unique_ptr<PortalSess
 PortalKeyOutput::~PortalKeyOutput() {
   ReleaseAll();
   session_->Close();
+}
+
+// Win+D and Win+E would type the letter here, into X programs too once the portal is refused.
+bool PortalKeyOutput::TakeDesktopAction(DesktopAction action) {
+  portal::TakeDesktopAction(action, appName_);
+  return true;
 }
 
 void PortalKeyOutput::Follow() {

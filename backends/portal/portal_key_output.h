@@ -30,6 +30,7 @@ class PortalKeyOutput : public KeyOutput {
   KeyState OwnKeyState(Key k) override;
   void ReleaseAll() override;
   KeyRoute Route() const override;
+  bool TakeDesktopAction(DesktopAction action) override;
 
   bool Granted() const { return session_->state() == PortalSession::State::Granted; }
   // Takes in what the portal said meanwhile (a late answer to its dialog, a lost session).
