@@ -171,6 +171,9 @@ if(TASTRA_HAVE_PORTAL)
   # Drives the sender against a portal (tests/e2e/portal_*.sh, with tests/tools/fake_portal.py).
   add_executable(portal_drive tests/tools/portal_drive.cpp)
   target_link_libraries(portal_drive PRIVATE platform_portal)
+  # "Dsktop" and "Explo" on the session bus (tests/e2e/portal_actions.sh, portal_kde.sh).
+  add_executable(desktop_action tests/tools/desktop_action.cpp)
+  target_link_libraries(desktop_action PRIVATE platform_portal)
 endif()
 if(TASTRA_HAVE_WAYLAND AND TASTRA_HAVE_PORTAL)
   # KWin's end-to-end test (tests/e2e/portal_kde.sh): a native window that logs its keys, and

@@ -121,6 +121,9 @@ KeyOutput& CurrentKeys() {
   return *State().keys;
 }
 bool HasBackend() { return State().backend != nullptr; }
+bool TakeDesktopAction(DesktopAction action) {
+  return State().keys != nullptr && State().keys->TakeDesktopAction(action);
+}
 const std::string& AppName() { return State().appName; }
 
 double Clock() { return HasBackend() ? CurrentBackend().Now() : 0.0; }
