@@ -72,6 +72,7 @@ enum class EventType {
   PointerDown,
   PointerUp,
   PointerMove,
+  PointerLeave,  // the pointer left the client area (or the window); no position
   CloseRequest,  // the close box, or the window manager's close
   Expose,        // contents must be drawn again
   Quit,          // the session ends (signal, display gone): unload everything

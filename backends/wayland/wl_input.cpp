@@ -138,7 +138,9 @@ void WaylandBackend::OnPointerEnter(wl_surface* s, double x, double y) {
 }
 
 void WaylandBackend::OnPointerLeave(wl_surface* s) {
-  if (pointerWin_ != nullptr && pointerWin_->surface == s) pointerWin_ = nullptr;
+  if (pointerWin_ == nullptr || pointerWin_->surface != s) return;
+  Carry(*pointerWin_, pointerWin_->gesture.Leave());
+  pointerWin_ = nullptr;
 }
 
 void WaylandBackend::OnPointerMotion(double x, double y) {

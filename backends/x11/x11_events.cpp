@@ -105,6 +105,11 @@ void X11Backend::Translate(XEvent& ev) {
       }
       TranslateMotion(*w, ev.xmotion);
       break;
+    case LeaveNotify:
+      // Not the leave into a window of its own (none: the frame is drawn in this one).
+      if (ev.xcrossing.window == w->id && ev.xcrossing.detail != NotifyInferior)
+        Carry(*w, w->gesture.Leave());
+      break;
     case MapNotify:
       if (ev.xmap.window == w->id) w->mapCheckAt = -1;
       break;
