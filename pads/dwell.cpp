@@ -42,24 +42,6 @@ Dwell dwell;
 
 platform::TimerControl& DwellTimer() { return frmTastra().Timers("tmrDwell"); }
 
-std::optional<PadId> PadOf(Form& f) {
-  for (PadId pad : {kStrip, kKeyPad, kSymPad, kGhostButton})
-    if (&PadForm(pad) == &f) return pad;
-  return std::nullopt;
-}
-
-// What a press there would act on: an enabled button of its own (the strip's "Exit", "Min",
-// "Sym"), or the key the touch label under it dispatches to.
-CommandButton* KeyUnder(Form& f, PadId pad, float x, float y) {
-  if (CommandButton* b = f.EnabledButtonAt(x, y)) return b;
-  platform::Label* l = f.LabelUnder(x, y);
-  if (l == nullptr || l->ArrayName() != "lblPad") return nullptr;
-  const std::int16_t lx = TouchCoordinate(x - l->Left()), ly = TouchCoordinate(y - l->Top());
-  if (pad != kKeyPad) return KeyAt(pad, lx, ly, 0, 0, 0);
-  return KeyAt(pad, lx, ly, TouchCoordinate(l->Left()), TouchCoordinate(l->Top()),
-               static_cast<std::int16_t>(l->Index()));
-}
-
 platform::Colour FillColour(const CommandButton& key) {
   return key.BackColor() == kPressedBackground ? padState.keyFgdColor : kPressedBackground;
 }
@@ -144,7 +126,10 @@ void Complete() {
 
 }  // namespace
 
-void ResetDwell() { dwell = Dwell{}; }
+void StartDwell() {
+  dwell = Dwell{};
+  if (padState.dwellTime > 0) frmTastra().OnTimer("tmrDwell") = [] { DwellTick(); };
+}
 
 bool DwellSees(Form& pad, const BackendEvent& e, float x, float y) {
   switch (e.type) {
