@@ -26,16 +26,11 @@ namespace {
 using Keys = platform::ControlArray<CommandButton>;
 using Row = std::vector<ButtonRef>;
 
-struct Lit {
-  ButtonRef button;
-  platform::Colour was;
-};
-
 struct Scan {
   bool inRow = false;  // stepping through the keys of a row, not through the rows
   std::size_t row = 0;
   std::size_t key = 0;
-  std::vector<Lit> lit;
+  std::vector<ButtonRef> lit;
 };
 Scan scan;
 
@@ -108,16 +103,18 @@ std::vector<Row> Rows() {
   return rows;
 }
 
+// Back to the key background, as the dispatcher puts back a key it pressed: a colour kept
+// from before would be stale once a touch had pressed and restored the key meanwhile.
 void Unlight() {
-  for (const Lit& l : scan.lit)
-    if (CommandButton* b = l.button.Get()) b->SetBackColor(l.was);
+  for (const ButtonRef& ref : scan.lit)
+    if (CommandButton* b = ref.Get()) b->SetBackColor(padState.keyBgdColor);
   scan.lit.clear();
 }
 
 void Light(const ButtonRef& ref) {
   CommandButton* b = ref.Get();
   if (b == nullptr) return;
-  scan.lit.push_back({ref, b->BackColor()});
+  scan.lit.push_back(ref);
   b->SetBackColor(kPressedBackground);
 }
 

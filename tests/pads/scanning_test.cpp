@@ -91,6 +91,22 @@ TEST(Scanning, TwoSwitchesRightStepsLeftPicksAndARoundWithoutAPickGoesBackToTheR
   }
 }
 
+// The next switch may come while the key picked is still down (its first 0.2 s): the key goes
+// back to the key background like any other.
+TEST(Scanning, ASwitchDuringThePickedKeysWaitLeavesOnlyTheHighlightLit) {
+  SimProgram p(WithSettings("scanmode=2\r\n"));
+  Switches(p, "LL" "RLR");
+  ASSERT_EQ(Lit(), "A");
+  const double at = p.Now() + 0.1;
+  Switch(p, 1, FrmkeyPad(), at);
+  Switch(p, 2, FrmkeyPad(), at + 0.1);
+  p.Run(at + 0.5);
+  EXPECT_EQ(Lit(), "CapsLock A S D F G H J K L ; ' Enter");
+  Switches(p, "R");
+  EXPECT_EQ(Lit(), "Shift Z X C V B N M , . / Shift");
+  EXPECT_EQ(Typed(p), "A");
+}
+
 // The pads' own rows and the latches as a touch gives them.
 struct Walk {
   const char* name;
