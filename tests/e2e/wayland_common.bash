@@ -209,10 +209,11 @@ rest_key() {
   read -r x y < <(at "$1" "$2" "$3" "$4" "$5")
   sway_cmd seat seat0 cursor set $((x + $6)) "$y"
 }
-# switch_press ORIGIN L|R: a click two pixels into the client area (switch_presses).
+# switch_press ORIGIN L|R: a click 2 pixels right and 20 down into the client area, which the
+# collapsed strip shows below the output's edge (switch_presses).
 switch_press() {
   set -- $1 "$2"
-  sway_cmd seat seat0 cursor set $(($1 + 2)) $(($2 + 2))
+  sway_cmd seat seat0 cursor set $(($1 + 2)) $(($2 + 20))
   local b=button1
   [ "$3" = R ] && b=button3
   sway_cmd seat seat0 cursor press $b
