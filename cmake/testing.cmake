@@ -68,6 +68,7 @@ tastra_test(tests_core KEYPAD keypad_full SOURCES
   tests/core/key_sender_test.cpp
   tests/core/settings_file_test.cpp
   tests/core/settings_location_test.cpp
+  tests/support/largest_block.cpp
 )
 # The whole tastra3 program on the headless backend.
 tastra_test(tests_tastra3 KEYPAD keypad_full SOURCES
@@ -97,8 +98,14 @@ tastra_test(tests_tastra KEYPAD keypad_compact SOURCES
 
 # What the X11 and Wayland backends share, without a display.
 if(TARGET platform_unix)
-  tastra_test(tests_unix SOURCES tests/backends/unix/frame_test.cpp)
+  tastra_test(tests_unix SOURCES tests/backends/unix/frame_test.cpp
+              tests/backends/unix/keysyms_test.cpp)
   target_link_libraries(tests_unix PRIVATE platform_unix)
+endif()
+# The portal sender's keymap, from the layouts' own keymaps.
+if(TARGET platform_portal)
+  tastra_test(tests_portal SOURCES tests/backends/portal/keymap_keys_test.cpp)
+  target_link_libraries(tests_portal PRIVATE platform_portal)
 endif()
 
 # The includes of core/, touch/ and pads/ go one way, down (scripts/check_layers.sh); the
@@ -106,6 +113,15 @@ endif()
 if(NOT CMAKE_CROSSCOMPILING AND NOT WIN32)
   add_test(NAME layering COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/scripts/check_layers.sh
            ${CMAKE_CURRENT_SOURCE_DIR})
+endif()
+
+# What ./test makes of the tests CTest did not run.
+if(NOT CMAKE_CROSSCOMPILING)
+  find_package(Python3 COMPONENTS Interpreter)
+  if(Python3_FOUND)
+    add_test(NAME skipped_tests COMMAND ${Python3_EXECUTABLE}
+             ${CMAKE_CURRENT_SOURCE_DIR}/tests/scripts/skipped_tests_test.py)
+  endif()
 endif()
 
 # The Win32 backend against the real window system. Under Wine it needs a display, so the

@@ -100,13 +100,17 @@ void ShutdownRuntime() {
 }
 
 void InstallBackend(std::unique_ptr<Backend> backend, std::unique_ptr<KeyOutput> keys,
-                    const std::string& appName) {
+                    const std::string& appName, std::optional<bool> anotherInstance) {
   ShutdownRuntime();
   backend->quitNow = [] { QuitNow(); };
   keys->shiftChanged = [b = backend.get()] { b->OwnShiftChanged(); };
   State().backend = std::move(backend);
   State().keys = std::move(keys);
   State().appName = appName;
+  if (anotherInstance) {
+    State().instanceChecked = true;
+    State().prevInstance = *anotherInstance;
+  }
 }
 
 Backend& CurrentBackend() {
@@ -118,6 +122,9 @@ KeyOutput& CurrentKeys() {
   return *State().keys;
 }
 bool HasBackend() { return State().backend != nullptr; }
+bool TakeDesktopAction(DesktopAction action) {
+  return State().keys != nullptr && State().keys->TakeDesktopAction(action);
+}
 const std::string& AppName() { return State().appName; }
 
 double Clock() { return HasBackend() ? CurrentBackend().Now() : 0.0; }

@@ -2,11 +2,14 @@
 # installed; without it a Wayland session without a virtual keyboard runs on XWayland alone.
 pkg_check_modules(SDBUS QUIET IMPORTED_TARGET libsystemd)
 if(NOT SDBUS_FOUND)
-  message(STATUS "libsystemd (sd-bus) missing: no keys through the desktop portal")
+  message(WARNING "libsystemd-dev (sd-bus) is not installed: this build has no desktop portal, "
+          "so on GNOME and KDE its keys reach X programs only. Install libsystemd-dev and "
+          "configure again.")
   return()
 endif()
 set(portal_dir ${CMAKE_CURRENT_LIST_DIR})
 add_library(platform_portal STATIC
+            ${portal_dir}/desktop_actions.cpp
             ${portal_dir}/keymap_keys.cpp
             ${portal_dir}/portal_key_output.cpp
             ${portal_dir}/portal_session.cpp
@@ -23,6 +26,9 @@ if(TASTRA_TESTS)
   # Drives the sender against a portal (tests/e2e/portal_*.sh, with tests/tools/fake_portal.py).
   add_executable(portal_drive ${CMAKE_SOURCE_DIR}/tests/tools/portal_drive.cpp)
   target_link_libraries(portal_drive PRIVATE platform_portal)
+  # "Dsktop" and "Explo" on the session bus (tests/e2e/portal_actions.sh, portal_kde.sh).
+  add_executable(desktop_action ${CMAKE_SOURCE_DIR}/tests/tools/desktop_action.cpp)
+  target_link_libraries(desktop_action PRIVATE platform_portal)
 endif()
 
 if(TASTRA_TESTS)

@@ -42,6 +42,9 @@ void SimBackend::PointerMove(double time, NativeWindow w, int x, int y) {
 void SimBackend::PointerLeave(double time, NativeWindow w) {
   At(time, [this, w] { Push({EventType::PointerLeave, w, 0, 0, 0, Now()}); });
 }
+void SimBackend::PointerTakenAway(double time, NativeWindow w) {
+  At(time, [this, w] { Push({EventType::PointerCancel, w, 0, 0, 1, Now()}); });
+}
 void SimBackend::Close(double time, NativeWindow w) {
   At(time, [this, w] { Push({EventType::CloseRequest, w, 0, 0, 0, Now()}); });
 }

@@ -80,6 +80,15 @@ FrameAction FrameGesture::Leave() {
   return PointerAction(EventType::PointerLeave, 0, 0, 0);
 }
 
+FrameAction FrameGesture::Cancel() {
+  dragging_ = false;
+  closePressed_ = false;
+  if (clientButtons_ == 0) return {};
+  const int buttons = static_cast<int>(clientButtons_);
+  clientButtons_ = 0;
+  return PointerAction(EventType::PointerCancel, 0, 0, buttons);
+}
+
 PixelRect ClientClip(const FrameShape& w, const PixelRect* r) {
   const int ox = w.spec.clientOffsetX, oy = w.spec.clientOffsetY;
   PixelRect c{ox, oy, ox + w.clientWidth, oy + w.clientHeight};
@@ -96,6 +105,7 @@ bool Empty(const PixelRect& r) { return r.right <= r.left || r.bottom <= r.top; 
 
 void PushWindowEvent(std::deque<BackendEvent>& queue, NativeWindow modalBox,
                      const BackendEvent& e) {
+  // A cancel still reaches its pad: it only ends what a touch began.
   const bool pointer = e.type == EventType::PointerDown || e.type == EventType::PointerUp ||
                        e.type == EventType::PointerMove;
   if (modalBox != 0 && pointer && e.window != modalBox) return;

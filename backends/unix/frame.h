@@ -24,8 +24,8 @@ FrameShape ShapeOf(const Win& w) {
 struct FrameAction {
   enum class Kind {
     Nothing,
-    Pointer,  // pointer is PointerDown, PointerUp, PointerMove (at x, y in client pixels)
-              // or PointerLeave
+    Pointer,  // pointer is PointerDown, PointerUp, PointerMove or PointerCancel, at x, y in
+              // client pixels, or PointerLeave
     Close,    // the close box was clicked
     Move,     // the window's outer left and top go to x, y
   };
@@ -46,6 +46,9 @@ class FrameGesture {
   FrameAction Motion(const FrameShape& w, int x, int y, int anchorX, int anchorY, int buttons);
   // The pointer left the window: a PointerLeave when it was last over the client area.
   FrameAction Leave();
+  // The window system took the pointer away: whatever the press began ends without its
+  // release, a touch in the client area as a PointerCancel.
+  FrameAction Cancel();
   // Buttons pressed inside the client area and not yet released.
   unsigned ClientButtons() const { return clientButtons_; }
 

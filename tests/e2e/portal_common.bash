@@ -16,14 +16,15 @@ E2E_PIDS=()
 # Python's own, where python3-dbus is installed, whatever python3 comes first on the path.
 PYTHON=/usr/bin/python3
 
-# start_bus: a session bus of its own, without the machine's services to start on demand, so
-# that no real portal answers in the fake's place.
+# start_bus [SERVICEDIR]: a session bus of its own, without the machine's services to start on
+# demand, so that no real portal answers in the fake's place; it starts those of SERVICEDIR.
 start_bus() {
   command -v dbus-daemon >/dev/null || skip "dbus-daemon is not installed"
   cat >"$E2E_TMP/bus.conf" <<EOF
 <busconfig>
   <type>session</type>
   <listen>unix:path=$E2E_TMP/bus</listen>
+  ${1:+<servicedir>$1</servicedir>}
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
     <allow eavesdrop="true"/>
