@@ -72,12 +72,14 @@ tastra_test(tests_core KEYPAD keypad_full SOURCES
 )
 # The whole tastra3 program on the headless backend.
 tastra_test(tests_tastra3 KEYPAD keypad_full SOURCES
+  tests/pads/dwell_test.cpp
   tests/pads/ghost_test.cpp
   tests/pads/hardening_test.cpp
   tests/pads/idle_test.cpp
   tests/pads/idle_sleep_test.cpp
   tests/pads/layout_test.cpp
   tests/pads/program_end_test.cpp
+  tests/pads/scanning_test.cpp
   tests/pads/legend_colour_test.cpp
   tests/pads/soak_test.cpp
   tests/pads/startup_test.cpp

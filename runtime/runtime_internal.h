@@ -45,6 +45,7 @@ struct RuntimeState {
   Form* startupForm = nullptr;
   std::function<void()> workAreaChanged;
   bool hiddenFromTaskList = false;
+  PointerWatcher pointerWatcher;
   // Controls of unloaded forms live on until no handler can still hold them.
   std::vector<std::unique_ptr<Control>> graveyard;
 };

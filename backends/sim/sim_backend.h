@@ -100,9 +100,11 @@ class SimBackend : public Backend {
 
   // ---- Scripted input (times in virtual seconds; positions in client pixels) ----
   void At(double time, std::function<void()> action);
-  void PointerDown(double time, NativeWindow w, int x, int y);
-  void PointerUp(double time, NativeWindow w, int x, int y);
+  // button: 1 left, 2 right, 4 middle.
+  void PointerDown(double time, NativeWindow w, int x, int y, int button = 1);
+  void PointerUp(double time, NativeWindow w, int x, int y, int button = 1);
   void PointerMove(double time, NativeWindow w, int x, int y);
+  void PointerLeave(double time, NativeWindow w);
   // Another program grabs the pointer while a button is down: the release never comes.
   void PointerTakenAway(double time, NativeWindow w);
   void Close(double time, NativeWindow w);
