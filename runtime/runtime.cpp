@@ -332,4 +332,10 @@ float Height() { return CurrentBackend().ScreenSize().cy * TwipsPerPixelY(); }
 
 void MsgBox(const std::string& text) { CurrentBackend().MessageBox(text, App::Title()); }
 
+void SayToUser(const std::string& line, const std::string& title) { os::SayToUser(line, title); }
+
+void AnswerOnStdout(const std::string& text, const std::string& title) {
+  os::AnswerOnStdout(text, title);
+}
+
 }  // namespace platform
