@@ -91,6 +91,7 @@ void ShutdownRuntime() {
   st.startupForm = nullptr;
   st.workAreaChanged = nullptr;
   st.hiddenFromTaskList = false;
+  st.installed.reset();
   st.nextHwnd = 0x10000;
   st.nextForeign = 0x40000000;
   if (st.keys) st.keys->ReleaseAll();
