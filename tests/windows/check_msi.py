@@ -104,6 +104,8 @@ def main(msi, version):
         check(f"Programs and Features: {name} is {want}",
               set_by.get(name, property.get(name)) == want,
               f"{set_by.get(name, property.get(name))!r}")
+    check("a running program is closed, not started again (MSIRMSHUTDOWN=2)",
+          property.get("MSIRMSHUTDOWN") == "2", f"{property.get('MSIRMSHUTDOWN')!r}")
     shortcuts = {(s["Directory_"], s["Name"]): s["Target"] for s in t["Shortcut"]}
     check("the Start menu names tastra plainly and tastra3 by its touch zones",
           shortcuts.get(("MENUDIR", "Tastra")) == "[BINDIR]tastra.exe" and
