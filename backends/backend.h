@@ -72,6 +72,10 @@ enum class EventType {
   PointerDown,
   PointerUp,
   PointerMove,
+  PointerLeave,  // the pointer left the client area (or the window); no position
+  // The window system took the pointer away while a button was down on the window (another
+  // program's grab, the compositor's): no release will come, the touch ends here.
+  PointerCancel,
   CloseRequest,  // the close box, or the window manager's close
   Expose,        // contents must be drawn again
   Quit,          // the session ends (signal, display gone): unload everything

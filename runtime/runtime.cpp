@@ -92,6 +92,7 @@ void ShutdownRuntime() {
   st.workAreaChanged = nullptr;
   st.hiddenFromTaskList = false;
   st.installed.reset();
+  st.pointerWatcher = nullptr;
   st.nextHwnd = 0x10000;
   st.nextForeign = 0x40000000;
   if (st.keys) st.keys->ReleaseAll();
@@ -122,6 +123,9 @@ KeyOutput& CurrentKeys() {
   return *State().keys;
 }
 bool HasBackend() { return State().backend != nullptr; }
+bool TakeDesktopAction(DesktopAction action) {
+  return State().keys != nullptr && State().keys->TakeDesktopAction(action);
+}
 const std::string& AppName() { return State().appName; }
 
 double Clock() { return HasBackend() ? CurrentBackend().Now() : 0.0; }

@@ -27,6 +27,9 @@ void InstallBackend(std::unique_ptr<Backend> backend, std::unique_ptr<KeyOutput>
 void ShutdownRuntime();
 Backend& CurrentBackend();
 KeyOutput& CurrentKeys();  // installed with the backend
+// "Dsktop" and "Explo" where the key sender does what they mean itself: true when it took
+// the action, and the Windows-key shortcut is then not sent.
+bool TakeDesktopAction(DesktopAction action);
 bool HasBackend();
 const std::string& AppName();
 

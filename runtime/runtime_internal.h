@@ -48,6 +48,7 @@ struct RuntimeState {
   bool hiddenFromTaskList = false;
   // Whether the program was installed, as its install marker said when first asked.
   std::optional<bool> installed;
+  PointerWatcher pointerWatcher;
   // Controls of unloaded forms live on until no handler can still hold them.
   std::vector<std::unique_ptr<Control>> graveyard;
 };

@@ -16,14 +16,15 @@ E2E_PIDS=()
 # Python's own, where python3-dbus is installed, whatever python3 comes first on the path.
 PYTHON=/usr/bin/python3
 
-# start_bus: a session bus of its own, without the machine's services to start on demand, so
-# that no real portal answers in the fake's place.
+# start_bus [SERVICEDIR]: a session bus of its own, without the machine's services to start on
+# demand, so that no real portal answers in the fake's place; it starts those of SERVICEDIR.
 start_bus() {
   command -v dbus-daemon >/dev/null || skip "dbus-daemon is not installed"
   cat >"$E2E_TMP/bus.conf" <<EOF
 <busconfig>
   <type>session</type>
   <listen>unix:path=$E2E_TMP/bus</listen>
+  ${1:+<servicedir>$1</servicedir>}
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
     <allow eavesdrop="true"/>
@@ -187,7 +188,7 @@ launch_app() {
 }
 
 # start_kwin: a headless KWin on a virtual output, its permission checks off for the test's
-# fake input and screenshots. A plain copy of it: the file capability it is installed with
+# fake input and screenshots, with the layouts of $KDE_LAYOUTS (us,de) if set. A plain copy of it: the file capability it is installed with
 # cannot be granted here.
 start_kwin() {
   local t
@@ -197,6 +198,12 @@ start_kwin() {
   DESKTOP_ENV=(XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true QT_QPA_PLATFORM=wayland
     KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1)
   start_session_bus
+  # The keyboard's layouts, as KDE's settings keep them.
+  if [ -n "${KDE_LAYOUTS:-}" ]; then
+    as_user mkdir -p "$E2E_TMP/home/.config"
+    printf '[Layout]\nLayoutList=%s\nUse=true\n' "$KDE_LAYOUTS" |
+      as_user tee "$E2E_TMP/home/.config/kxkbrc" >/dev/null
+  fi
   cp "$(command -v kwin_wayland)" "$E2E_TMP/kwin_wayland"
   spawn_user "$E2E_TMP/kwin_wayland" --virtual --socket wl-test --width 1280 --height 800 \
     --no-lockscreen --no-global-shortcuts >"$E2E_TMP/kwin.log" 2>&1

@@ -25,9 +25,9 @@ e2e_more_logs() {
 }
 
 session_user
-start_kwin
+KDE_LAYOUTS=us,de,ru start_kwin
 start_hands "$E2E_BUILD/kwin_pointer"
-spawn_user "$E2E_BUILD/wl_key_logger" >"$E2E_TMP/term.txt" 2>"$E2E_TMP/logger.err"
+spawn_user "$E2E_BUILD/wl_key_logger" >>"$E2E_TMP/term.txt" 2>"$E2E_TMP/logger.err"
 E2E_PIDS+=($!)
 wait_for 20 grep -q '^focus' "$E2E_TMP/logger.err" || fail "the key logger got no focus"
 
@@ -125,8 +125,52 @@ E2E_PIDS+=($!)
 portal_sessions() { grep -c 'member=CreateSession' "$E2E_TMP/sessions.log"; }
 wait_for 10 grep -q 'NameAcquired\|NameLost\|^signal' "$E2E_TMP/sessions.log"
 
+# strip_tap LEGEND: the strip's key with that unshifted legend (1 to 9, 0), each right of
+# the one before from the designed first.
+strip_tap() {
+  local i
+  i=$(expr index '`1234567890-' "$1")
+  click_key STRIP $((720 + (i - 1) * 615)) 0 615 615
+  sleep 0.6
+}
+layout() {
+  as_user dbus-send --session --print-reply --dest=org.kde.keyboard /Layouts \
+    org.kde.KeyboardLayouts.setLayout "uint32:$1" >/dev/null
+}
+
+# The layout switched while the program runs: German, where z and y trade places and the
+# shifted legends of the digits are elsewhere, then Russian, with the digits alone to type.
+other_layouts() {
+  local pad=tastra3/FrmkeyPad
+  launch_app tastra3 "autohidetime=-1" "symmode=False" "normaltrans=255"
+  wait_for 30 find_strip || fail "layouts: no number strip on the screen"
+  click_key STRIP $STRIP_MIN
+  wait_for 10 find_pad || fail "layouts: Min did not show the Key Pad"
+  find_strip || fail "layouts: the strip is gone"
+  sleep 0.5
+  : >"$E2E_TMP/term.txt"
+  layout 1
+  tap PAD "$pad" Z
+  tap PAD "$pad" Y
+  tap PAD "$pad" Shift
+  strip_tap 2
+  tap PAD "$pad" Shift
+  tap PAD "$pad" "["
+  layout 2
+  strip_tap 1
+  tap PAD "$pad" H
+  wait_for 10 sh -c "[ \"\$(cat '$E2E_TMP/term.txt')\" = 'zy@{1' ]"
+  check "layouts: German, then Russian typed \"zy@{1\" (got \"$(typed term)\")" \
+    test "$(typed term)" = 'zy@{1'
+  wait_for 5 grep -q 'no key for "h": another layout' "$E2E_TMP/tastra3.out"
+  check "layouts: a Latin letter on the Russian layout is said to need another one" \
+    grep -q 'no key for "h": another layout' "$E2E_TMP/tastra3.out"
+  layout 0
+}
+
 shot && LOGGER_BOX=$(probe box 808080) || fail "the key logger's window does not show"
 type_with tastra3
 type_with tastra
+other_layouts
 
 e2e_finish
