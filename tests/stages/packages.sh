@@ -22,3 +22,6 @@ packages+=(sway foot grim jq phoc)
 packages+=(libsystemd-dev python3-dbus python3-gi gir1.2-atspi-2.0 at-spi2-core dbus-x11
   mutter xwayland xdg-desktop-portal xdg-desktop-portal-gnome kwin-wayland
   xdg-desktop-portal-kde qtwayland5 wayland-utils plasma-wayland-protocols)
+# The KDE test: dbus-monitor watches the portal's sessions, ss counts the program's
+# connections to the compositor.
+packages+=(dbus-bin iproute2)
