@@ -72,5 +72,7 @@ float Height();  // twips
 
 // OK button only, the program's title.
 void MsgBox(const std::string& text);
+// A short click on the system's sound, and at once back.
+void KeyClick();
 
 }  // namespace platform
