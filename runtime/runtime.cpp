@@ -94,6 +94,7 @@ void ShutdownRuntime() {
   st.startupForm = nullptr;
   st.workAreaChanged = nullptr;
   st.hiddenFromTaskList = false;
+  st.installed.reset();
   st.pointerWatcher = nullptr;
   st.nextHwnd = 0x10000;
   st.nextForeign = 0x40000000;
@@ -357,6 +358,12 @@ void KeyClick() {
   constexpr int kRate = 44100;
   static const std::vector<std::int16_t> click = ClickSamples(kRate);
   if (HasBackend()) CurrentBackend().PlaySamples(click, kRate);
+}
+
+void SayToUser(const std::string& line, const std::string& title) { os::SayToUser(line, title); }
+
+void AnswerOnStdout(const std::string& text, const std::string& title) {
+  os::AnswerOnStdout(text, title);
 }
 
 }  // namespace platform

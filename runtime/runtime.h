@@ -74,5 +74,11 @@ float Height();  // twips
 void MsgBox(const std::string& text);
 // A short click on the system's sound, and at once back.
 void KeyClick();
+// One line for the user, after the title: on stderr, or in a message box where nobody would
+// read it there (a Windows program started without a console or a file for its output).
+void SayToUser(const std::string& line, const std::string& title);
+// The answer to --help or --version: stdout, else the console the program was started from,
+// else a message box.
+void AnswerOnStdout(const std::string& text, const std::string& title);
 
 }  // namespace platform

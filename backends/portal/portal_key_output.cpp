@@ -118,16 +118,48 @@ int PortalKeyOutput::KeyFor(std::uint32_t keysym) {
   return chords.empty() ? 0 : chords.front().keycode;
 }
 
-std::vector<Chord> PortalKeyOutput::Chords(std::uint32_t keysym, const std::string& what) {
+std::vector<Chord> PortalKeyOutput::Chords(std::uint32_t keysym, const std::string& what,
+                                           std::uint32_t* byCompositor) {
+  *byCompositor = 0;
   if (!keys_) return {};
   TypingState s = State();
   std::uint32_t wanted = keysym;
   // A shortcut goes by the key; typed text by the character the legend shows.
   if (!s.shortcut)
     wanted = unix_shared::LegendKeysym(keysym, (s.mods & keys_->ShiftMask()) != 0, capsOn_);
+  if (s.group < 0 && keys_->Groups() > 1 && !s.shortcut && !SameInEveryGroup(wanted, s)) {
+    // Which layout is in use is not said, and the layouts differ here: the compositor finds
+    // the key in the one in use.
+    *byCompositor = wanted;
+    return {};
+  }
   std::vector<Chord> chords = keys_->Find(wanted, s);
   if (chords.empty()) Unreachable(wanted, what, s);
   return chords;
+}
+
+bool PortalKeyOutput::SameInEveryGroup(std::uint32_t keysym, TypingState s) {
+  s.group = 0;
+  const std::vector<Chord> first = keys_->Find(keysym, s);
+  for (s.group = 1; s.group < keys_->Groups(); ++s.group)
+    if (keys_->Find(keysym, s) != first) return false;
+  return true;
+}
+
+void PortalKeyOutput::TapKeysym(std::uint32_t keysym) {
+  // The compositor adds the Shift and AltGr of the level it finds, but not Caps Lock: a
+  // latched Shift goes up meanwhile, and a letter is asked for in the case Caps Lock turns.
+  const std::uint32_t upper = xkb_keysym_to_upper(keysym), lower = xkb_keysym_to_lower(keysym);
+  if (capsOn_ && upper != lower) keysym = keysym == upper ? lower : upper;
+  std::vector<int> lifted;
+  const std::set<int> held = held_;
+  for (int keycode : held)
+    if ((keys_->HeldMods(keycode) & keys_->ShiftMask()) != 0) {
+      Send(keycode, false);
+      lifted.push_back(keycode);
+    }
+  if (session_->NotifyKeysym(keysym, true)) session_->NotifyKeysym(keysym, false);
+  for (int keycode : lifted) Send(keycode, true);
 }
 
 void PortalKeyOutput::Unreachable(std::uint32_t keysym, const std::string& what,
@@ -209,7 +241,9 @@ void PortalKeyOutput::InjectKey(const KeyEvent& e) {
     down_.erase(it);
     return;
   }
-  const std::vector<Chord> chords = Chords(keysym, "");
+  std::uint32_t byCompositor = 0;
+  const std::vector<Chord> chords = Chords(keysym, "", &byCompositor);
+  if (byCompositor != 0) TapKeysym(byCompositor);
   if (!chords.empty()) {
     for (std::size_t i = 0; i + 1 < chords.size(); ++i) Tap(chords[i]);
     if (down_.count(e.key) != 0) InjectKey({e.key, false});
@@ -246,8 +280,12 @@ bool PortalKeyOutput::SendKeySequence(const std::vector<KeyStroke>& keys) {
       pressed.push_back(keycode);
     }
     if (character && unix_shared::KeysymCharacter(keysym) != 0) {
-      const std::vector<Chord> chords = Chords(keysym, Quoted(k.text));
-      if (chords.empty()) ok = false;
+      std::uint32_t byCompositor = 0;
+      const std::vector<Chord> chords = Chords(keysym, Quoted(k.text), &byCompositor);
+      if (byCompositor != 0)
+        TapKeysym(byCompositor);
+      else if (chords.empty())
+        ok = false;
       for (const Chord& c : chords) Tap(c);
     } else {
       const int keycode = KeyFor(keysym);

@@ -42,8 +42,12 @@ class PortalKeyOutput : public KeyOutput {
   // What the portal's own keys hold and lock, and the group the compositor says is in use.
   TypingState State();
   int KeyFor(std::uint32_t keysym);
-  // The taps for a printable key's character; none, said once, when there is no way.
-  std::vector<Chord> Chords(std::uint32_t keysym, const std::string& what);
+  // The taps for a printable key's character; none, said once, when there is no way, or
+  // none with *byCompositor set when only the compositor knows the key.
+  std::vector<Chord> Chords(std::uint32_t keysym, const std::string& what,
+                            std::uint32_t* byCompositor);
+  bool SameInEveryGroup(std::uint32_t keysym, TypingState state);
+  void TapKeysym(std::uint32_t keysym);
   void Unreachable(std::uint32_t keysym, const std::string& what, TypingState state);
   void Tell();
   // The modifiers changed around a chord's key: a key code pressed, or minus one let go.

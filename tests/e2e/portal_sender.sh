@@ -47,6 +47,10 @@ cases=(
   # Two layouts, the compositor saying which is in use: Latin letters in the Latin one.
   "us,ru@0|type:hello|$K_HELLO,Close"
   "ru,us@1|type:hello|$K_HELLO,Close"
+  # Not told which is in use: what the layouts type alike by key code, the rest by keysym for
+  # the compositor to find, with a latched Shift let go meanwhile.
+  "us,ru|tap:1 type:h|key 2 1,key 2 0,keysym 104 1,keysym 104 0,Close"
+  "us,ru|down:Shift tap:H|key 42 1,key 42 0,keysym 72 1,keysym 72 0,key 42 1,key 42 0,Close"
   # A digit on the Cyrillic layout; a shortcut goes by the key that carries the letter.
   "ru,us@0|tap:1 down:Ctrl tap:C up:Ctrl|key 2 1,key 2 0,key 29 1,key 46 1,key 46 0,key 29 0,Close"
   # French: é is a base level, @ and € need AltGr (the right Alt key).

@@ -15,7 +15,7 @@ namespace {
 
 // evdev key codes
 constexpr int kAE01 = 2, kAE10 = 11, kAE12 = 13, kAD01 = 16, kAD07 = 21, kAC01 = 30,
-              kAC06 = 35, kAB03 = 46, kSpace = 57;
+              kAC06 = 35, kAB03 = 46, kSpace = 57, kTLDE = 41;
 
 enum Held { kNone = 0, kShift = 1, kCaps = 2, kCtrl = 4 };
 enum Mod { kNo = 0, kWithShift = 1, kWithAltGr = 2 };
@@ -86,6 +86,7 @@ TEST(KeymapKeys, FindsTheKeyAndLevelOfACharacterInTheGroupInUse) {
       {"de", 0, kNone, "z", {{kAD07}}},
       // A dead key (on the Shift level) and a space.
       {"de", 0, kNone, "`", {{kAE12, kWithShift}, {kSpace}}},
+      {"de", 0, kShift, "^", {{kTLDE, kNo, kWithShift}, {kSpace}}},
       // French: the digits are on the Shift level, the euro by its character.
       {"fr", 0, kNone, "1", {{kAE01, kWithShift}}},
       {"fr", 0, kShift, "0", {{kAE10}}},
