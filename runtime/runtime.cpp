@@ -122,7 +122,7 @@ Backend& CurrentBackend() {
   return *State().backend;
 }
 KeyOutput& CurrentKeys() {
-  if (!State().keys) throw std::logic_error("no key sender installed");
+  if (!State().keys) throw std::logic_error("no key output installed");
   return *State().keys;
 }
 bool HasBackend() { return State().backend != nullptr; }

@@ -11,6 +11,8 @@
 // [x] per-monitor DPI: each window scaled from the runtime's pixels to its monitor's
 // [x] program: named mutex, folder of the .exe, MessageBoxW
 // [x] sound: PlaySoundW of a wave in memory, not waited for
+// Missing:
+// [ ] touch of its own: a touch comes as the mouse Windows makes of it (no WM_POINTER)
 #pragma once
 
 #include <cstdint>
