@@ -162,6 +162,13 @@ class Backend {
   virtual double DoubleClickSeconds() = 0;
   virtual int DoubleClickDistance() = 0;  // pixels
 
+  // Sound
+  // Plays 16-bit mono samples at this rate on the system's sound and returns at once;
+  // nothing where the system has none.
+  virtual void PlaySamples(const std::vector<std::int16_t>& samples, int rate) {
+    (void)samples, (void)rate;
+  }
+
   // The program
   // True when another copy of appName already runs; otherwise claims the name.
   virtual bool AnotherInstanceRunning(const std::string& appName) = 0;

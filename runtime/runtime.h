@@ -72,6 +72,8 @@ float Height();  // twips
 
 // OK button only, the program's title.
 void MsgBox(const std::string& text);
+// A short click on the system's sound, and at once back.
+void KeyClick();
 // One line for the user, after the title: on stderr, or in a message box where nobody would
 // read it there (a Windows program started without a console or a file for its output).
 void SayToUser(const std::string& line, const std::string& title);
