@@ -133,6 +133,12 @@ if(tastra_system STREQUAL "win32")
   if(NOT CMAKE_CROSSCOMPILING)
     gtest_discover_tests(tests_win32 DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
   endif()
+  # The .msi's tables, read back.
+  if(TARGET msi)
+    add_test(NAME msi_tables
+             COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/tests/windows/check_msi.py
+                     ${TASTRA_MSI} ${PROJECT_VERSION})
+  endif()
 endif()
 
 # The tools the end-to-end tests drive, found by them in the build directory.

@@ -10,6 +10,8 @@
 // [x] desktop: work area, screen size, pixels per inch, double-click time and distance
 // [x] per-monitor DPI: each window scaled from the runtime's pixels to its monitor's
 // [x] program: named mutex, folder of the .exe, MessageBoxW
+// Missing:
+// [ ] touch of its own: a touch comes as the mouse Windows makes of it (no WM_POINTER)
 #pragma once
 
 #include <cstdint>

@@ -263,7 +263,11 @@ if [ -f "$root/cmake/mingw-w64.cmake" ] && command -v x86_64-w64-mingw32-g++-pos
   else
     listing=$(cd "$scratch" && cmake -E tar tf "$zip")
     for exe in tastra3.exe tastra.exe; do
-      check "$(basename "$zip") holds $exe" grep -qE "/$exe\$" <<<"$listing"
+      check "$(basename "$zip") holds $exe" grep -qE "/bin/$exe\$" <<<"$listing"
+    done
+    # Beside bin, where it opens: what it is and whose.
+    for doc in README.txt COPYRIGHT.txt; do
+      check "$(basename "$zip") holds $doc at its top" grep -qE "^[^/]+/$doc\$" <<<"$listing"
     done
     # Unpacked, it is a portable copy: no marker of an installed one.
     markers=$(grep -E '(^|/)installed$' <<<"$listing" || true)
