@@ -126,6 +126,14 @@ E2E_PIDS+=($!)
 portal_sessions() { grep -c 'member=CreateSession' "$E2E_TMP/sessions.log"; }
 wait_for 10 grep -q 'NameAcquired\|NameLost\|^signal' "$E2E_TMP/sessions.log"
 
+# drag DY STEPS: the Key Pad's caption bar pressed and moved DY pixels in steps, released.
+drag() {
+  set -- $PAD "$1" "$2"
+  hands drag $(($1 + 100)) $(($2 - 10)) "$3" "$4"
+}
+pad_at() { find_pad && [ "$PAD" = "$1" ]; }
+
+# A dragged pad follows the pointer exactly, in large steps and in small ones.
 # "Dsktop" and "Explo": KWin's show-desktop mode, toggled, and the session's file manager at
 # the home folder; neither types its letter.
 showing_desktop() {
@@ -139,6 +147,15 @@ desktop_keys() {
   wait_for 30 find_strip || fail "Dsktop: no number strip on the screen"
   click_key STRIP $STRIP_MIN
   wait_for 10 find_pad || fail "Dsktop: Min did not show the Key Pad"
+  local x0 y0
+  read -r x0 y0 <<<"$PAD"
+  drag -100 20
+  wait_for 3 pad_at "$x0 $((y0 - 100))"
+  check "a 100-pixel drag up in 20 steps moves the Key Pad 100 pixels ($x0 $y0 to $PAD)" \
+    test "$PAD" = "$x0 $((y0 - 100))"
+  drag 100 50
+  wait_for 3 pad_at "$x0 $y0"
+  check "and one down in 50 steps of 2 brings it back ($PAD)" test "$PAD" = "$x0 $y0"
   tap PAD "$pad" Dsktop
   wait_for 10 showing_desktop true
   check "Dsktop shows the desktop" showing_desktop true
