@@ -115,6 +115,8 @@ WaylandBackend::~WaylandBackend() {
   }
   if (instanceFd_ >= 0) close(instanceFd_);
   if (!lost_) wl_display_roundtrip(display_);  // the releases reach the compositor
+  for (auto& m : movesInFlight_) wl_callback_destroy(m->callback);
+  movesInFlight_.clear();
   // Its "finished" answers the stop; a compositor gone sends none.
   if (toplevelManager_ != nullptr) zwlr_foreign_toplevel_manager_v1_destroy(toplevelManager_);
   for (auto& o : outputs_) wl_output_destroy(o->output);
@@ -167,6 +169,8 @@ void WaylandBackend::OnGlobal(wl_registry* r, std::uint32_t name, const char* if
     StartToplevelList();
   } else if (i == wp_viewporter_interface.name) {
     viewporter_ = Bind<wp_viewporter>(r, name, &wp_viewporter_interface, v, 1);
+  } else if (i == "org_kde_plasma_shell") {
+    positionsFollowMoves_ = true;
   } else if (i == wp_fractional_scale_manager_v1_interface.name) {
     fractionalManager_ = Bind<wp_fractional_scale_manager_v1>(
         r, name, &wp_fractional_scale_manager_v1_interface, v, 1);

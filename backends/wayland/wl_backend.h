@@ -11,6 +11,14 @@
 //     own; our own Shift as the key state
 // [x] desktop: work area and screen from probe surfaces, foreground from the toplevel list
 // [x] program: single instance (a lock in the runtime directory), message box
+// Missing:
+// [ ] the keyboard's state: Wayland shows it to no client, so a Shift held on the keyboard is
+//     not seen, only the key output's own keys
+// [ ] compositors without the layer shell (GNOME): the program runs under XWayland instead
+// [ ] keys without zwp_virtual_keyboard_manager_v1 (KDE): another key output (the portal's)
+// [ ] the foreground window without zwlr_foreign_toplevel_manager_v1: the application is
+//     always taken as in front
+// [ ] the output's pixels per inch: always 96; the desktop's double-click time and distance
 #pragma once
 
 #include <wayland-client.h>
@@ -81,6 +89,18 @@ struct WlWin {
   std::vector<std::unique_ptr<ShmBuffer>> buffers;
   const ShmBuffer* shown = nullptr;  // the buffer last committed, as the compositor shows it
   unix_shared::FrameGesture gesture;  // the pointer's, in surface coordinates for a drag
+  // Where the compositor has the surface for the positions it reports (on KWin): the last
+  // move it has taken in, while later ones are on their way.
+  int appliedLeft = 0, appliedTop = 0;
+  int movesInFlight = 0;
+};
+
+// A move of a surface on its way to the compositor, until its sync comes back.
+struct MoveInFlight {
+  WaylandBackend* owner = nullptr;
+  NativeWindow window = 0;
+  int left = 0, top = 0;
+  wl_callback* callback = nullptr;
 };
 
 struct Output {
@@ -140,7 +160,7 @@ class WaylandBackend : public unix_shared::UnixBackend {
   bool PollEvent(BackendEvent& out) override;
   bool ReportsChanges() override { return !lost_; }
 
-  // Wayland shows no client the keyboard: the key sender's own keys are all there is.
+  // Wayland shows no client the keyboard: the key output's own keys are all there is.
   KeyState QueryKeyState(Key) override { return {}; }
   void OwnShiftChanged() override { NoteChange(); }
 
@@ -214,6 +234,11 @@ class WaylandBackend : public unix_shared::UnixBackend {
   void Motion(WlWin& w, int x, int y, int buttons);
   void Carry(WlWin& w, const unix_shared::FrameAction& a);
   void MoveSurface(WlWin& w);
+  void OnMoveTaken(MoveInFlight* move);
+  void NotePointerOnScreen();
+  // The anchor a drag is reckoned by: the surface position, or on KWin the screen's.
+  int AnchorX(const WlWin& w, int x) const;
+  int AnchorY(const WlWin& w, int y) const;
   // wl_keyboard.cpp; the sending half for VirtualKeyboardKeys, on this connection and seat
   void InjectVirtualKey(const KeyEvent& e);
   bool SendVirtualSequence(const std::vector<KeyStroke>& keys);
@@ -259,8 +284,14 @@ class WaylandBackend : public unix_shared::UnixBackend {
   std::unique_ptr<TextRenderer> text_;
 
   // Pointer
+  // NOTE: KWin gives a layer surface the pointer's positions relative to where the surface is
+  // now, sway relative to where it was when the button went down; a drag is reckoned on the
+  // screen on KWin. Known by its plasma shell global.
+  bool positionsFollowMoves_ = false;
+  std::vector<std::unique_ptr<MoveInFlight>> movesInFlight_;
   WlWin* pointerWin_ = nullptr;
   double pointerX_ = 0, pointerY_ = 0;  // surface coordinates
+  int pointerScreenX_ = 0, pointerScreenY_ = 0;  // where positionsFollowMoves_
   struct Finger {
     NativeWindow window;
     int x, y;  // surface coordinates
