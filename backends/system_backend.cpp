@@ -31,8 +31,8 @@ namespace {
 SystemBackend Pair(const std::string& appName, std::unique_ptr<Backend> windows,
                    const char* windowsName, std::unique_ptr<KeyOutput> keys, const char* usual) {
   if (std::strcmp(keys->Name(), usual) != 0)
-    std::fprintf(stderr, "%s: windows through %s, keys through %s\n", appName.c_str(),
-                 windowsName, keys->Name());
+    std::fprintf(stderr, "%s: windows through %s, keys through %s\n", appName.c_str(), windowsName,
+                 keys->Name());
   return {std::move(windows), std::move(keys)};
 }
 
@@ -51,6 +51,9 @@ SystemBackend CreateSystemBackend(const std::string& appName) {
 SystemBackend CreateSystemBackend(const std::string& appName) {
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   std::string waylandWhy;
+#ifdef TASTRA_HAVE_PORTAL
+  bool portalAsked = false;  // asked once, so that its reason is said once
+#endif
   if (wayland != nullptr && *wayland != '\0') {
 #ifdef TASTRA_HAVE_WAYLAND
     if (auto windows = wayland::TryCreateWaylandBackend(appName, &waylandWhy)) {
@@ -61,6 +64,7 @@ SystemBackend CreateSystemBackend(const std::string& appName) {
 #ifdef TASTRA_HAVE_PORTAL
       // KDE: the layer shell for the pads, the desktop portal for the keys.
       std::string portalWhy;
+      portalAsked = true;
       if (auto keys = portal::CreatePortalKeys(appName, *windows, nullptr, &portalWhy))
         return Pair(appName, std::move(windows), "Wayland", std::move(keys),
                     "the virtual keyboard");
@@ -81,7 +85,7 @@ SystemBackend CreateSystemBackend(const std::string& appName) {
     // Asking here claims the name for this copy, and the start-up's own question agrees.
     if (!waylandWhy.empty() && windows->AnotherInstanceRunning(appName))
       return {std::move(windows), std::move(keys)};
-    if (!waylandWhy.empty()) {
+    if (!waylandWhy.empty() && !portalAsked) {
       std::string portalWhy;
       if (auto portalKeys =
               portal::CreatePortalKeys(appName, *windows, std::move(keys), &portalWhy))

@@ -8,6 +8,7 @@ endif()
 set(portal_dir ${CMAKE_CURRENT_LIST_DIR})
 add_library(platform_portal STATIC
             ${portal_dir}/keymap_keys.cpp
+            ${portal_dir}/portal_holder.cpp
             ${portal_dir}/portal_key_output.cpp
             ${portal_dir}/portal_session.cpp
             ${portal_dir}/sd_bus_lazy.cpp

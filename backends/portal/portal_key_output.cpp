@@ -13,9 +13,9 @@ namespace platform::portal {
 
 namespace {
 
-// The user may be reading the portal's dialog: start-up waits this long for the answer, and
-// a later one is still taken.
-constexpr double kStartWaitSeconds = 30;
+// The portal grants at once where it shows no dialog; where it does, the pads show while the
+// user reads it, and its answer is taken when it comes.
+constexpr double kStartWaitSeconds = 1;
 
 bool IsLetter(std::uint32_t keysym) {
   return xkb_keysym_to_upper(keysym) != xkb_keysym_to_lower(keysym);
@@ -54,24 +54,31 @@ PortalKeyOutput::~PortalKeyOutput() {
   session_->Close();
 }
 
+const char* WithoutPortal(bool fallback) {
+  return fallback ? "the keys reach X programs only" : "no keys can be sent";
+}
+
+// The session's holder says each change on stderr as it comes; here the keys follow it, and
+// a refusal or a loss for good is shown on screen.
 void PortalKeyOutput::Follow() {
   const PortalSession::State now = session_->Poll();
-  if (now == seen_) return;
-  const PortalSession::State was = seen_;
-  seen_ = now;
-  if (now == PortalSession::State::Granted) {
-    if (was == PortalSession::State::Starting)
-      std::fprintf(stderr, "%s: keys go through the desktop portal from now on\n",
-                   appName_.c_str());
-    return;
+  if (session_->generation() != generation_) {
+    // A new session: the holder let go of what the lost one held.
+    generation_ = session_->generation();
+    held_.clear();
   }
-  // Keys the portal still held went up with its session.
+  if (now == seen_) return;
+  seen_ = now;
+  if (now == PortalSession::State::Granted || now == PortalSession::State::Starting ||
+      now == PortalSession::State::Renewing)
+    return;
   held_.clear();
-  const std::string line =
-      session_->why() +
-      (fallback_ != nullptr ? "; the keys reach X programs only" : "; no keys can be sent");
-  std::fprintf(stderr, "%s: %s\n", appName_.c_str(), line.c_str());
-  if (tell_) tell_(line);
+  if (tell_) tell_(session_->why() + "; " + WithoutPortal(fallback_ != nullptr));
+}
+
+KeyOutput* PortalKeyOutput::Fallback() const {
+  // While a lost session is renewed the keys wait for it, not for X programs.
+  return session_->state() == PortalSession::State::Renewing ? nullptr : fallback_.get();
 }
 
 void PortalKeyOutput::Send(int keycode, bool down) {
@@ -97,7 +104,7 @@ std::optional<KeyChord> PortalKeyOutput::Chord(std::uint32_t keysym, const std::
 void PortalKeyOutput::InjectKey(const KeyEvent& e) {
   Follow();
   if (!Granted()) {
-    if (fallback_) fallback_->InjectKey(e);
+    if (KeyOutput* f = Fallback()) f->InjectKey(e);
     return;
   }
   const std::uint32_t keysym = unix_shared::KeyKeysym(e.key);
@@ -137,7 +144,10 @@ bool PortalKeyOutput::TypeChord(const KeyChord& chord, std::uint32_t keysym, int
 
 bool PortalKeyOutput::SendKeySequence(const std::vector<KeyStroke>& keys) {
   Follow();
-  if (!Granted()) return fallback_ != nullptr && fallback_->SendKeySequence(keys);
+  if (!Granted()) {
+    KeyOutput* f = Fallback();
+    return f != nullptr && f->SendKeySequence(keys);
+  }
   bool ok = true;
   for (const KeyStroke& k : keys) {
     const std::uint32_t keysym = k.kind == KeyStroke::Kind::Character
@@ -156,7 +166,10 @@ bool PortalKeyOutput::SendKeySequence(const std::vector<KeyStroke>& keys) {
 
 KeyState PortalKeyOutput::OwnKeyState(Key k) {
   Follow();
-  if (!Granted()) return fallback_ ? fallback_->OwnKeyState(k) : KeyState{};
+  if (!Granted()) {
+    KeyOutput* f = Fallback();
+    return f != nullptr ? f->OwnKeyState(k) : KeyState{};
+  }
   KeyState state;
   if (!keys_) return state;
   for (std::uint32_t keysym : unix_shared::KeyKeysyms(k)) {
@@ -175,7 +188,10 @@ void PortalKeyOutput::ReleaseAll() {
 }
 
 const char* PortalKeyOutput::Name() const {
-  if (Granted()) return "the desktop portal";
+  // Asked for and not refused: the keys are meant to go there.
+  const PortalSession::State state = session_->state();
+  if (state != PortalSession::State::Refused && state != PortalSession::State::Failed)
+    return "the desktop portal";
   return fallback_ ? fallback_->Name() : "no keys";
 }
 
@@ -186,7 +202,7 @@ std::unique_ptr<KeyOutput> CreatePortalKeys(const std::string& appName, Backend&
   if (!session) return nullptr;
   std::unique_ptr<WlKeymapSource> keymap = WlKeymapSource::Open(whyNot);
   if (!keymap) return nullptr;
-  session->Begin(kStartWaitSeconds);
+  session->Begin(kStartWaitSeconds, WithoutPortal(fallback != nullptr));
   Backend* box = &windows;
   return std::make_unique<PortalKeyOutput>(
       appName, std::move(session), std::move(keymap), std::move(fallback),

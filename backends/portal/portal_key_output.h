@@ -15,6 +15,9 @@
 
 namespace platform::portal {
 
+// What the keys do without the portal, as the lines about it end.
+const char* WithoutPortal(bool fallback);
+
 class PortalKeyOutput : public KeyOutput {
  public:
   // tell shows a line to the user on screen (the message box), called outside of any key.
@@ -35,6 +38,7 @@ class PortalKeyOutput : public KeyOutput {
 
  private:
   void Send(int keycode, bool down);
+  KeyOutput* Fallback() const;
   std::optional<KeyChord> Chord(std::uint32_t keysym, const std::string& what);
   bool TypeChord(const KeyChord& chord, std::uint32_t keysym, int modifiers);
 
@@ -45,6 +49,7 @@ class PortalKeyOutput : public KeyOutput {
   std::unique_ptr<KeyOutput> fallback_;
   std::function<void(const std::string&)> tell_;
   PortalSession::State seen_;
+  std::uint32_t generation_ = 0;
   std::set<int> held_;
   std::set<int> pressedSinceAsked_;
   bool capsOn_ = false;

@@ -17,13 +17,16 @@ E2E_PIDS=()
 PYTHON=/usr/bin/python3
 
 # start_bus: a session bus of its own, without the machine's services to start on demand, so
-# that no real portal answers in the fake's place.
+# that no real portal answers in the fake's place; it starts what a test puts in
+# $E2E_TMP/services.
 start_bus() {
   command -v dbus-daemon >/dev/null || skip "dbus-daemon is not installed"
+  mkdir -p "$E2E_TMP/services"
   cat >"$E2E_TMP/bus.conf" <<EOF
 <busconfig>
   <type>session</type>
   <listen>unix:path=$E2E_TMP/bus</listen>
+  <servicedir>$E2E_TMP/services</servicedir>
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
     <allow eavesdrop="true"/>
@@ -207,15 +210,28 @@ start_kwin() {
   }
 }
 
+# of_session PID: whether the process runs on the session's bus (whose address the bus hands
+# on with its guid).
+of_session() {
+  { tr '\0' '\n' <"/proc/$1/environ"; } 2>/dev/null |
+    grep -qE "^DBUS_SESSION_BUS_ADDRESS=unix:path=$E2E_TMP/run/bus(,|\$)"
+}
+# session_process NAME: the process ids of the program NAME that the session's bus started.
+session_process() {
+  local p
+  for p in /proc/[0-9]*; do
+    [ "$(basename "$(readlink "$p/exe" 2>/dev/null)")" = "$1" ] && of_session "${p#/proc/}" &&
+      echo "${p#/proc/}"
+  done
+}
+
 # What the session's bus started by itself (the portals, the accessibility bus) is found by
 # the bus address in its environment and ended with the rest.
 session_cleanup() {
   local p
   if [ -S "$E2E_TMP/run/bus" ]; then
     for p in /proc/[0-9]*; do
-      { tr '\0' '\n' <"$p/environ"; } 2>/dev/null |
-        grep -qxF "DBUS_SESSION_BUS_ADDRESS=unix:path=$E2E_TMP/run/bus" &&
-        kill "${p#/proc/}" 2>/dev/null
+      of_session "${p#/proc/}" && kill "${p#/proc/}" 2>/dev/null
     done
   fi
   e2e_cleanup
