@@ -101,7 +101,8 @@ class Holder {
   void Lost(const std::string& why);
   void Granted();
   void Finish(State state, const std::string& why);
-  void SendKey(int keycode, bool down);
+  // A key code, or a keysym for the compositor to find.
+  void SendKey(int code, bool down, bool keysym);
   void ReleaseHeld();
   void CloseSession();
   void Report();
@@ -138,11 +139,11 @@ class Holder {
   std::string why_;
   std::uint32_t generation_ = 0;
   bool retried_ = false;
-  double stepDeadline_ = 0;  // 0: no step waits
-  double retryAt_ = 0;       // 0: no retry waits
-  double waitDeadline_ = 0;  // while the program's start-up waits for the answer
-  std::string lost_;         // a loss seen in a callback, handled in the loop
-  std::set<int> held_;
+  double stepDeadline_ = 0;              // 0: no step waits
+  double retryAt_ = 0;                   // 0: no retry waits
+  double waitDeadline_ = 0;              // while the program's start-up waits for the answer
+  std::string lost_;                     // a loss seen in a callback, handled in the loop
+  std::set<std::pair<bool, int>> held_;  // (keysym?, code)
 };
 
 bool Holder::Open() {
@@ -459,19 +460,20 @@ int Holder::OnOwner(sd_bus_message* m, void* self, sd_bus_error*) {
   return 0;
 }
 
-void Holder::SendKey(int keycode, bool down) {
+void Holder::SendKey(int code, bool down, bool keysym) {
   if (state_ != State::Granted || session_.empty()) return;
   // A key this session does not hold has nothing to let go (it went with a lost one).
-  if (!down && held_.count(keycode) == 0) return;
+  const std::pair<bool, int> key{keysym, code};
+  if (!down && held_.count(key) == 0) return;
   // NOTE: the portal handles each call on a thread of its own: a key sent before the last
   // one's reply can overtake it, and the compositor then drops a release as a second press.
   sd_bus_error error = SD_BUS_ERROR_NULL;
   sd_bus_message* reply = nullptr;
   sd_bus_message* call = nullptr;
   int r = sd_bus_message_new_method_call(bus_, &call, kPortal, kPortalPath, kRemoteDesktop,
-                                         "NotifyKeyboardKeycode");
+                                         keysym ? "NotifyKeyboardKeysym" : "NotifyKeyboardKeycode");
   if (r >= 0)
-    r = sd_bus_message_append(call, "oa{sv}iu", session_.c_str(), 0, keycode, down ? 1u : 0u);
+    r = sd_bus_message_append(call, "oa{sv}iu", session_.c_str(), 0, code, down ? 1u : 0u);
   if (r >= 0) r = sd_bus_call(bus_, call, Usec(kKeySeconds), &error, &reply);
   const std::string text = r < 0 ? ErrorText(error, r) : "";
   sd_bus_error_free(&error);
@@ -483,14 +485,14 @@ void Holder::SendKey(int keycode, bool down) {
     return;
   }
   if (down)
-    held_.insert(keycode);
+    held_.insert(key);
   else
-    held_.erase(keycode);
+    held_.erase(key);
 }
 
 void Holder::ReleaseHeld() {
-  const std::set<int> held = held_;
-  for (int keycode : held) SendKey(keycode, false);
+  const auto held = held_;
+  for (const auto& [keysym, code] : held) SendKey(code, false, keysym);
   held_.clear();
 }
 
@@ -533,10 +535,10 @@ bool Holder::TakeMessage() {
   if (n < 0) return errno == EAGAIN || errno == EINTR;
   if (n == 0) return false;
   const std::string m(buf, static_cast<std::size_t>(n));
-  if (m[0] == kKey && m.size() >= 6) {
-    std::int32_t keycode = 0;
-    std::memcpy(&keycode, m.data() + 1, sizeof keycode);
-    SendKey(keycode, m[5] != 0);
+  if (m[0] == kKey && m.size() >= 7) {
+    std::int32_t code = 0;
+    std::memcpy(&code, m.data() + 1, sizeof code);
+    SendKey(code, m[5] != 0, m[6] != 0);
   } else if (m[0] == kBegin && m.size() >= 1 + sizeof(double)) {
     double wait = 0;
     std::memcpy(&wait, m.data() + 1, sizeof wait);

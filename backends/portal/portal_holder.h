@@ -8,7 +8,8 @@
 namespace platform::portal::holder {
 
 // Program to holder: 'B' + double wait + text (begin; what the keys do without the portal),
-// 'K' + int32 keycode + uint8 down, 'C' (every key up, the session closed, then 'c' back).
+// 'K' + int32 code + uint8 down + uint8 kind (a key code, or a keysym for the compositor to
+// find), 'C' (every key up, the session closed, then 'c' back).
 // Holder to program: 'S' + uint8 state + uint32 generation + text (the state and why).
 constexpr char kBegin = 'B', kKey = 'K', kClose = 'C', kClosed = 'c', kState = 'S';
 

@@ -171,12 +171,18 @@ PortalSession::State PortalSession::Poll() {
   return state_;
 }
 
-bool PortalSession::NotifyKeycode(int keycode, bool down) {
+bool PortalSession::NotifyKeycode(int keycode, bool down) { return Notify(keycode, down, false); }
+
+bool PortalSession::NotifyKeysym(std::uint32_t keysym, bool down) {
+  return Notify(static_cast<std::int32_t>(keysym), down, true);
+}
+
+bool PortalSession::Notify(std::int32_t code, bool down, bool keysym) {
   if (state_ != State::Granted || fd_ < 0) return false;
-  char m[6] = {holder::kKey};
-  const std::int32_t code = keycode;
+  char m[7] = {holder::kKey};
   std::memcpy(m + 1, &code, sizeof code);
   m[5] = down ? 1 : 0;
+  m[6] = keysym ? 1 : 0;
   if (send(fd_, m, sizeof m, MSG_NOSIGNAL) < 0) {
     Gone();
     return false;

@@ -37,6 +37,8 @@ class PortalSession {
 
   // An evdev key code going down or up; false while the session cannot take keys.
   bool NotifyKeycode(int keycode, bool down);
+  // A keysym, for the compositor to find in the layout in use.
+  bool NotifyKeysym(std::uint32_t keysym, bool down);
   // Every key up and the session ended, before it returns.
   void Close();
 
@@ -45,6 +47,7 @@ class PortalSession {
   // One answer of the holder's taken in; false when there was none before the deadline
   // (0: none waited for) or the holder has gone.
   bool Take(double deadline);
+  bool Notify(std::int32_t code, bool down, bool keysym);
   void Gone();
 
   int fd_;

@@ -1,4 +1,4 @@
-// The headless key sender: every key and sequence goes into the headless backend's record,
+// The headless key output: every key and sequence goes into the headless backend's record,
 // stamped with its virtual clock.
 #pragma once
 
@@ -14,7 +14,8 @@ class SimKeys : public KeyOutput {
   bool SendKeySequence(const std::vector<KeyStroke>& keys) override;
   KeyState OwnKeyState(Key k) override;
   void ReleaseAll() override;
-  const char* Name() const override { return "the headless record"; }
+  KeyRoute Route() const override { return KeyRoute::Headless; }
+  bool TakeDesktopAction(DesktopAction action) override;
 
  private:
   SimBackend& world_;

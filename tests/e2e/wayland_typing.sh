@@ -57,6 +57,11 @@ run() {
     test "$n" -ge "$least" -a "$n" -le "$most"
   sleep 1
   check "$app: nothing after the release ($(count main z))" [ "$(count main z)" -eq "$n" ]
+  # Only the keys pressed were drawn again, and each back as it was.
+  sway_cmd seat seat0 cursor set 20 400  # the cursor is in the screenshots
+  shot typed
+  check "$app: the Key Pad shows as before the keys were pressed" \
+    same_area "$E2E_TMP/$app-expanded.ppm" "$SHOT" $PAD_OUTER
 
   click $(at "$STRIP" $STRIP_KEY_1)
   wait_for 3 at_least main 1 1
@@ -83,6 +88,29 @@ printf ",./;'[] \n" >"$E2E_TMP/want.txt"
 wait_for 3 cmp -s "$E2E_TMP/want.txt" "$E2E_TMP/main.txt"
 check "the Symbol Pad typed ,./;'[] and a new line (got \"$(typed main)\")" \
   cmp -s "$E2E_TMP/want.txt" "$E2E_TMP/main.txt"
+check "the terminal kept the focus ($(focused_app))" focus_is main
+find_strip
+click $(at "$STRIP" $STRIP_EXIT)
+wait_for 5 sh -c "! kill -0 $APP_PID"
+
+# Without a click on a key: the cursor resting on "Min" and then on each letter, and two
+# switches clicked at one corner of the strip.
+as_user sh -c ": >'$E2E_TMP/main.txt'"
+start_app tastra3 "autohidetime=-1" "normaltrans=255" "dwelltime=300"
+rest_key "$STRIP" $STRIP_MIN 0
+wait_for 5 find_pad || fail "dwell on Min showed no Key Pad"
+dwell_type "$PAD" tastra3/FrmkeyPad main dwell
+check "dwell typed \"dwell\" (got \"$(typed main)\")" [ "$(typed main)" = dwell ]
+find_strip
+click $(at "$STRIP" $STRIP_EXIT)
+wait_for 5 sh -c "! kill -0 $APP_PID"
+as_user sh -c ": >'$E2E_TMP/main.txt'"
+start_app tastra3 "autohidetime=-1" "normaltrans=255" "scanmode=2"
+switch_presses "$STRIP" $SCAN_MIN
+wait_for 5 find_pad || fail "scanning showed no Key Pad"
+switch_presses "$STRIP" $SCAN_HI
+wait_for 3 sh -c "[ \"\$(cat '$E2E_TMP/main.txt')\" = hi ]"
+check "two switches typed \"hi\" (got \"$(typed main)\")" [ "$(typed main)" = hi ]
 check "the terminal kept the focus ($(focused_app))" focus_is main
 
 # Characters beyond Latin-1, which the keymap gets a key for when they are first typed, and
