@@ -6,17 +6,39 @@
 #include "pads/keypad/FrmkeyPad.h"
 #include "pads/pads.h"
 #include "backends/system_backend.h"
+#include "backends/system_commands.h"
 #include "runtime/runtime.h"
 
 namespace {
 
-// --help and --version answer without starting; any other argument is ignored.
+struct CommandArgument {
+  const char* name;
+  platform::RemoteCommand command;
+};
+
+constexpr CommandArgument kCommandArguments[] = {
+    {"--show", platform::RemoteCommand::Show},
+    {"--hide", platform::RemoteCommand::Hide},
+    {"--toggle", platform::RemoteCommand::Toggle},
+    {"--exit", platform::RemoteCommand::Exit},
+};
+
+const CommandArgument* FindCommand(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    for (const CommandArgument& c : kCommandArguments)
+      if (std::strcmp(argv[i], c.name) == 0) return &c;
+  return nullptr;
+}
+
+// --help and --version answer without starting; an argument no one here knows is ignored.
 bool AnsweredArgument(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) {
-      std::printf("Usage: %s [--help | --version]\n", TASTRA_APP_NAME);
+      std::printf("Usage: %s [--show | --hide | --toggle | --exit | --help | --version]\n",
+                  TASTRA_APP_NAME);
       std::printf("On-screen keyboard; see %s(1) for its keys and settings.ini.\n",
                   TASTRA_APP_NAME);
+      std::printf("--show, --hide, --toggle and --exit tell the copy that runs already.\n");
       return true;
     }
     if (std::strcmp(argv[i], "--version") == 0) {
@@ -27,10 +49,19 @@ bool AnsweredArgument(int argc, char** argv) {
   return false;
 }
 
+// A start for one of the commands tells the running copy and ends; it never starts one.
+int TellRunningCopy(const CommandArgument& c) {
+  if (platform::TellRunningCopy(TASTRA_APP_NAME, c.command)) return 0;
+  std::fprintf(stderr, "%s: %s: no copy of %s runs here to tell\n", TASTRA_APP_NAME, c.name,
+               TASTRA_APP_NAME);
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (AnsweredArgument(argc, argv)) return 0;
+  if (const CommandArgument* command = FindCommand(argc, argv)) return TellRunningCopy(*command);
   // RunProgram answers for everything thrown once the program runs; before that no key can
   // be down, and a failure to start still ends with one line.
   try {

@@ -78,7 +78,13 @@ enum class EventType {
   Moved,         // the user dragged the window: x, y are its new outer screen position
   Changed,       // the foreground window or the Shift keys' state changed; no window
   WorkAreaChanged,  // the desktop's work area or monitors changed; no window
+  Command,          // a second start asked this copy to act: x is a RemoteCommand; no window
 };
+
+// What a second start may ask the running copy (tastra3 --show, --hide, --toggle, --exit).
+enum class RemoteCommand { Show = 1, Hide = 2, Toggle = 3, Exit = 4 };
+// Whether a number from outside the process is one of them.
+inline bool IsRemoteCommand(long v) { return v >= 1 && v <= 4; }
 
 struct BackendEvent {
   EventType type = EventType::Expose;

@@ -75,6 +75,10 @@ void OnWorkAreaChanged(std::function<void()> handler) {
   State().workAreaChanged = std::move(handler);
 }
 
+void OnRemoteCommand(std::function<void(RemoteCommand)> handler) {
+  State().remoteCommand = std::move(handler);
+}
+
 void ShutdownRuntime() {
   for (Form* f : AllForms()) f->Discard();
   auto& st = State();
@@ -90,6 +94,7 @@ void ShutdownRuntime() {
   st.paintDepth = 0;
   st.startupForm = nullptr;
   st.workAreaChanged = nullptr;
+  st.remoteCommand = nullptr;
   st.hiddenFromTaskList = false;
   st.nextHwnd = 0x10000;
   st.nextForeign = 0x40000000;
@@ -141,6 +146,10 @@ void Dispatch(const BackendEvent& e) {
   }
   if (e.type == EventType::WorkAreaChanged) {
     if (State().workAreaChanged) State().workAreaChanged();
+    return;
+  }
+  if (e.type == EventType::Command) {
+    if (State().remoteCommand) State().remoteCommand(static_cast<RemoteCommand>(e.x));
     return;
   }
   Form* f = internal::FormOfNative(e.window);

@@ -39,6 +39,8 @@ bool TouchHeldBack();
 void QuitNow();
 // Runs the handler each time the backend reports a change of the work area.
 void OnWorkAreaChanged(std::function<void()> handler);
+// Runs the handler for each command a second start of the program sends this one.
+void OnRemoteCommand(std::function<void(RemoteCommand)> handler);
 // Pumps and sleeps until no form is loaded.
 void RunMessageLoop();
 // Pumps and sleeps until the backend's clock has passed the given time (tests).

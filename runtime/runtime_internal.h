@@ -44,6 +44,7 @@ struct RuntimeState {
   int paintDepth = 0;
   Form* startupForm = nullptr;
   std::function<void()> workAreaChanged;
+  std::function<void(RemoteCommand)> remoteCommand;
   bool hiddenFromTaskList = false;
   // Controls of unloaded forms live on until no handler can still hold them.
   std::vector<std::unique_ptr<Control>> graveyard;

@@ -11,7 +11,8 @@
 //     a guardian process that releases them when the program dies
 // [x] desktop: work area (XRandR primary monitor and _NET_WORKAREA) and its changes, Xft.dpi,
 //     foreground
-// [x] program: single instance (selection owner), message box, program directory
+// [x] program: single instance (selection owner) and commands from a second start (client
+//     messages to the owner), message box, program directory
 #pragma once
 
 // clang-format off
@@ -240,6 +241,8 @@ class X11Backend : public unix_shared::UnixBackend {
   void FreeCatcher(XWin& w);
   // x11_msgbox.cpp
   void WaitForX();
+  // x11_instance.cpp; true when the event was for the single-instance owner
+  bool TranslateCommand(const XEvent& ev);
 
   Display* dpy_;
   std::string appName_;
@@ -316,6 +319,7 @@ class X11Backend : public unix_shared::UnixBackend {
 
   // The program
   Window instanceOwner_ = 0;
+  Atom commandAtom_ = 0;  // the client message a second start sends the owner
   Window modalBox_ = 0;  // while a message box is up, the only window that takes the pointer
 };
 

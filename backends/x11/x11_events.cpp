@@ -82,6 +82,7 @@ void X11Backend::Translate(XEvent& ev) {
       keymapStale_ = true;
     return;
   }
+  if (TranslateCommand(ev)) return;
   XWin* w = FindX(ev.xany.window);
   if (w == nullptr) w = FindCatcher(ev.xany.window);  // it lies exactly over its pad
   if (w == nullptr) return;

@@ -7,6 +7,7 @@
 #include "pads/graphics.h"
 #include "pads/idle.h"
 #include "pads/pad_life.h"
+#include "pads/remote_commands.h"
 #include "pads/screen_module.h"
 #include "pads/switching.h"
 #include "pads/work_area.h"
@@ -63,6 +64,7 @@ void StartUp(Form& strip) {
   PlaceStrip(strip);
   SetStripCollapsed(-1);
   OnWorkAreaChanged(PlacePadsInWorkArea);
+  OnRemoteCommand(RunRemoteCommand);
 }
 
 void ShutDown(Form& strip) {
