@@ -66,7 +66,8 @@ int main(int argc, char** argv) {
   // be down, and a failure to start still ends with one line.
   try {
     platform::SystemBackend system = platform::CreateSystemBackend(TASTRA_APP_NAME);
-    platform::InstallBackend(std::move(system.windows), std::move(system.keys), TASTRA_APP_NAME);
+    platform::InstallBackend(std::move(system.windows), std::move(system.keys), TASTRA_APP_NAME,
+                             system.anotherInstance);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: cannot start: %s\n", TASTRA_APP_NAME, e.what());
     return 1;

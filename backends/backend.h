@@ -72,6 +72,9 @@ enum class EventType {
   PointerDown,
   PointerUp,
   PointerMove,
+  // The window system took the pointer away while a button was down on the window (another
+  // program's grab, the compositor's): no release will come, the touch ends here.
+  PointerCancel,
   CloseRequest,  // the close box, or the window manager's close
   Expose,        // contents must be drawn again
   Quit,          // the session ends (signal, display gone): unload everything

@@ -10,6 +10,23 @@
 
 namespace platform {
 
+// Which way the keys go: what start-up pairs with each window backend, and what the one line
+// names when the pairing is not the usual one.
+enum class KeyRoute { Nowhere, XTest, VirtualKeyboard, Portal, SendInput, Headless };
+
+// "XTest", "the virtual keyboard", ... as the one line says it.
+inline const char* KeyRouteName(KeyRoute r) {
+  switch (r) {
+    case KeyRoute::XTest: return "XTest";
+    case KeyRoute::VirtualKeyboard: return "the virtual keyboard";
+    case KeyRoute::Portal: return "the desktop portal";
+    case KeyRoute::SendInput: return "SendInput";
+    case KeyRoute::Headless: return "the headless record";
+    case KeyRoute::Nowhere: break;
+  }
+  return "no keys";
+}
+
 class KeyOutput {
  public:
   virtual ~KeyOutput() = default;
@@ -17,7 +34,9 @@ class KeyOutput {
   virtual bool SendKeySequence(const std::vector<KeyStroke>& keys) = 0; // false: not typed
   virtual KeyState OwnKeyState(Key k) = 0;  // what our own injected keys hold down
   virtual void ReleaseAll() = 0;            // every key we hold goes up (exit, crash path)
-  virtual const char* Name() const = 0;     // "XTest", "virtual keyboard", ... for the one line
+  // The way the keys go now: a sender that waits for a grant answers for its fallback.
+  virtual KeyRoute Route() const = 0;
+  const char* Name() const { return KeyRouteName(Route()); }
 
   // Set by the runtime: a sender calls it when the Shift it holds goes down, or up from down,
   // so that a window backend that cannot see injected keys hears of it.

@@ -1,14 +1,14 @@
-// Which windows and which keys the program runs on, chosen once at start-up. On Linux:
-// Wayland where the session is Wayland and the compositor offers what the keyboard needs,
-// else X11 (XWayland too), else one line saying what is missing; a build may have either
-// alone. Each window backend has its
-// usual sender; another pairing is said in one line. A new sender is one file and one line
-// here.
+// Which windows and which keys the program runs on, chosen once at start-up from a table of
+// candidate pairs tried in order: the first whose windows open and whose keys can be sent
+// wins. TASTRA_BACKEND names one of them to try it alone. Adding a pairing is a row here and
+// a case in each switch below.
 #include "backends/system_backend.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #ifdef _WIN32
 #include "backends/win32/win32_connect.h"
@@ -28,92 +28,209 @@ namespace platform {
 
 namespace {
 
-SystemBackend Pair(const std::string& appName, std::unique_ptr<Backend> windows,
-                   const char* windowsName, std::unique_ptr<KeyOutput> keys, const char* usual) {
-  if (std::strcmp(keys->Name(), usual) != 0)
-    std::fprintf(stderr, "%s: windows through %s, keys through %s\n", appName.c_str(),
-                 windowsName, keys->Name());
-  return {std::move(windows), std::move(keys)};
+enum class Windows { Win32, Wayland, X11 };
+
+struct Candidate {
+  const char* name;  // TASTRA_BACKEND's value for it
+  Windows windows;
+  KeyRoute keys;
+  // Tried by itself only in a Wayland session: the Wayland backend, and a sender that is
+  // no better than XTest on a plain X server.
+  bool waylandSession;
+};
+
+constexpr Candidate kCandidates[] = {
+#ifdef _WIN32
+    {"win32", Windows::Win32, KeyRoute::SendInput, false},
+#else
+    {"wayland", Windows::Wayland, KeyRoute::VirtualKeyboard, true},
+#ifdef TASTRA_HAVE_PORTAL
+    // KDE: the layer shell for the pads, the desktop portal for the keys.
+    {"wayland-portal", Windows::Wayland, KeyRoute::Portal, true},
+    // GNOME: no layer shell and no virtual keyboard, but the desktop portal's remote
+    // control; XTest until the user grants it.
+    {"x11-portal", Windows::X11, KeyRoute::Portal, true},
+#endif
+    {"x11", Windows::X11, KeyRoute::XTest, false},
+#endif
+};
+
+#ifdef TASTRA_HAVE_X11
+constexpr bool kHaveX11 = true;
+#else
+constexpr bool kHaveX11 = false;
+#endif
+
+// The sender each window backend comes with: another one is said in one line.
+KeyRoute UsualKeys(Windows w) {
+  switch (w) {
+    case Windows::Win32: return KeyRoute::SendInput;
+    case Windows::Wayland: return KeyRoute::VirtualKeyboard;
+    case Windows::X11: return KeyRoute::XTest;
+  }
+  return KeyRoute::Nowhere;
+}
+
+const char* WindowsName(Windows w, bool waylandSession) {
+  switch (w) {
+    case Windows::Win32: return "Win32";
+    case Windows::Wayland: return "Wayland";
+    case Windows::X11: return waylandSession ? "X11 (XWayland)" : "X11";
+  }
+  return "";
+}
+
+std::unique_ptr<Backend> OpenWindows(Windows w, const std::string& appName, std::string* why) {
+  switch (w) {
+#ifdef _WIN32
+    case Windows::Win32: return win32::CreateWin32Backend(appName);
+#endif
+#ifdef TASTRA_HAVE_WAYLAND
+    case Windows::Wayland: return wayland::TryCreateWaylandBackend(appName, why);
+#else
+    case Windows::Wayland: *why = "this build has no Wayland backend"; return nullptr;
+#endif
+#ifdef TASTRA_HAVE_X11
+    case Windows::X11: return x11::TryCreateX11Backend(appName, why);
+#else
+    case Windows::X11: *why = "this build has no X11 backend"; return nullptr;
+#endif
+    default: break;
+  }
+  (void)appName;
+  *why = "this build has no such backend";
+  return nullptr;
+}
+
+std::unique_ptr<KeyOutput> MakeKeys(KeyRoute route, Windows w, Backend& windows,
+                                    const std::string& appName, std::string* why) {
+  std::unique_ptr<KeyOutput> keys;
+  switch (route) {
+#ifdef _WIN32
+    case KeyRoute::SendInput: keys = win32::CreateSendInputKeys(); break;
+#endif
+#ifdef TASTRA_HAVE_WAYLAND
+    case KeyRoute::VirtualKeyboard:
+      keys = wayland::CreateVirtualKeyboardKeys(windows);
+      if (!keys) *why = "this compositor offers no zwp_virtual_keyboard_manager_v1";
+      break;
+#endif
+#ifdef TASTRA_HAVE_X11
+    case KeyRoute::XTest: keys = x11::CreateXTestKeys(windows); break;
+#endif
+#ifdef TASTRA_HAVE_PORTAL
+    case KeyRoute::Portal: {
+      std::unique_ptr<KeyOutput> fallback;
+      if (w == Windows::X11) fallback = MakeKeys(KeyRoute::XTest, w, windows, appName, why);
+      keys = portal::CreatePortalKeys(appName, windows, std::move(fallback), why);
+      break;
+    }
+#endif
+    default: break;
+  }
+  (void)w, (void)windows, (void)appName;
+  if (!keys && why->empty()) *why = "this build cannot send keys that way";
+  return keys;
+}
+
+// A second copy's keys: it ends before it could type, and no sender may show the user a
+// dialog for it.
+class NoKeys : public KeyOutput {
+ public:
+  void InjectKey(const KeyEvent&) override {}
+  bool SendKeySequence(const std::vector<KeyStroke>&) override { return false; }
+  KeyState OwnKeyState(Key) override { return {}; }
+  void ReleaseAll() override {}
+  KeyRoute Route() const override { return KeyRoute::Nowhere; }
+};
+
+std::string Joined(const std::vector<std::string>& reasons) {
+  std::string all;
+  for (const std::string& r : reasons) all += (all.empty() ? "" : " and ") + r;
+  return all;
+}
+
+const Candidate* Forced(const std::string& appName) {
+  const char* forced = std::getenv("TASTRA_BACKEND");
+  if (forced == nullptr || *forced == '\0') return nullptr;
+  std::string names;
+  for (const Candidate& c : kCandidates) {
+    if (std::strcmp(c.name, forced) == 0) return &c;
+    names += (names.empty() ? "" : ", ") + std::string(c.name);
+  }
+  std::fprintf(stderr, "%s: TASTRA_BACKEND=%s is none of this build's choices (%s)\n",
+               appName.c_str(), forced, names.c_str());
+  std::exit(2);
 }
 
 }  // namespace
 
-#ifdef _WIN32
-
 SystemBackend CreateSystemBackend(const std::string& appName) {
-  std::unique_ptr<Backend> windows = win32::CreateWin32Backend(appName);
-  std::unique_ptr<KeyOutput> keys = win32::CreateSendInputKeys();
-  return Pair(appName, std::move(windows), "Win32", std::move(keys), "SendInput");
-}
-
-#else
-
-SystemBackend CreateSystemBackend(const std::string& appName) {
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  std::string waylandWhy;
-  if (wayland != nullptr && *wayland != '\0') {
-#ifdef TASTRA_HAVE_WAYLAND
-    if (auto windows = wayland::TryCreateWaylandBackend(appName, &waylandWhy)) {
-      if (auto keys = wayland::CreateVirtualKeyboardKeys(*windows))
-        return Pair(appName, std::move(windows), "Wayland", std::move(keys),
-                    "the virtual keyboard");
-      waylandWhy = "this compositor offers no zwp_virtual_keyboard_manager_v1";
-#ifdef TASTRA_HAVE_PORTAL
-      // KDE: the layer shell for the pads, the desktop portal for the keys.
-      std::string portalWhy;
-      if (auto keys = portal::CreatePortalKeys(appName, *windows, nullptr, &portalWhy))
-        return Pair(appName, std::move(windows), "Wayland", std::move(keys),
-                    "the virtual keyboard");
-      waylandWhy += " and " + portalWhy;
-#endif
-    }
-#else
-    waylandWhy = "this build has no Wayland backend";
-#endif
-  }
-#ifdef TASTRA_HAVE_X11
+  const Candidate* forced = Forced(appName);
+  const char* display = std::getenv("WAYLAND_DISPLAY");
+  const bool waylandSession = display != nullptr && *display != '\0';
+  // What kept each candidate of the Wayland session out (or the forced one), in order.
+  std::vector<std::string> reasons;
   std::string x11Why;
-  if (auto windows = x11::TryCreateX11Backend(appName, &x11Why)) {
-    std::unique_ptr<KeyOutput> keys = x11::CreateXTestKeys(*windows);
-#ifdef TASTRA_HAVE_PORTAL
-    // GNOME: no layer shell and no virtual keyboard, but the desktop portal's remote control.
-    // A second copy ends as soon as it starts: it must not show the user the portal's dialog.
-    // Asking here claims the name for this copy, and the start-up's own question agrees.
-    if (!waylandWhy.empty() && windows->AnotherInstanceRunning(appName))
-      return {std::move(windows), std::move(keys)};
-    if (!waylandWhy.empty()) {
-      std::string portalWhy;
-      if (auto portalKeys =
-              portal::CreatePortalKeys(appName, *windows, std::move(keys), &portalWhy))
-        return Pair(appName, std::move(windows), "X11 (XWayland)", std::move(portalKeys), "XTest");
-      waylandWhy += " and " + portalWhy;
-      keys = x11::CreateXTestKeys(*windows);
+  std::unique_ptr<Backend> windows;
+  Windows open = Windows::X11;
+  std::vector<Windows> failed;
+  std::vector<KeyRoute> refused;
+  for (const Candidate& c : kCandidates) {
+    if (forced != nullptr ? &c != forced : c.waylandSession && !waylandSession) continue;
+    std::string why;
+    if (!windows || open != c.windows) {
+      if (std::find(failed.begin(), failed.end(), c.windows) != failed.end()) continue;
+      windows.reset();  // the last one's connection, and its claim on the name, go first
+      windows = OpenWindows(c.windows, appName, &why);
+      if (!windows) {
+        failed.push_back(c.windows);
+        // Without X11 the last line says what to do about it.
+        if (c.windows == Windows::X11 && forced == nullptr)
+          x11Why = why;
+        else
+          reasons.push_back(why);
+        continue;
+      }
+      open = c.windows;
+      // Before any sender is made: a second copy ends at once, and must not show the user
+      // the portal's dialog on its way out.
+      if (windows->AnotherInstanceRunning(appName))
+        return {std::move(windows), std::make_unique<NoKeys>(), true};
     }
-#endif
-    if (!waylandWhy.empty())
+    // A sender that could not be made on one backend cannot on the next either.
+    if (std::find(refused.begin(), refused.end(), c.keys) != refused.end()) continue;
+    std::unique_ptr<KeyOutput> keys = MakeKeys(c.keys, c.windows, *windows, appName, &why);
+    if (!keys) {
+      refused.push_back(c.keys);
+      reasons.push_back(why);
+      continue;
+    }
+    if (!reasons.empty() && c.keys == KeyRoute::XTest)
       std::fprintf(stderr, "%s: %s; running under XWayland, where the keys reach X programs only\n",
-                   appName.c_str(), waylandWhy.c_str());
-    return Pair(appName, std::move(windows), "X11", std::move(keys), "XTest");
+                   appName.c_str(), Joined(reasons).c_str());
+    // A sender still waiting for its grant, or refused, has said so itself.
+    const KeyRoute route = keys->Route();
+    if (route != UsualKeys(c.windows) && route != KeyRoute::Nowhere)
+      std::fprintf(stderr, "%s: windows through %s, keys through %s\n", appName.c_str(),
+                   WindowsName(c.windows, waylandSession), KeyRouteName(route));
+    return {std::move(windows), std::move(keys), false};
   }
-  if (!waylandWhy.empty())
-    std::fprintf(stderr, "%s: %s: run the keyboard under XWayland with DISPLAY set\n",
-                 appName.c_str(), waylandWhy.c_str());
-  else if (wayland == nullptr || *wayland == '\0')
+  if (forced != nullptr)
+    std::fprintf(stderr, "%s: TASTRA_BACKEND=%s: %s\n", appName.c_str(), forced->name,
+                 Joined(reasons).c_str());
+  else if (!reasons.empty())
+    std::fprintf(stderr,
+                 kHaveX11 ? "%s: %s: run the keyboard under XWayland with DISPLAY set\n"
+                          : "%s: %s, and this build has no X11 backend to use DISPLAY\n",
+                 appName.c_str(), Joined(reasons).c_str());
+  else if (kHaveX11)
     std::fprintf(stderr, "%s: %s, and WAYLAND_DISPLAY is not set\n", appName.c_str(),
                  x11Why.c_str());
   else
-    std::fprintf(stderr, "%s: %s\n", appName.c_str(), x11Why.c_str());
-#else
-  if (!waylandWhy.empty())
-    std::fprintf(stderr, "%s: %s, and this build has no X11 backend to use DISPLAY\n",
-                 appName.c_str(), waylandWhy.c_str());
-  else
     std::fprintf(stderr, "%s: this build runs on Wayland only, and WAYLAND_DISPLAY is not set\n",
                  appName.c_str());
-#endif
   std::exit(1);
 }
-
-#endif
 
 }  // namespace platform

@@ -12,9 +12,13 @@ namespace platform {
 struct SystemBackend {
   std::unique_ptr<Backend> windows;
   std::unique_ptr<KeyOutput> keys;
+  // Asked of the windows before any sender was made; a second copy gets keys that type
+  // nothing.
+  bool anotherInstance = false;
 };
 
-// Ends the process with one line on stderr when no window system can be used.
+// Ends the process with one line on stderr when no window system can be used (status 1), or
+// when TASTRA_BACKEND names none of the choices (status 2).
 SystemBackend CreateSystemBackend(const std::string& appName);
 
 }  // namespace platform

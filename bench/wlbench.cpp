@@ -1,11 +1,17 @@
 // The benchmark's eyes and hands on a Wayland compositor (wlroots): a window of its own that
-// takes the keyboard focus and logs every key it is sent, and a virtual pointer that clicks
-// a point of the output meanwhile, both timed on one clock. xbench's "press" for Wayland.
+// takes the keyboard focus and logs every key it is sent, a virtual pointer that clicks
+// a point of the output meanwhile, and the output's frames as the compositor shows them,
+// all timed on one clock. xbench's "press" for Wayland.
 //
 //   wlbench press X Y [--count N] [--hold MS] [--period MS] [--settle MS] [--lead MS]
+//                     [--watch RRGGBB X Y W H]
+//   wlbench watch RRGGBB X Y W H [--timeout MS]
 //
-// Output as xbench's: "click I release MS keys MS:SYM...", "ups I MS:SYM...", each time
-// from the button press as sent; and "focus 1" once the window had the keyboard.
+// press prints as xbench's: "click I release MS keys MS:SYM...", "ups I MS:SYM...", each
+// time from the button press as sent; "focus 1" once the window had the keyboard; with
+// --watch, "seen MS" from the last release to the first output frame with that colour in
+// the region. watch prints "ready" once it sees the output, then "seen MS", the
+// presentation time (CLOCK_MONOTONIC, ms) of the first frame with the colour in the region.
 #include <fcntl.h>
 #include <linux/input-event-codes.h>
 #include <poll.h>
@@ -22,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "wlr-screencopy-unstable-v1-client-protocol.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -52,6 +59,8 @@ struct State {
   wl_seat* seat = nullptr;
   xdg_wm_base* wm = nullptr;
   zwlr_virtual_pointer_manager_v1* pointers = nullptr;
+  zwlr_screencopy_manager_v1* screencopy = nullptr;
+  wl_output* output = nullptr;
   wl_surface* surface = nullptr;
   bool configured = false;
   int width = 640, height = 480;
@@ -75,12 +84,118 @@ void OnGlobal(void*, wl_registry* r, std::uint32_t name, const char* iface, std:
   else if (is(zwlr_virtual_pointer_manager_v1_interface))
     s.pointers = static_cast<zwlr_virtual_pointer_manager_v1*>(
         wl_registry_bind(r, name, &zwlr_virtual_pointer_manager_v1_interface, 1));
+  else if (is(zwlr_screencopy_manager_v1_interface))
+    s.screencopy = static_cast<zwlr_screencopy_manager_v1*>(
+        wl_registry_bind(r, name, &zwlr_screencopy_manager_v1_interface, 2));
+  else if (is(wl_output_interface) && s.output == nullptr)
+    s.output = static_cast<wl_output*>(wl_registry_bind(r, name, &wl_output_interface, 1));
 }
 void OnGlobalRemove(void*, wl_registry*, std::uint32_t) {}
 const wl_registry_listener kRegistry = {OnGlobal, OnGlobalRemove};
 
 void OnPing(void*, xdg_wm_base* wm, std::uint32_t serial) { xdg_wm_base_pong(wm, serial); }
 const xdg_wm_base_listener kWm = {OnPing};
+
+wl_buffer* ShmBuffer(int width, int height, int stride, std::uint32_t format, void** pixels) {
+  const int size = stride * height;
+  const int fd = memfd_create("wlbench", MFD_CLOEXEC);
+  if (fd < 0 || ftruncate(fd, size) != 0) Die("no shared memory");
+  void* data = mmap(nullptr, static_cast<std::size_t>(size), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (data == MAP_FAILED) Die("no shared memory");
+  wl_shm_pool* pool = wl_shm_create_pool(s.shm, fd, size);
+  wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, width, height, stride, format);
+  wl_shm_pool_destroy(pool);
+  close(fd);
+  *pixels = data;
+  return buffer;
+}
+
+// The output's frames, one capture after another, each waiting for the compositor to show
+// something new; the first that has the colour in the region ends the watch.
+struct Watch {
+  std::uint32_t colour = 0;
+  int x = 0, y = 0, width = 0, height = 0;
+  bool active = false;
+  double since = 0;  // frames shown before this do not count
+  int frames = 0;
+  double seen = -1;  // presentation time, ms
+  zwlr_screencopy_frame_v1* frame = nullptr;
+  wl_buffer* buffer = nullptr;
+  void* pixels = nullptr;
+  std::uint32_t format = 0;
+  int bufWidth = 0, bufHeight = 0, stride = 0;
+  bool yInvert = false;
+} watch;
+
+void Capture();
+
+bool HasColour() {
+  for (int row = 0; row < watch.bufHeight; ++row) {
+    const int y = watch.yInvert ? watch.bufHeight - 1 - row : row;
+    const auto* line = reinterpret_cast<const std::uint32_t*>(static_cast<const char*>(watch.pixels) +
+                                                              static_cast<std::ptrdiff_t>(y) * watch.stride);
+    for (int x = 0; x < watch.bufWidth; ++x)
+      if ((line[x] & 0xFFFFFF) == watch.colour) return true;
+  }
+  return false;
+}
+
+void OnFrameBuffer(void*, zwlr_screencopy_frame_v1* f, std::uint32_t format, std::uint32_t width,
+                   std::uint32_t height, std::uint32_t stride) {
+  if (format != WL_SHM_FORMAT_XRGB8888 && format != WL_SHM_FORMAT_ARGB8888) Die("watch: no 32-bit frame");
+  if (watch.buffer == nullptr) {
+    watch.format = format;
+    watch.bufWidth = static_cast<int>(width);
+    watch.bufHeight = static_cast<int>(height);
+    watch.stride = static_cast<int>(stride);
+    watch.buffer = ShmBuffer(watch.bufWidth, watch.bufHeight, watch.stride, format, &watch.pixels);
+  }
+  // The first capture takes the output as it is; each later one waits for a change.
+  if (watch.frames == 0)
+    zwlr_screencopy_frame_v1_copy(f, watch.buffer);
+  else
+    zwlr_screencopy_frame_v1_copy_with_damage(f, watch.buffer);
+}
+void OnFrameFlags(void*, zwlr_screencopy_frame_v1*, std::uint32_t flags) {
+  watch.yInvert = (flags & ZWLR_SCREENCOPY_FRAME_V1_FLAGS_Y_INVERT) != 0;
+}
+void OnFrameReady(void*, zwlr_screencopy_frame_v1* f, std::uint32_t secHi, std::uint32_t secLo,
+                  std::uint32_t nsec) {
+  const double at = ((static_cast<double>(secHi) * 4294967296.0) + secLo) * 1e3 + nsec / 1e6;
+  zwlr_screencopy_frame_v1_destroy(f);
+  watch.frame = nullptr;
+  ++watch.frames;
+  if (std::getenv("WLBENCH_FRAMES") != nullptr) std::fprintf(stderr, "frame %.3f\n", at);
+  if (watch.frames > 1 && watch.active && at >= watch.since && watch.seen < 0 && HasColour())
+    watch.seen = at;
+  if (watch.seen < 0) Capture();
+}
+void OnFrameFailed(void*, zwlr_screencopy_frame_v1*) { Die("watch: the capture failed"); }
+void OnFrameDamage(void*, zwlr_screencopy_frame_v1*, std::uint32_t, std::uint32_t, std::uint32_t,
+                   std::uint32_t) {}
+void OnFrameDmabuf(void*, zwlr_screencopy_frame_v1*, std::uint32_t, std::uint32_t, std::uint32_t) {}
+void OnFrameBufferDone(void*, zwlr_screencopy_frame_v1*) {}
+const zwlr_screencopy_frame_v1_listener kFrame = {OnFrameBuffer, OnFrameFlags,  OnFrameReady,
+                                                  OnFrameFailed, OnFrameDamage, OnFrameDmabuf,
+                                                  OnFrameBufferDone};
+
+void Capture() {
+  watch.frame = zwlr_screencopy_manager_v1_capture_output_region(
+      s.screencopy, 0, s.output, watch.x, watch.y, watch.width, watch.height);
+  zwlr_screencopy_frame_v1_add_listener(watch.frame, &kFrame, nullptr);
+}
+
+void StartWatch(wl_display* d, char** arg) {
+  if (s.screencopy == nullptr || s.output == nullptr) Die("the compositor offers no screencopy");
+  watch.colour = static_cast<std::uint32_t>(std::strtoul(arg[0], nullptr, 16));
+  watch.x = std::atoi(arg[1]);
+  watch.y = std::atoi(arg[2]);
+  watch.width = std::atoi(arg[3]);
+  watch.height = std::atoi(arg[4]);
+  Capture();
+  while (watch.frames == 0)
+    if (wl_display_dispatch(d) < 0) Die("the connection was lost");
+}
 
 // A plain light buffer: what the window shows does not matter, only that it is shown.
 void Draw() {
@@ -172,18 +287,51 @@ void Pump(wl_display* d, double until) {
 
 }  // namespace
 
+int WatchOnly(int argc, char** argv) {
+  if (argc < 7) Die("usage: wlbench watch RRGGBB X Y W H [--timeout MS]");
+  double timeoutMs = 10000;
+  if (argc >= 9 && !std::strcmp(argv[7], "--timeout")) timeoutMs = std::atof(argv[8]);
+  wl_display* d = wl_display_connect(nullptr);
+  if (d == nullptr) Die("cannot connect to the Wayland display");
+  wl_registry_add_listener(wl_display_get_registry(d), &kRegistry, nullptr);
+  wl_display_roundtrip(d);
+  StartWatch(d, argv + 2);
+  // The first capture made the compositor draw a frame; the next one would wait for the
+  // refresh that frame began, so the watch starts once the output is idle again.
+  Pump(d, NowMs() + 50);
+  watch.active = true;
+  watch.since = NowMs();
+  std::printf("ready\n");
+  std::fflush(stdout);
+  const double until = NowMs() + timeoutMs;
+  while (watch.seen < 0 && NowMs() < until) Pump(d, std::min(until, NowMs() + 50));
+  if (watch.seen < 0) {
+    std::printf("unseen %d\n", watch.frames);
+    return 1;
+  }
+  std::printf("seen %.3f frames %d\n", watch.seen, watch.frames);
+  wl_display_disconnect(d);
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "watch") == 0) return WatchOnly(argc, argv);
   if (argc < 4 || std::strcmp(argv[1], "press") != 0) {
     std::fprintf(stderr, "usage: wlbench press X Y [--count N] [--hold MS] [--period MS] "
-                         "[--settle MS] [--lead MS]\n");
+                         "[--settle MS] [--lead MS] [--watch RRGGBB X Y W H]\n"
+                         "       wlbench watch RRGGBB X Y W H [--timeout MS]\n");
     return 2;
   }
   const int x = std::atoi(argv[2]), y = std::atoi(argv[3]);
   int count = 1;
   double holdMs = 60, periodMs = 600, settleMs = 400, leadMs = 500;
+  char** watchArgs = nullptr;
   for (int i = 4; i + 1 < argc; i += 2) {
     const double v = std::atof(argv[i + 1]);
-    if (!std::strcmp(argv[i], "--count")) count = static_cast<int>(v);
+    if (!std::strcmp(argv[i], "--watch") && i + 5 < argc) {
+      watchArgs = argv + i + 1;
+      i += 3;
+    } else if (!std::strcmp(argv[i], "--count")) count = static_cast<int>(v);
     else if (!std::strcmp(argv[i], "--hold")) holdMs = v;
     else if (!std::strcmp(argv[i], "--period")) periodMs = v;
     else if (!std::strcmp(argv[i], "--settle")) settleMs = v;
@@ -207,6 +355,7 @@ int main(int argc, char** argv) {
   xdg_toplevel_add_listener(top, &kToplevel, nullptr);
   xdg_toplevel_set_app_id(top, "wlbench");
   wl_surface_commit(s.surface);
+  if (watchArgs != nullptr) StartWatch(d, watchArgs);
   const double focusBy = NowMs() + 5000;
   while (!s.focused && NowMs() < focusBy) Pump(d, NowMs() + 20);
   zwlr_virtual_pointer_v1* p =
@@ -230,6 +379,12 @@ int main(int argc, char** argv) {
     zwlr_virtual_pointer_v1_button(p, t += 10, BTN_LEFT, WL_POINTER_BUTTON_STATE_PRESSED);
     presses.push_back(frame());
     Pump(d, at + holdMs);
+    // Only what the last release brings counts: whatever the frames showed before is past.
+    if (c + 1 == count) {
+      watch.seen = -1;
+      watch.active = watchArgs != nullptr;
+      watch.since = NowMs();
+    }
     zwlr_virtual_pointer_v1_button(p, t += 10, BTN_LEFT, WL_POINTER_BUTTON_STATE_RELEASED);
     releases.push_back(frame());
   }
@@ -247,6 +402,8 @@ int main(int argc, char** argv) {
     std::printf("\n");
   }
   std::printf("focus %d\n", s.focused ? 1 : 0);
+  if (watchArgs != nullptr && watch.seen >= 0)
+    std::printf("seen %.3f\n", watch.seen - releases.back());
   zwlr_virtual_pointer_v1_destroy(p);
   wl_display_roundtrip(d);
   wl_display_disconnect(d);

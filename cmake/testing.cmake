@@ -68,6 +68,7 @@ tastra_test(tests_core KEYPAD keypad_full SOURCES
   tests/core/key_sender_test.cpp
   tests/core/settings_file_test.cpp
   tests/core/settings_location_test.cpp
+  tests/support/largest_block.cpp
 )
 # The whole tastra3 program on the headless backend.
 tastra_test(tests_tastra3 KEYPAD keypad_full SOURCES
@@ -105,6 +106,15 @@ endif()
 if(NOT CMAKE_CROSSCOMPILING AND NOT WIN32)
   add_test(NAME layering COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/scripts/check_layers.sh
            ${CMAKE_CURRENT_SOURCE_DIR})
+endif()
+
+# What ./test makes of the tests CTest did not run.
+if(NOT CMAKE_CROSSCOMPILING)
+  find_package(Python3 COMPONENTS Interpreter)
+  if(Python3_FOUND)
+    add_test(NAME skipped_tests COMMAND ${Python3_EXECUTABLE}
+             ${CMAKE_CURRENT_SOURCE_DIR}/tests/scripts/skipped_tests_test.py)
+  endif()
 endif()
 
 # The Win32 backend against the real window system. Under Wine it needs a display, so the

@@ -70,7 +70,8 @@ void PlaceAtBottom(Form& form, double leftShift, float width, float height) {
   padState.workArea = GetWorkArea();
   const WorkArea& area = padState.workArea;
   const double left = (static_cast<double>(area.right) + area.left - width) / 2 - leftShift;
-  const double top = static_cast<double>(area.bottom) + area.top - height;
+  // The lower edge on the work area's lower edge, whatever lies above the work area.
+  const double top = static_cast<double>(area.bottom) - height;
   form.SetLeft(static_cast<float>(left));
   form.SetTop(static_cast<float>(top));
 }

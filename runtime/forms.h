@@ -328,6 +328,7 @@ class Form {
   void PointerPressed(const BackendEvent& e, float x, float y);
   void PointerMoved(const BackendEvent& e, float x, float y);
   void PointerReleased(const BackendEvent& e, float x, float y);
+  void PointerCancelled();
   void PressButton(CommandButton& b);
   void ReleaseButton(CommandButton& b, float x, float y);
   void TouchLabel(Label& l, const BackendEvent& e, float x, float y);

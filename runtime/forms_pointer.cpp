@@ -40,6 +40,9 @@ void Form::HandlePointer(const BackendEvent& e) {
     case EventType::PointerUp:
       PointerReleased(e, x, y);
       return;
+    case EventType::PointerCancel:
+      PointerCancelled();
+      return;
     default:
       return;
   }
@@ -117,6 +120,21 @@ void Form::PointerReleased(const BackendEvent& e, float x, float y) {
   }
   Label* l = target != nullptr ? dynamic_cast<Label*>(target) : LabelAt(x, y);
   if (l != nullptr) FireLabelMouse(*l, EventType::PointerUp, e.button, x - l->Left(), y - l->Top());
+}
+
+// The touch ends as a release would end it, except that a button does not click: the user
+// did not let go on it. The captured label's MouseUp is what ends a held key's repeat.
+void Form::PointerCancelled() {
+  Control* target = capture_;
+  capture_ = nullptr;
+  captureIsForm_ = false;
+  if (auto* b = dynamic_cast<CommandButton*>(target)) {
+    b->pressed_ = false;
+    pressedButton_ = nullptr;
+    PaintButton(*b);
+    return;
+  }
+  if (auto* l = dynamic_cast<Label*>(target)) FireLabelMouse(*l, EventType::PointerUp, 1, 0, 0);
 }
 
 void Form::ReleaseButton(CommandButton& b, float x, float y) {

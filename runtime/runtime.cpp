@@ -104,13 +104,17 @@ void ShutdownRuntime() {
 }
 
 void InstallBackend(std::unique_ptr<Backend> backend, std::unique_ptr<KeyOutput> keys,
-                    const std::string& appName) {
+                    const std::string& appName, std::optional<bool> anotherInstance) {
   ShutdownRuntime();
   backend->quitNow = [] { QuitNow(); };
   keys->shiftChanged = [b = backend.get()] { b->OwnShiftChanged(); };
   State().backend = std::move(backend);
   State().keys = std::move(keys);
   State().appName = appName;
+  if (anotherInstance) {
+    State().instanceChecked = true;
+    State().prevInstance = *anotherInstance;
+  }
 }
 
 Backend& CurrentBackend() {

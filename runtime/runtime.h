@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "backends/backend.h"
@@ -19,9 +20,9 @@
 namespace platform {
 
 // Installs the backend and the key sender and clears every runtime table: the start of a run
-// (or of a test).
+// (or of a test). anotherInstance: App::PrevInstance's answer, when start-up has asked it.
 void InstallBackend(std::unique_ptr<Backend> backend, std::unique_ptr<KeyOutput> keys,
-                    const std::string& appName);
+                    const std::string& appName, std::optional<bool> anotherInstance = {});
 // Unloads nothing; forgets every window. Tests call it between scenarios.
 void ShutdownRuntime();
 Backend& CurrentBackend();

@@ -3,7 +3,7 @@
 # pads -> touch -> core -> runtime. Within pads/, only each Key Pad's own folder
 # (pads/keypad/full, pads/keypad/compact) reaches into it. Below them: runtime/ includes only
 # the backend interface (backends/backend.h, keys.h, key_output.h, utf8.h) and os/os.h; a
-# backend's folder only that interface, its own folder, what the Unix backends share
+# backend's folder only that interface, os/os.h, its own folder, what the Unix backends share
 # (backends/unix) and its own system's os/ folder; os/ nothing above it; only the choice of
 # backends (backends/system_backend.cpp, and system_commands.cpp for a second start) names
 # the backends' folders; and no #if in runtime/
@@ -58,7 +58,7 @@ allowed() {
     backends/system_backend.* | backends/system_commands.*) [ "${target#backends/}" != "$target" ] ;;
     backends/*/*)
       dir=${file%/*}/
-      case " $interface " in *" $target "*) return 0 ;; esac
+      case " $interface os/os.h " in *" $target "*) return 0 ;; esac
       [ "${target#"$dir"}" != "$target" ] && return 0
       case $dir:$target in
         backends/x11/:backends/unix/* | backends/wayland/:backends/unix/*) return 0 ;;

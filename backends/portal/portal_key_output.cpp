@@ -174,9 +174,9 @@ void PortalKeyOutput::ReleaseAll() {
   if (fallback_) fallback_->ReleaseAll();
 }
 
-const char* PortalKeyOutput::Name() const {
-  if (Granted()) return "the desktop portal";
-  return fallback_ ? fallback_->Name() : "no keys";
+KeyRoute PortalKeyOutput::Route() const {
+  if (Granted()) return KeyRoute::Portal;
+  return fallback_ ? fallback_->Route() : KeyRoute::Nowhere;
 }
 
 std::unique_ptr<KeyOutput> CreatePortalKeys(const std::string& appName, Backend& windows,

@@ -27,7 +27,7 @@ class PortalKeyOutput : public KeyOutput {
   bool SendKeySequence(const std::vector<KeyStroke>& keys) override;
   KeyState OwnKeyState(Key k) override;
   void ReleaseAll() override;
-  const char* Name() const override;
+  KeyRoute Route() const override;
 
   bool Granted() const { return session_->state() == PortalSession::State::Granted; }
   // Takes in what the portal said meanwhile (a late answer to its dialog, a lost session).

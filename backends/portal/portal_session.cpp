@@ -7,8 +7,12 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
+
+#include "backends/unix/process.h"
+#include "os/os.h"
 
 namespace platform::portal {
 
@@ -26,12 +30,6 @@ constexpr double kCallSeconds = 10;
 constexpr double kStepSeconds = 10;
 constexpr double kCloseSeconds = 2;
 constexpr double kKeySeconds = 2;
-
-double Monotonic() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
 
 std::uint64_t Usec(double seconds) {
   return seconds <= 0 ? 0 : static_cast<std::uint64_t>(seconds * 1e6);
@@ -83,37 +81,46 @@ bool ReadResultString(sd_bus_message* m, std::string* out) {
   return true;
 }
 
-bool MakeFolders(const std::string& path) {
-  for (std::size_t at = 1; (at = path.find('/', at)) != std::string::npos; ++at) {
-    const std::string part = path.substr(0, at);
-    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  }
-  return true;
+// The folder and the file are the user's alone, whatever they were found with.
+void MakePrivate(const std::string& path, mode_t mode) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && st.st_uid == ::getuid() && (st.st_mode & 07777) != mode)
+    ::chmod(path.c_str(), mode);
 }
+
+std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
 
 }  // namespace
 
 std::string RestoreTokenPath(const std::string& appName) {
-  std::string base;
-  const char* state = std::getenv("XDG_STATE_HOME");
-  const char* home = std::getenv("HOME");
-  // A relative value is to be ignored, as for every XDG folder.
-  if (state != nullptr && state[0] == '/')
-    base = state;
-  else if (home != nullptr && home[0] == '/')
-    base = std::string(home) + "/.local/state";
-  else
-    return {};
+  const std::string base = os::UserStateBase();
+  if (base.empty()) return {};
   return base + "/" + appName + "/portal-restore-token";
 }
 
-std::string ReadRestoreToken(const std::string& path) {
+std::string ReadRestoreToken(const std::string& path, std::string* why) {
+  why->clear();
   if (path.empty()) return {};
-  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return {};
+  // Not through a link, and never waiting on a FIFO or a device in the file's place.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ELOOP)
+      *why = "it is a symbolic link";
+    else if (errno != ENOENT)
+      *why = std::strerror(errno);
+    return {};
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    *why = "it is not a regular file";
+    return {};
+  }
+  if (st.st_uid == ::getuid() && (st.st_mode & 07777) != 0600) ::fchmod(fd, 0600);
+  MakePrivate(FolderOf(path), 0700);
   char buf[1024];
-  const ssize_t n = read(fd, buf, sizeof buf);
-  close(fd);
+  const ssize_t n = ::read(fd, buf, sizeof buf);
+  ::close(fd);
   if (n <= 0 || n == static_cast<ssize_t>(sizeof buf)) return {};
   std::string token(buf, static_cast<std::size_t>(n));
   while (!token.empty() && (token.back() == '\n' || token.back() == '\r')) token.pop_back();
@@ -123,18 +130,11 @@ std::string ReadRestoreToken(const std::string& path) {
 }
 
 bool WriteRestoreToken(const std::string& path, const std::string& token) {
-  if (path.empty() || !MakeFolders(path)) return false;
-  const std::string temp = path + ".new";
-  unlink(temp.c_str());
-  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  const std::string text = token + "\n";
-  const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  const bool synced = fsync(fd) == 0;
-  close(fd);
-  if (written && synced && rename(temp.c_str(), path.c_str()) == 0) return true;
-  unlink(temp.c_str());
-  return false;
+  if (path.empty()) return false;
+  const std::string folder = FolderOf(path);
+  if (!os::MakeDirectories(folder)) return false;
+  MakePrivate(folder, 0700);
+  return os::ReplaceFileAtomically(path, token + "\n", nullptr, 0600);
 }
 
 std::unique_ptr<PortalSession> PortalSession::Open(const std::string& appName,
@@ -202,7 +202,7 @@ PortalSession::State PortalSession::Begin(double waitSeconds) {
                               "session_handle_token", "s", sessionToken.c_str());
   step_ = Step::Create;
   if (!Request("CreateSession", token, call, r)) return state_;
-  if (!WaitForResponse(Monotonic() + kStepSeconds)) {
+  if (!WaitForResponse(unix_shared::MonotonicSeconds() + kStepSeconds)) {
     if (state_ == State::Starting) Fail("the desktop portal did not create a session in time");
     return state_;
   }
@@ -212,7 +212,11 @@ PortalSession::State PortalSession::Begin(double waitSeconds) {
                       "Closed", &PortalSession::OnClosed, this);
 
   const std::string tokenPath = RestoreTokenPath(appName_);
-  restoreToken_ = version_ >= 2 ? ReadRestoreToken(tokenPath) : std::string();
+  std::string unread;
+  restoreToken_ = version_ >= 2 ? ReadRestoreToken(tokenPath, &unread) : std::string();
+  if (!unread.empty())
+    std::fprintf(stderr, "%s: the desktop portal's restore token %s is not read: %s\n",
+                 appName_.c_str(), tokenPath.c_str(), unread.c_str());
   token = NewToken();
   call = nullptr;
   r = sd_bus_message_new_method_call(bus_, &call, kPortal, kPortalPath, kRemoteDesktop,
@@ -229,7 +233,7 @@ PortalSession::State PortalSession::Begin(double waitSeconds) {
   if (r >= 0) r = sd_bus_message_close_container(call);
   step_ = Step::Select;
   if (!Request("SelectDevices", token, call, r)) return state_;
-  if (!WaitForResponse(Monotonic() + kStepSeconds)) {
+  if (!WaitForResponse(unix_shared::MonotonicSeconds() + kStepSeconds)) {
     if (state_ == State::Starting) Fail("the desktop portal did not select the keyboard in time");
     return state_;
   }
@@ -242,7 +246,7 @@ PortalSession::State PortalSession::Begin(double waitSeconds) {
                               token.c_str());
   step_ = Step::Start;
   if (!Request("Start", token, call, r)) return state_;
-  WaitForResponse(Monotonic() + waitSeconds);
+  WaitForResponse(unix_shared::MonotonicSeconds() + waitSeconds);
   return state_;
 }
 
@@ -278,7 +282,7 @@ bool PortalSession::WaitForResponse(double deadline) {
     int r = sd_bus_process(bus_, nullptr);
     if (r > 0) continue;
     if (r == 0) {
-      const double left = deadline - Monotonic();
+      const double left = deadline - unix_shared::MonotonicSeconds();
       if (left <= 0) return false;
       r = sd_bus_wait(bus_, Usec(left));
     }

@@ -64,7 +64,9 @@ class PortalSession {
 // The state folder's file the restore token is kept in: $XDG_STATE_HOME/<app>/, else
 // ~/.local/state/<app>/. Empty when neither can be told.
 std::string RestoreTokenPath(const std::string& appName);
-std::string ReadRestoreToken(const std::string& path);
+// The token of a regular file (no link); *why says what was there instead, empty for
+// nothing. A token found is made the user's alone, as is its folder.
+std::string ReadRestoreToken(const std::string& path, std::string* why);
 // Written with mode 0600 in a folder of mode 0700, replacing the old file in one step.
 bool WriteRestoreToken(const std::string& path, const std::string& token);
 

@@ -39,6 +39,9 @@ void SimBackend::PointerUp(double time, NativeWindow w, int x, int y) {
 void SimBackend::PointerMove(double time, NativeWindow w, int x, int y) {
   At(time, [this, w, x, y] { Push({EventType::PointerMove, w, x, y, 0, Now()}); });
 }
+void SimBackend::PointerTakenAway(double time, NativeWindow w) {
+  At(time, [this, w] { Push({EventType::PointerCancel, w, 0, 0, 1, Now()}); });
+}
 void SimBackend::Close(double time, NativeWindow w) {
   At(time, [this, w] { Push({EventType::CloseRequest, w, 0, 0, 0, Now()}); });
 }

@@ -99,6 +99,8 @@ class SimBackend : public Backend {
   void PointerDown(double time, NativeWindow w, int x, int y);
   void PointerUp(double time, NativeWindow w, int x, int y);
   void PointerMove(double time, NativeWindow w, int x, int y);
+  // Another program grabs the pointer while a button is down: the release never comes.
+  void PointerTakenAway(double time, NativeWindow w);
   void Close(double time, NativeWindow w);
   void Quit(double time);
   void SetPhysicalShift(double time, bool down);

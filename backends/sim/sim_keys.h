@@ -14,7 +14,7 @@ class SimKeys : public KeyOutput {
   bool SendKeySequence(const std::vector<KeyStroke>& keys) override;
   KeyState OwnKeyState(Key k) override;
   void ReleaseAll() override;
-  const char* Name() const override { return "the headless record"; }
+  KeyRoute Route() const override { return KeyRoute::Headless; }
 
  private:
   SimBackend& world_;

@@ -71,6 +71,15 @@ FrameAction FrameGesture::Motion(const FrameShape& w, int x, int y, int anchorX,
   return {};
 }
 
+FrameAction FrameGesture::Cancel() {
+  dragging_ = false;
+  closePressed_ = false;
+  if (clientButtons_ == 0) return {};
+  const int buttons = static_cast<int>(clientButtons_);
+  clientButtons_ = 0;
+  return PointerAction(EventType::PointerCancel, 0, 0, buttons);
+}
+
 PixelRect ClientClip(const FrameShape& w, const PixelRect* r) {
   const int ox = w.spec.clientOffsetX, oy = w.spec.clientOffsetY;
   PixelRect c{ox, oy, ox + w.clientWidth, oy + w.clientHeight};
@@ -87,6 +96,7 @@ bool Empty(const PixelRect& r) { return r.right <= r.left || r.bottom <= r.top; 
 
 void PushWindowEvent(std::deque<BackendEvent>& queue, NativeWindow modalBox,
                      const BackendEvent& e) {
+  // A cancel still reaches its pad: it only ends what a touch began.
   const bool pointer = e.type == EventType::PointerDown || e.type == EventType::PointerUp ||
                        e.type == EventType::PointerMove;
   if (modalBox != 0 && pointer && e.window != modalBox) return;

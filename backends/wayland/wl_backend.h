@@ -77,8 +77,11 @@ struct WlWin {
   wp_fractional_scale_v1* fractional = nullptr;
   double preferredScale = 0;  // from the fractional scale object; 0: none said
   bool configured = false;
-  bool dirty = false;  // the picture changed since the last commit
+  bool painted = false;        // the runtime has drawn the client area: worth showing
+  bool dirty = false;          // the picture may have changed since the last commit
+  bool commitPending = false;  // size, margin or input region set since the last commit
   std::vector<std::unique_ptr<ShmBuffer>> buffers;
+  const ShmBuffer* shown = nullptr;  // the buffer last committed, as the compositor shows it
   unix_shared::FrameGesture gesture;  // the pointer's, in surface coordinates for a drag
 };
 

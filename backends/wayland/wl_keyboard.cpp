@@ -202,6 +202,10 @@ void WaylandBackend::InjectVirtualKey(const KeyEvent& e) {
   int level = 0;
   const int kc = KeycodeFor(ks, &level);
   if (kc == 0) return;
+  // NOTE: the latches let go of every modifier not latched after each key, held or not. A
+  // compositor may pass a release of a key this keyboard does not hold on to the application
+  // (phoc does), so only a key that is down goes up.
+  if (!e.down && !keyDown_[kc]) return;
   SendKey(kc, e.down);
   Flush();
 }

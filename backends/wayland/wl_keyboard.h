@@ -15,7 +15,7 @@ class VirtualKeyboardKeys : public KeyOutput {
   bool SendKeySequence(const std::vector<KeyStroke>& keys) override;
   KeyState OwnKeyState(Key k) override;
   void ReleaseAll() override;
-  const char* Name() const override { return "the virtual keyboard"; }
+  KeyRoute Route() const override { return KeyRoute::VirtualKeyboard; }
 
  private:
   WaylandBackend& w_;

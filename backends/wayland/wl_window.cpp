@@ -55,6 +55,40 @@ void DestroyBuffer(ShmBuffer& b) {
   b.pixels = nullptr;
 }
 
+std::uint32_t Premultiplied(std::uint32_t p, std::uint32_t a) {
+  if (a == 255) return p;
+  const std::uint32_t r = (((p >> 16) & 0xFF) * a + 127) / 255;
+  const std::uint32_t g = (((p >> 8) & 0xFF) * a + 127) / 255;
+  const std::uint32_t b = ((p & 0xFF) * a + 127) / 255;
+  return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+void FillBuffer(const Image& image, std::uint32_t alpha, ShmBuffer& b) {
+  const std::size_t n = image.pixels.size();
+  if (alpha == 255) {
+    std::copy_n(image.pixels.data(), n, b.pixels);
+    return;
+  }
+  for (std::size_t i = 0; i < n; ++i) b.pixels[i] = Premultiplied(image.pixels[i], alpha);
+}
+
+// The smallest rectangle outside which the picture, as it would be sent, equals the buffer.
+PixelRect ChangedPart(const Image& image, std::uint32_t alpha, const ShmBuffer& shown) {
+  if (shown.width != image.width || shown.height != image.height)
+    return {0, 0, image.width, image.height};
+  PixelRect r{image.width, image.height, 0, 0};
+  for (int y = 0; y < image.height; ++y) {
+    const std::uint32_t* want = image.pixels.data() + static_cast<std::size_t>(y) * image.width;
+    const std::uint32_t* have = shown.pixels + static_cast<std::size_t>(y) * image.width;
+    int x0 = 0, x1 = image.width;
+    while (x0 < x1 && Premultiplied(want[x0], alpha) == have[x0]) ++x0;
+    if (x0 == x1) continue;
+    while (Premultiplied(want[x1 - 1], alpha) == have[x1 - 1]) --x1;
+    r = {std::min(r.left, x0), std::min(r.top, y), std::max(r.right, x1), y + 1};
+  }
+  return r.left < r.right ? r : PixelRect{};
+}
+
 // The frame drawn into a form's picture at its scale.
 class ImageCanvas : public unix_shared::FrameCanvas {
  public:
@@ -156,11 +190,12 @@ void WaylandBackend::SetGeometry(NativeWindow nw, const PixelRect& outer, int cl
   }
   if (change.resized || change.clientChanged) Push(EventType::Expose, *w);
   if (w->layer != nullptr) {
-    // A new size comes with its buffer after the configure it brings.
+    // Committed at the next pump with the picture drawn meanwhile: one commit, one configure.
     if (change.resized)
       zwlr_layer_surface_v1_set_size(w->layer, static_cast<std::uint32_t>(std::max(1, outer.Width())),
                                      static_cast<std::uint32_t>(std::max(1, outer.Height())));
-    MoveSurface(*w);
+    zwlr_layer_surface_v1_set_margin(w->layer, outer.top, 0, 0, outer.left);
+    w->commitPending = true;
   }
 }
 
@@ -199,8 +234,15 @@ void WaylandBackend::ApplyPending() {
     Unmap(*w);
     Map(*w);
   }
-  for (auto& [id, w] : windows_)
-    if (w->dirty && w->configured) Present(*w);
+  for (auto& [id, w] : windows_) {
+    if (w->surface == nullptr) continue;
+    if (w->configured && w->dirty && w->painted) {
+      Present(*w);
+    } else if (w->commitPending) {
+      wl_surface_commit(w->surface);
+      w->commitPending = false;
+    }
+  }
   Flush();
 }
 
@@ -235,6 +277,8 @@ void WaylandBackend::Map(WlWin& w) {
 void WaylandBackend::Unmap(WlWin& w) {
   for (auto& b : w.buffers) DestroyBuffer(*b);
   w.buffers.clear();
+  w.shown = nullptr;
+  w.commitPending = false;
   if (w.viewport != nullptr) wp_viewport_destroy(w.viewport);
   if (w.fractional != nullptr) wp_fractional_scale_v1_destroy(w.fractional);
   if (w.layer != nullptr) zwlr_layer_surface_v1_destroy(w.layer);
@@ -249,10 +293,14 @@ void WaylandBackend::Unmap(WlWin& w) {
   std::erase_if(fingers_, [&](const auto& f) { return f.second.window == w.id; });
 }
 
+// The size is always the one asked for (anchored at one corner, never stretched): a configure
+// is answered with a buffer only if the picture changed, and not before the runtime has
+// drawn into it. Answering each with a commit would make the compositor arrange the layer
+// again and configure every surface on it once more.
 void WaylandBackend::OnConfigure(WlWin& w, std::uint32_t serial, std::uint32_t, std::uint32_t) {
   zwlr_layer_surface_v1_ack_configure(w.layer, serial);
   w.configured = true;
-  Present(w);
+  if (w.painted && (w.dirty || w.shown == nullptr)) Present(w);
 }
 
 void WaylandBackend::OnClosed(WlWin& w) {
@@ -275,6 +323,7 @@ void WaylandBackend::SetInputRegion(WlWin& w) {
 ShmBuffer* WaylandBackend::FreeBuffer(WlWin& w, int width, int height) {
   std::erase_if(w.buffers, [&](const std::unique_ptr<ShmBuffer>& b) {
     if (b->busy || (b->width == width && b->height == height)) return false;
+    if (w.shown == b.get()) w.shown = nullptr;
     DestroyBuffer(*b);
     return true;
   });
@@ -306,7 +355,8 @@ ShmBuffer* WaylandBackend::FreeBuffer(WlWin& w, int width, int height) {
   return w.buffers.back().get();
 }
 
-// The picture with the form's alpha, premultiplied as the compositor reads it.
+// The picture with the form's alpha, premultiplied as the compositor reads it; only the
+// part that differs from the buffer shown is damaged, and nothing is sent if none does.
 void WaylandBackend::Present(WlWin& w) {
   if (w.surface == nullptr || !w.configured || lost_) return;
   // A configure read while the runtime paints (asking the foreground reads the connection)
@@ -315,21 +365,18 @@ void WaylandBackend::Present(WlWin& w) {
     w.dirty = true;
     return;
   }
+  const PixelRect damage = w.shown != nullptr
+                               ? ChangedPart(w.image, w.alpha, *w.shown)
+                               : PixelRect{0, 0, w.image.width, w.image.height};
+  w.dirty = false;
+  if (unix_shared::Empty(damage)) {
+    if (w.commitPending) wl_surface_commit(w.surface);
+    w.commitPending = false;
+    return;
+  }
   ShmBuffer* b = FreeBuffer(w, w.image.width, w.image.height);
   if (b == nullptr) return;
-  const std::size_t n = w.image.pixels.size();
-  const std::uint32_t a = w.alpha;
-  if (a == 255) {
-    std::copy_n(w.image.pixels.data(), n, b->pixels);
-  } else {
-    for (std::size_t i = 0; i < n; ++i) {
-      const std::uint32_t p = w.image.pixels[i];
-      const std::uint32_t r = (((p >> 16) & 0xFF) * a + 127) / 255;
-      const std::uint32_t g = (((p >> 8) & 0xFF) * a + 127) / 255;
-      const std::uint32_t bl = ((p & 0xFF) * a + 127) / 255;
-      b->pixels[i] = (a << 24) | (r << 16) | (g << 8) | bl;
-    }
-  }
+  FillBuffer(w.image, w.alpha, *b);
   wl_surface_attach(w.surface, b->buffer, 0, 0);
   if (w.viewport != nullptr) {
     wl_surface_set_buffer_scale(w.surface, 1);
@@ -339,12 +386,13 @@ void WaylandBackend::Present(WlWin& w) {
     wl_surface_set_buffer_scale(w.surface, static_cast<std::int32_t>(std::lround(ScaleOf(w))));
   }
   if (compositorVersion_ >= 4)
-    wl_surface_damage_buffer(w.surface, 0, 0, b->width, b->height);
+    wl_surface_damage_buffer(w.surface, damage.left, damage.top, damage.Width(), damage.Height());
   else
     wl_surface_damage(w.surface, 0, 0, INT32_MAX, INT32_MAX);
   wl_surface_commit(w.surface);
   b->busy = true;
-  w.dirty = false;
+  w.shown = b;
+  w.commitPending = false;
 }
 
 void WaylandBackend::SetTopmost(NativeWindow) {
@@ -375,8 +423,7 @@ void WaylandBackend::SetWindowFlags(NativeWindow nw, const WindowFlags& flags) {
   }
   if (w->surface != nullptr) {
     SetInputRegion(*w);
-    wl_surface_commit(w->surface);
-    Flush();
+    w->commitPending = true;
   }
 }
 
@@ -428,6 +475,7 @@ PixelSize WaylandBackend::TextExtent(const std::string& utf8, const FontSpec& f)
 void WaylandBackend::EndPaint() {
   if (painting_ == nullptr) return;
   painting_->dirty = true;
+  painting_->painted = true;
   painting_ = nullptr;
 }
 

@@ -126,6 +126,8 @@ class Win32Backend final : public Backend {
   void QueueQuit();
   void StartDrag(Win32Window& win);
   void DragTo(Win32Window& win);
+  // The pointer was taken away: the touch ends without its release.
+  void CancelTouch(Win32Window& win);
   void ResizeBuffer(Win32Window& win);
   void PaintFromBuffer(Win32Window& win);
   HFONT FontFor(const FontSpec& f, UINT dpi);

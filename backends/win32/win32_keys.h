@@ -13,7 +13,7 @@ class SendInputKeys : public KeyOutput {
   bool SendKeySequence(const std::vector<KeyStroke>& keys) override;
   KeyState OwnKeyState(Key k) override;
   void ReleaseAll() override;
-  const char* Name() const override { return "SendInput"; }
+  KeyRoute Route() const override { return KeyRoute::SendInput; }
 
  private:
   std::map<Key, bool> held_;  // by InjectKey; a sequence lets go of all it presses

@@ -187,6 +187,7 @@ class X11Backend : public unix_shared::UnixBackend {
   void Translate(XEvent& ev);
   void TranslateButton(XWin& w, const XButtonEvent& b, bool press);
   void TranslateMotion(XWin& w, XMotionEvent& m);
+  void TranslateLeave(XWin& w, const XCrossingEvent& c);
   void Carry(XWin& w, const unix_shared::FrameAction& a);
   void Blit(XWin& w, int x, int y, int width, int height);
   void Push(EventType type, const XWin& w, int x = 0, int y = 0, int button = 1);

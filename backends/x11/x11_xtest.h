@@ -15,7 +15,7 @@ class XTestKeys : public KeyOutput {
   bool SendKeySequence(const std::vector<KeyStroke>& keys) override;
   KeyState OwnKeyState(Key k) override;
   void ReleaseAll() override;
-  const char* Name() const override { return "XTest"; }
+  KeyRoute Route() const override { return KeyRoute::XTest; }
 
  private:
   X11Backend& x_;

@@ -27,16 +27,17 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
+bool WriteAll(int fd, const char* bytes, std::size_t size) {
   std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+  while (done < size) {
+    const ssize_t n = ::write(fd, bytes + done, size - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     done += static_cast<std::size_t>(n);
   }
   return true;
 }
+bool WriteAll(int fd, const std::string& bytes) { return WriteAll(fd, bytes.data(), bytes.size()); }
 
 // The file a chain of links ends at: the path itself when it is no link. Empty when the
 // links loop or cannot be read.
@@ -69,9 +70,11 @@ void SyncDirectory(const std::string& dir) {
 
 // For a file whose owner a new file could not keep: rewritten where it is, which keeps
 // everything about it but is not atomic.
-bool RewriteInPlace(const std::string& path, const std::string& bytes) {
+bool RewriteInPlace(const std::string& path, const std::string& bytes, int mode) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
+  // Another's file: its owner alone may change its mode, so a refusal is no failure.
+  if (mode >= 0) (void)::fchmod(fd, static_cast<mode_t>(mode));
   bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   return ok;
@@ -86,7 +89,8 @@ bool Failed(int error, std::string* why) {
 }  // namespace
 
 // A link is written through: the file it points to is replaced and the link stays.
-bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, std::string* why) {
+bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, std::string* why,
+                           int mode) {
   const std::string target = FinalTarget(path);
   if (target.empty()) return Failed(ELOOP, why);
   struct stat old;
@@ -116,12 +120,15 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, st
       ::close(fd);
       ::unlink(temp.c_str());
       errno = 0;
-      if (RewriteInPlace(target, bytes)) return true;
+      if (RewriteInPlace(target, bytes, mode)) return true;
       return Failed(errno != 0 ? errno : EIO, why);
     }
   }
   errno = 0;
-  bool ok = error == 0 && step(::fchmod(fd, exists ? old.st_mode & 07777 : NewFileMode()) == 0) &&
+  bool ok = error == 0 &&
+            step(::fchmod(fd, mode >= 0 ? static_cast<mode_t>(mode)
+                              : exists  ? old.st_mode & 07777
+                                        : NewFileMode()) == 0) &&
             step(WriteAll(fd, bytes)) && step(::fsync(fd) == 0);
   ok = step(::close(fd) == 0) && ok;
   ok = ok && step(::rename(temp.c_str(), target.c_str()) == 0);
@@ -131,6 +138,72 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, st
   }
   SyncDirectory(dir);
   return true;
+}
+
+// A temporary name beside the copy until it is whole, so that a crash leaves no part of it.
+bool CopyFileAtomically(const std::string& from, const std::string& to, std::string* why,
+                        bool* fromFailed) {
+  *fromFailed = true;
+  const int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (in < 0) return Failed(errno, why);
+  struct stat st;
+  const int notFile = ::fstat(in, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
+  if (notFile != 0) {
+    ::close(in);
+    return Failed(notFile, why);
+  }
+  *fromFailed = false;
+  // The first piece is read before the copy is made: a file that cannot be read leaves none.
+  std::vector<char> buf(64 * 1024);
+  auto readPiece = [&](ssize_t& n) {
+    do n = ::read(in, buf.data(), buf.size());
+    while (n < 0 && errno == EINTR);
+    return n >= 0;
+  };
+  ssize_t n = 0;
+  if (!readPiece(n)) {
+    const int error = errno;
+    ::close(in);
+    *fromFailed = true;
+    return Failed(error, why);
+  }
+  std::string pattern = DirectoryOf(to) + "/." + NameOf(to) + ".XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const int out = ::mkstemp(name.data());
+  if (out < 0) {
+    const int error = errno;
+    ::close(in);
+    return Failed(error, why);
+  }
+  int error = ::fchmod(out, st.st_mode & 07777) == 0 ? 0 : errno;
+  while (error == 0 && n > 0) {
+    errno = 0;
+    if (!WriteAll(out, buf.data(), static_cast<std::size_t>(n))) {
+      error = errno != 0 ? errno : EIO;
+    } else if (!readPiece(n)) {
+      error = errno;
+      *fromFailed = true;
+    }
+  }
+  ::close(in);
+  if (error == 0 && ::fsync(out) != 0) error = errno;
+  if (::close(out) != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(name.data(), to.c_str()) != 0) error = errno;
+  if (error != 0) {
+    ::unlink(name.data());
+    return Failed(error, why);
+  }
+  SyncDirectory(DirectoryOf(to));
+  return true;
+}
+
+bool RenameFile(const std::string& from, const std::string& to, std::string* why) {
+  return ::rename(from.c_str(), to.c_str()) == 0 || Failed(errno, why);
+}
+
+bool RemoveFile(const std::string& path, std::string* why) {
+  return ::unlink(path.c_str()) == 0 || Failed(errno, why);
 }
 
 }  // namespace platform::os

@@ -31,6 +31,19 @@ TEST(Utf8, WholeShortestFormsDecodeAndEveryOtherByteStandsAlone) {
        {0xED, 0xA0, 0x80, 0xED, 0xBF, 0xBF}},
       {"past U+10FFFF, and leads no sequence has", "\xF4\x90\x80\x80\xF8\xFF",
        {0xF4, 0x90, 0x80, 0x80, 0xF8, 0xFF}},
+      // Read as a four-byte lead's low bits, F8 to FF followed by three continuation bytes
+      // would make U+10000, U+100000 and more.
+      {"F8 to FF before continuation bytes",
+       "\xF8\x90\x80\x80\xFB\x80\x80\x80\xFC\x80\x80\x80\xFF\x80",
+       {0xF8, 0x90, 0x80, 0x80, 0xFB, 0x80, 0x80, 0x80, 0xFC, 0x80, 0x80, 0x80, 0xFF, 0x80}},
+      // The first and the last value of each length are whole characters.
+      {"each length's lower bound", "\xC2\x80\xE0\xA0\x80\xF0\x90\x80\x80",
+       {0x80, 0x800, 0x10000}},
+      {"each length's upper bound, and the last before the surrogates",
+       "\x7F\xDF\xBF\xEF\xBF\xBF\xED\x9F\xBF", {0x7F, 0x7FF, 0xFFFF, 0xD7FF}},
+      // One below each lower bound is overlong.
+      {"one below each lower bound", "\xC1\xBF\xE0\x9F\xBF\xF0\x8F\xBF\xBF",
+       {0xC1, 0xBF, 0xE0, 0x9F, 0xBF, 0xF0, 0x8F, 0xBF, 0xBF}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

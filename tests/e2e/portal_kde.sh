@@ -3,7 +3,7 @@
 # pads are layer surfaces that leave the keyboard focus where it is, and the keys go through
 # the portal (granted without a dialog for the keyboard alone) into a native Wayland window
 # that logs them through the compositor's keymap. Both programs type, latch Shift, repeat,
-# and leave nothing held at the exit.
+# and leave nothing held at the exit; a second copy ends without opening a portal session.
 # shellcheck source=portal_common.bash
 . "$(dirname "$0")/portal_common.bash"
 
@@ -91,6 +91,19 @@ type_with() {
     test "$(typed term)" = helloA
   check "$app: the window kept the focus through the clicks" \
     test "$(tail -n 1 "$E2E_TMP/logger.err")" = focus
+  # A second copy ends at once, and asks the portal for nothing on its way out.
+  local sessions
+  sessions=$(portal_sessions)
+  check "$app: the first copy's portal session was seen ($sessions)" [ "$sessions" -ge 1 ]
+  local second=$E2E_TMP/$app.second.out
+  fresh_output "$second"
+  (cd "$APP_DIR" && exec "${RUN_AS[@]}" env -i "${SESSION_ENV[@]}" "./$app") \
+    >"$second" 2>&1 </dev/null &
+  E2E_PIDS+=($!)
+  wait_for 10 sh -c "! kill -0 $!" || fail "$app: a second copy still runs after 10 s"
+  check "$app: a second copy says the first runs" grep -q "already running" "$second"
+  check "$app: a second copy opened no portal session ($(portal_sessions) after $sessions)" \
+    [ "$(portal_sessions)" -eq "$sessions" ]
   hold "$pad" B 1.2
   wait_for 10 settled term b
   check "$app: a held key repeats ($(count term b) b)" at_least term 4 b
@@ -103,6 +116,14 @@ type_with() {
   wait_for 10 sh -c "[ -s '$E2E_TMP/term.txt' ]"
   check "$app: no key held after the exit (got \"$(typed term)\")" test "$(typed term)" = x
 }
+
+# Every portal session asked for on the session bus.
+spawn_user stdbuf -oL dbus-monitor --session \
+  "type='method_call',interface='org.freedesktop.portal.RemoteDesktop',member='CreateSession'" \
+  >"$E2E_TMP/sessions.log" 2>&1
+E2E_PIDS+=($!)
+portal_sessions() { grep -c 'member=CreateSession' "$E2E_TMP/sessions.log"; }
+wait_for 10 grep -q 'NameAcquired\|NameLost\|^signal' "$E2E_TMP/sessions.log"
 
 shot && LOGGER_BOX=$(probe box 808080) || fail "the key logger's window does not show"
 type_with tastra3

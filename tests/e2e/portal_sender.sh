@@ -36,6 +36,8 @@ cases=(
   "us|tap:CapsLock type:a|key 58 1,key 58 0,key 42 1,key 30 1,key 30 0,key 42 0,Close"
   # French: é is a base level, @ and € need AltGr (the right Alt key).
   "fr|type:é@€|key 3 1,key 3 0,key 100 1,key 11 1,key 11 0,key 100 0,key 100 1,key 18 1,key 18 0,key 100 0,Close"
+  # Releases of keys it does not hold are not sent.
+  "us|up:CapsLock up:Shift tap:A|key 30 1,key 30 0,Close"
   # Win+D as the Key Pad sends it: the Windows key goes up before the letter.
   "us|down:Super down:D up:Super up:D|key 125 1,key 32 1,key 125 0,key 32 0,Close"
 )
@@ -105,6 +107,31 @@ check "...in a private folder" test "$(stat -c %a "$(dirname "$token")" 2>/dev/n
 XDG_STATE_HOME=$E2E_TMP/state drive --layout us type:a
 check "the token is handed back" \
   grep -qx 'SelectDevices types=1 persist_mode=2 restore_token=tok-1' "$E2E_TMP/portal.log"
+# Found wider than the user's alone (the same token handed back, so nothing is written): both
+# tightened.
+chmod 666 "$token"
+chmod 755 "$(dirname "$token")"
+XDG_STATE_HOME=$E2E_TMP/state drive --layout us type:a
+check "a token found at 0666 is made 0600" test "$(stat -c %a "$token")" = 600
+check "...and its folder found at 0755 is made 0700" \
+  test "$(stat -c %a "$(dirname "$token")")" = 700
+# What is no regular file at the token's place is not read, said in one line, and start-up
+# does not wait on it; a link is not followed, so its token is never sent.
+echo tok-linked >"$E2E_TMP/elsewhere"
+for what in fifo link; do
+  rm -f "$token"
+  case $what in
+    fifo) mkfifo "$token" ;;
+    link) ln -s "$E2E_TMP/elsewhere" "$token" ;;
+  esac
+  : >"$E2E_TMP/portal.log"
+  XDG_STATE_HOME=$E2E_TMP/state timeout 20 "$DRIVE" --layout us type:a \
+    >"$E2E_TMP/drive.out" 2>"$E2E_TMP/drive.err"
+  check "a $what as the token: start-up goes on" test $? = 0
+  check "...one line says the token is not read" \
+    test "$(grep -c "restore token.*is not read" "$E2E_TMP/drive.err")-$(wc -l <"$E2E_TMP/drive.err")" = 1-1
+  check "...and no token is sent" grep -qx 'SelectDevices types=1 persist_mode=2' "$E2E_TMP/portal.log"
+done
 # Without XDG_STATE_HOME the home's state folder.
 HOME=$E2E_TMP/home XDG_STATE_HOME= drive --layout us type:a
 check "the token's default place is ~/.local/state" \

@@ -127,11 +127,12 @@ start_app() {
 }
 
 # start_copy APP OUTPUT: one more start of the copy in APP_DIR; its process id to COPY_PID.
+# APP_ENV, if set, is one more NAME=VALUE for the program alone.
 start_copy() {
   user_env
   fresh_output "$2"
   pushd "$APP_DIR" >/dev/null || return 1
-  "${RUN_AS[@]}" env -i "${USER_ENV[@]}" "./$1" >"$2" 2>&1 </dev/null &
+  "${RUN_AS[@]}" env -i "${USER_ENV[@]}" ${APP_ENV:+"$APP_ENV"} "./$1" >"$2" 2>&1 </dev/null &
   COPY_PID=$!
   E2E_PIDS+=($COPY_PID)
   popd >/dev/null
@@ -146,6 +147,11 @@ shot() {
   SHOT=$E2E_TMP/$1.ppm
 }
 probe() { "$E2E_BUILD/ppm_probe" "$SHOT" "$@"; }
+# same_area A B LEFT TOP RIGHT BOTTOM: the two screenshots are alike there, pixel for pixel.
+same_area() {
+  local crop=$(($5 - $3))x$(($6 - $4))+$3+$4
+  [ "$(convert "$1" -crop "$crop" rgb:- | md5sum)" = "$(convert "$2" -crop "$crop" rgb:- | md5sum)" ]
+}
 no_caption_bar() { ! probe box $CAPTION_BAR >/dev/null; }
 
 # The colours the frames are drawn in.

@@ -43,11 +43,19 @@ alpha_is() {
 run() {
   local app=$1 layout=$2 pad bar
   as_user sh -c ": >'$E2E_TMP/main.txt'; : >'$E2E_TMP/right.txt'"
-  # The fade and the wake, with a second's auto-hide.
-  start_app "$app" "autohidetime=1" "symmode=False" "normaltrans=255" "ghosttrans=60" \
-    "autotrans=20"
+  # The fade and the wake, with a second's auto-hide; the requests it sends are logged.
+  APP_ENV=WAYLAND_DEBUG=client start_app "$app" "autohidetime=1" "symmode=False" \
+    "normaltrans=255" "ghosttrans=60" "autotrans=20"
+  local logged
+  logged=$(wc -l <"$E2E_TMP/$app.out")
   click $(at "$STRIP" $STRIP_MIN)
   wait_for 5 find_pad || fail "$app: Min showed no Key Pad"
+  # Each surface is drawn for what changes on it (the pressed Min, the strip's new size, a
+  # new pad), not again for each configure the compositor sends as the layer is arranged.
+  buffers=$(tail -n +$((logged + 1)) "$E2E_TMP/$app.out" |
+    sed -n 's/.*-> wl_surface@\([0-9]*\)\.attach(wl_buffer.*/\1/p' | sort | uniq -c |
+    awk '{ print $1 } END { print 0 }' | sort -n | tail -n 1)
+  check "$app: Min draws at most 3 buffers on a surface ($buffers)" [ "$buffers" -le 3 ]
   pad=$PAD
   set -- $PAD
   bar="$(($1 + 300)) $(($2 - 10))"  # a point of the caption bar with no text

@@ -57,6 +57,11 @@ run() {
     test "$n" -ge "$least" -a "$n" -le "$most"
   sleep 1
   check "$app: nothing after the release ($(count main z))" [ "$(count main z)" -eq "$n" ]
+  # Only the keys pressed were drawn again, and each back as it was.
+  sway_cmd seat seat0 cursor set 20 400  # the cursor is in the screenshots
+  shot typed
+  check "$app: the Key Pad shows as before the keys were pressed" \
+    same_area "$E2E_TMP/$app-expanded.ppm" "$SHOT" $PAD_OUTER
 
   click $(at "$STRIP" $STRIP_KEY_1)
   wait_for 3 at_least main 1 1

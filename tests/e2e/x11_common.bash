@@ -26,7 +26,8 @@ need_tools() {
 }
 
 # start_display [WM]: the private display with openbox, or with xfwm4 (without its
-# compositor, its settings daemon on a session bus of its own).
+# compositor, its settings daemon on a session bus of its own, which the clean-up ends; what
+# the bus starts ends with it).
 start_display() {
   need_tools
   local wm=${1:-openbox}
@@ -35,10 +36,17 @@ start_display() {
     return
   fi
   command -v "$wm" >/dev/null || skip "$wm is not installed"
-  command -v dbus-run-session >/dev/null || skip "dbus-run-session is not installed"
+  command -v dbus-daemon >/dev/null || skip "dbus-daemon is not installed"
   mkdir -p "$E2E_TMP/$wm"
   start_xvfb "$E2E_TMP/$wm" E2E_PIDS || skip "$LIB_ERROR"
-  HOME=$E2E_TMP dbus-run-session -- "$wm" --compositor=off >"$E2E_TMP/$wm.log" 2>&1 &
+  local bus=$E2E_TMP/$wm/bus
+  HOME=$E2E_TMP dbus-daemon --session --address="unix:path=$bus" --nofork --nopidfile \
+    >"$E2E_TMP/$wm-bus.log" 2>&1 &
+  E2E_PIDS+=($!)
+  wait_for 10 test -S "$bus" || skip "the session bus did not start: $(cat "$E2E_TMP/$wm-bus.log")"
+  # No accessibility bus: its launcher would outlive the session bus.
+  HOME=$E2E_TMP DBUS_SESSION_BUS_ADDRESS=unix:path=$bus NO_AT_BRIDGE=1 \
+    "$wm" --compositor=off >"$E2E_TMP/$wm.log" 2>&1 &
   E2E_PIDS+=($!)
   # It names its supported hints a moment after it claims the screen.
   wait_for 10 sh -c 'xprop -root _NET_SUPPORTED | grep -q _NET_SHOWING_DESKTOP' ||

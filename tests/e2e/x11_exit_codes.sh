@@ -66,6 +66,26 @@ expect_exit "an idle check passes a process that sleeps" 0 bash -c ". '$common' 
 expect_exit "an idle check fails a process that spins" 1 bash -c ". '$common' '$scratch/built'
   bash -c 'while :; do :; done' & APP_PID=\$!; E2E_PIDS+=(\$APP_PID); check_idle spinning 1
   e2e_finish"
+# Woken once, the CPU time alone shows it: 250 ms in 1 s is more than an idle program uses.
+burst="import time, sys
+open(sys.argv[1], 'w').close()
+time.sleep(0.3)
+start = time.process_time()
+while time.process_time() - start < 0.25: pass
+time.sleep(30)"
+expect_exit "an idle check fails a process that wakes once and burns 250 ms" 1 \
+  bash -c ". '$common' '$scratch/built'
+  python3 -c \"$burst\" \"\$E2E_TMP/ready\" & APP_PID=\$!; E2E_PIDS+=(\$APP_PID)
+  until [ -e \"\$E2E_TMP/ready\" ]; do sleep 0.05; done
+  check_idle burst 1; e2e_finish"
+checks=$((checks + 1))
+if grep -q '^FAIL: burst for 1 s, the program used [0-9]* ms of CPU' "$scratch/out"; then
+  echo "ok: and it is the CPU time that fails it"
+else
+  echo "FAIL: the CPU time did not fail the burst; the output:"
+  sed 's/^/  | /' "$scratch/out"
+  fails=$((fails + 1))
+fi
 expect_exit "an idle check fails a process that is gone" 1 bash -c ". '$common' '$scratch/built'
   true & APP_PID=\$!; wait; check_idle gone 1; e2e_finish"
 

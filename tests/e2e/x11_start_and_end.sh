@@ -25,6 +25,25 @@ check "another argument is ignored: the program tries to start (status $?)" \
 
 start_display
 
+# TASTRA_BACKEND: a value that names no choice is one line and status 2; a choice is tried
+# alone, so a Wayland one ends here although the X display is there.
+chosen() {  # VALUE STATUS LINE (a grep pattern)
+  local status lines
+  env -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$E2E_TMP" TASTRA_BACKEND="$1" timeout 20 \
+    "$E2E_BUILD/tastra3" >"$E2E_TMP/chosen.err" 2>&1 </dev/null
+  status=$?
+  lines=$(grep -c . "$E2E_TMP/chosen.err")
+  [ "$status" -eq "$2" ] && [ "$lines" -eq 1 ] && grep -qx "$3" "$E2E_TMP/chosen.err" ||
+    { echo "  TASTRA_BACKEND=$1: status $status, output: $(cat "$E2E_TMP/chosen.err")"; return 1; }
+}
+while read -r value status line; do
+  check "TASTRA_BACKEND=$value: status $status and one line" chosen "$value" "$status" "$line"
+done <<'CASES'
+sway 2 tastra3: TASTRA_BACKEND=sway is none of this build's choices (wayland,.* x11)
+X11 2 tastra3: TASTRA_BACKEND=X11 is none of this build's choices (.*)
+wayland 1 tastra3: TASTRA_BACKEND=wayland: cannot connect to the Wayland display ""
+CASES
+
 # exit_app: "Exit" on the expanded strip, then the program's end; its status goes to
 # APP_STATUS (255 when it did not end).
 exit_app() {

@@ -24,7 +24,8 @@ struct Placement {
 
 TEST(StartUp, PlacesEveryPadWhereItsFormulaSays) {
   // Strip: (R + L - 10590 - 615) / 2 - 50, top - 300. Key Pad 11640 x 3690 outer, 200 left
-  // of centre; Symbol Pad 3945 x 2175 outer, centred; both on bottom + top.
+  // of centre; Symbol Pad 3945 x 2175 outer, centred; both with their lower edge on the
+  // work area's, a panel along the top or not.
   const Placement cases[] = {
       {"work area at the top of the screen",
        {0, 0, 28800, 15600},
@@ -39,9 +40,9 @@ TEST(StartUp, PlacesEveryPadWhereItsFormulaSays) {
        8747.5f,
        300,
        8380,
-       12510,
+       11910,
        12427.5f,
-       14025},
+       13425},
       {"work area off the left edge",
        {1000, 0, 20001, 12000},
        4848,

@@ -13,8 +13,8 @@ packages+=(mingw-w64 wine wine64 fonts-wine msitools wixl python3)
 # compositing manager; xrandr changes the screen's size; setxkbmap switches the keyboard layout.
 packages+=(wmctrl xfwm4 xfconf dbus-daemon xcompmgr x11-xserver-utils x11-xkb-utils)
 # Wayland: a headless sway, foot terminals to type into, grim for its screenshots, jq for its
-# window tree.
-packages+=(sway foot grim jq)
+# window tree; phoc, which runs in a window of sway and passes on every key event.
+packages+=(sway foot grim jq phoc)
 # The desktop portal's keys: sd-bus to build them; python3-dbus and python3-gi for the fake
 # portal and the test's hands; headless GNOME (mutter with XWayland and its portal, the
 # accessibility bus the dialog is found through) and KDE (KWin and its portal, and the

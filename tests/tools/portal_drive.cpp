@@ -46,7 +46,7 @@ class PrintingOutput : public platform::KeyOutput {
   }
   KeyState OwnKeyState(Key) override { return {}; }
   void ReleaseAll() override { std::printf("fallback release\n"); }
-  const char* Name() const override { return "XTest"; }
+  platform::KeyRoute Route() const override { return platform::KeyRoute::XTest; }
 };
 
 Key ParseKey(const std::string& name) {

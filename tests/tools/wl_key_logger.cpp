@@ -1,7 +1,8 @@
 // A native Wayland window that writes what it is typed to stdout, read through the
 // compositor's keymap, and "focus" / "unfocus" lines to stderr as it gains and loses the
 // keyboard: the application the keys are for, where no terminal runs (foot on KWin's virtual
-// output). Runs until killed.
+// output). With --keys it writes every key event instead, "down NAME" or "up NAME" a line,
+// the key's plain symbol as xkb names it. Runs until killed.
 #include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -30,6 +31,7 @@ struct Logger {
   xkb_keymap* keymap = nullptr;
   xkb_state* state = nullptr;
   bool configured = false;
+  bool keys = false;  // every event, not the text
 };
 
 void Global(void* data, wl_registry* r, std::uint32_t name, const char* iface, std::uint32_t v) {
@@ -74,7 +76,17 @@ void Leave(void*, wl_keyboard*, std::uint32_t, wl_surface*) { std::fprintf(stder
 void Key(void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key,
          std::uint32_t pressed) {
   auto* l = static_cast<Logger*>(data);
-  if (l->state == nullptr || pressed != WL_KEYBOARD_KEY_STATE_PRESSED) return;
+  if (l->state == nullptr) return;
+  if (l->keys) {
+    const xkb_keysym_t* syms = nullptr;
+    char name[64] = "?";
+    if (xkb_keymap_key_get_syms_by_level(l->keymap, key + 8, 0, 0, &syms) > 0)
+      xkb_keysym_get_name(syms[0], name, sizeof name);
+    std::printf("%s %s\n", pressed == WL_KEYBOARD_KEY_STATE_PRESSED ? "down" : "up", name);
+    std::fflush(stdout);
+    return;
+  }
+  if (pressed != WL_KEYBOARD_KEY_STATE_PRESSED) return;
   char text[16] = {};
   if (xkb_state_key_get_utf8(l->state, key + 8, text, sizeof text) > 0 &&
       static_cast<unsigned char>(text[0]) >= 0x20) {
@@ -135,8 +147,9 @@ wl_buffer* GreyBuffer(wl_shm* shm) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   Logger l;
+  l.keys = argc > 1 && std::strcmp(argv[1], "--keys") == 0;
   wl_display* display = wl_display_connect(nullptr);
   if (display == nullptr) {
     std::fprintf(stderr, "wl_key_logger: no Wayland display\n");

@@ -14,6 +14,9 @@ readonly TWIPS_PER_PIXEL=$((1440 / WINE_DPI))
 readonly FRAME_TWIPS=45       # client area inside a pad's outer corner
 readonly CAPTION_TWIPS=315
 readonly SCREEN_W=$((1024 * WINE_DPI / 96)) SCREEN_H=$((768 * WINE_DPI / 96))
+# A panel along the top of the screen, in pixels (a script sets it before session_start):
+# Wine takes the work area from the root's _NET_WORKAREA, as a window manager would set it.
+PANEL_TOP=${PANEL_TOP:-0}
 
 # Skipped (CTest takes exit 77) only where this machine cannot run the test: no Wine, no
 # Xvfb. A program the build should have made and did not is a failure.
@@ -73,6 +76,8 @@ session_start() {  # build dir
     fail "$LIB_ERROR"
   }
   xvfb_pid=${servers[0]}
+  [ "$PANEL_TOP" -eq 0 ] || xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA \
+    "0, $PANEL_TOP, $SCREEN_W, $((SCREEN_H - PANEL_TOP))" || fail "could not set the work area"
 
   export WINEPREFIX="$session_dir/prefix" WINEARCH=win64 WINEDEBUG=-all
   # No menu entries on the host for the shortcuts an installer makes.
@@ -309,11 +314,13 @@ run_scenario() {  # exe keypad_width keypad_height keypad_shift (outer twips)
   start_target
   start_program "$exe"
   # Centred on the top edge, pushed 50 left and its caption bar above the work area.
-  assert_origin Tastra "($SCREEN_W * $TWIPS_PER_PIXEL - $STRIP_WIDTH - 615) / 2 - 50" -300
+  assert_origin Tastra "($SCREEN_W * $TWIPS_PER_PIXEL - $STRIP_WIDTH - 615) / 2 - 50" \
+    "$PANEL_TOP * $TWIPS_PER_PIXEL - 300"
 
   tap Tastra 1 "${STRIP_MIN_COLLAPSED[@]}"
   wait_for "the Key Pad" 10 window_id "Key Pad"
-  # Centred on the bottom edge, pushed left a little.
+  # Centred on the bottom edge, pushed left a little; its lower edge on the work area's, whatever
+  # panel lies along the top.
   assert_origin "Key Pad" "($work_w - $2) / 2 - $4" "$work_h - $3"
   assert_size "Key Pad" "$2" "$3"
   assert_opacity "Key Pad" 100
