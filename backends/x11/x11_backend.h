@@ -1,7 +1,7 @@
 // The X11 backend: one X window per form, drawn through a persistent back buffer.
 //
 // [x] windows: frame and caption bar drawn by us, caption drag, close box, opacity property,
-//     click-through (XFixes input shape), above, out of task bars, never focused, docks that
+//     click-through (XFixes input shape), above (a full-screen window in front too), out of task bars, never focused, docks that
 //     show-desktop leaves alone, cut out when nearly invisible and no compositor runs
 // [x] drawing: Xft text, fills, frames, clip
 // [x] events: pointer, close, expose, user moves, signals and a lost display as Quit
@@ -76,6 +76,7 @@ struct XWin {
   bool bufferStale = false;  // the buffer is still to be made at this size
   bool above = false;
   bool skipTaskbar = false;
+  std::uint64_t raisedSeq = 0;  // the order of our raises and maps; larger: nearer the front
   WindowFlags flags;
   unix_shared::FrameGesture gesture;  // the pointer's, in root coordinates for a drag
   // Without a compositor (x11_shape.cpp)
@@ -95,6 +96,8 @@ inline constexpr long kRootEvents = PropertyChangeMask;
 
 // Whether a window manager has taken w: it sets WM_STATE on the windows it manages.
 bool HasWmState(Display* dpy, Window w, Atom wmState);
+// A property of 32-bit items of that type; empty when w has none.
+std::vector<long> ListProperty(Display* dpy, Window w, Atom property, Atom want = XA_CARDINAL);
 
 // The far end of the guardian process (x11_guardian.cpp): told of each key pressed and
 // released and each spare keycode mapped and restored, it undoes what is left when the
@@ -244,6 +247,13 @@ class X11Backend : public unix_shared::UnixBackend {
   void WaitForX();
   // x11_instance.cpp; true when the event was for the single-instance owner
   bool TranslateCommand(const XEvent& ev);
+  // x11_fullscreen.cpp
+  bool TranslateFront(const XEvent& ev);  // true when the event was the front window's
+  bool FullScreen(Window w);
+  bool StackedOverPads(Window w);
+  // When the window in front, its state or the stacking order changed.
+  void FollowFullScreen();
+  void MarkTransient(XWin& w);
 
   Display* dpy_;
   std::string appName_;
@@ -317,6 +327,16 @@ class X11Backend : public unix_shared::UnixBackend {
   bool Compositing();
   bool watchingStacking_ = false;  // the root's restacks, while a catcher is up
   bool catchersStale_ = false;     // one came: restack the catchers after this pump's events
+
+  // The window in front, followed while it holds the front, and whether it is full screen;
+  // the full-screen window the pads are transients of, 0 for none.
+  Window frontWatched_ = 0;
+  Window frontFullScreen_ = 0;
+  bool frontStale_ = true;
+  bool stackingStale_ = false;
+  Window fullScreenOwner_ = 0;
+  Atom fullScreenAtom_ = 0, stackingAtom_ = 0;
+  std::uint64_t raiseSeq_ = 0;
 
   // The program
   Window instanceOwner_ = 0;

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# tastra3.exe under Wine types into a Win32 application through taps on its pads.
+# tastra3.exe under Wine types into a Win32 application through taps on its pads; above a
+# full-screen application it started over, and told by a second start to hide, show and end.
 # Usage: wine_tastra3.sh BUILD_DIR (the mingw-w64 cross build)
 . "$(dirname "$0")/wine_target/session.bash"
 need_programs "${1:-}" tastra3.exe tastra.exe wine_target.exe
@@ -12,3 +13,31 @@ KEY_GH=(2640 2520 375 795)  # cmdEx(1)
 
 session_start "$1"
 run_scenario tastra3.exe $((11550 + 2 * FRAME_TWIPS)) $((3330 + CAPTION_TWIPS + FRAME_TWIPS)) 200
+
+# tell COMMAND: a second start with that argument; its exit status to TOLD.
+tell() {
+  TOLD=0
+  (cd "$session_dir/app" && timeout 20 "$WINE" tastra3.exe "$1" >"../tell.out" 2>&1) || TOLD=$?
+}
+keypad_hidden() { ! window_id "Key Pad" >/dev/null; }
+
+kill "$target_pid"
+wait "$target_pid" 2>/dev/null || true
+tell --show
+assert_eq "--show with no copy running: exit status" 1 "$TOLD"
+start_target fullscreen
+start_program tastra3.exe
+tap Tastra 1 "${STRIP_MIN_COLLAPSED[@]}"
+wait_for "the Key Pad over the full-screen target" 10 window_id "Key Pad"
+tap "Key Pad" 1 "${KEY_Q[@]}"
+wait_chars 1
+assert_eq "typed into the full-screen target" "q" "$(typed_text)"
+tell --toggle
+assert_eq "--toggle: exit status" 0 "$TOLD"
+wait_for "--toggle to hide the Key Pad" 10 keypad_hidden
+tell --show
+wait_for "--show to show the Key Pad" 10 window_id "Key Pad"
+tell --exit
+assert_eq "--exit: exit status" 0 "$TOLD"
+wait_program_exit
+assert_target_kept_foreground
