@@ -53,6 +53,7 @@ struct FontSpec {
   std::string face;    // empty: the platform's default legend font
   float sizePt = 0;    // 0: the default size
   int weight = 400;
+  float scale = 1;     // the program's scale on top of the screen's DPI: drawn this much larger
   bool operator==(const FontSpec&) const = default;
 };
 
@@ -178,6 +179,11 @@ class Backend {
   // The process's exit status once every form has gone: nonzero when the window system went
   // away under the program.
   virtual int ExitStatus() { return 0; }
+
+  // Set by the runtime: the program's scale on top of the screen's DPI (Screen::SetScale). Where
+  // the system draws the frames, they do not grow with it: a backend then keeps each client
+  // area where the runtime lays it out.
+  double programScale = 1;
 
   // Set by the runtime: ends the program at once, as "Exit" does. For a backend that learns
   // of the end of the session from a message after which the process may be killed.

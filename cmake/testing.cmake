@@ -79,6 +79,7 @@ tastra_test(tests_tastra3 KEYPAD keypad_full SOURCES
   tests/pads/layout_test.cpp
   tests/pads/program_end_test.cpp
   tests/pads/remote_commands_test.cpp
+  tests/pads/scale_test.cpp
   tests/pads/legend_colour_test.cpp
   tests/pads/soak_test.cpp
   tests/pads/startup_test.cpp

@@ -45,11 +45,16 @@ Form* FormOfNative(NativeWindow w) {
 
 float TwipsPerPixelX() {
   const double ppi = HasBackend() ? CurrentBackend().PixelsPerInchX() : 96.0;
-  return static_cast<float>(1440.0 / (ppi > 0 ? ppi : 96.0));
+  return static_cast<float>(1440.0 / ((ppi > 0 ? ppi : 96.0) * State().scale));
 }
 float TwipsPerPixelY() {
   const double ppi = HasBackend() ? CurrentBackend().PixelsPerInchY() : 96.0;
-  return static_cast<float>(1440.0 / (ppi > 0 ? ppi : 96.0));
+  return static_cast<float>(1440.0 / ((ppi > 0 ? ppi : 96.0) * State().scale));
+}
+FontSpec OnScreen(const FontSpec& f) {
+  FontSpec scaled = f;
+  scaled.scale = static_cast<float>(f.scale * State().scale);
+  return scaled;
 }
 int ToPixelsX(float twips) { return static_cast<int>(std::nearbyint(twips / TwipsPerPixelX())); }
 int ToPixelsY(float twips) { return static_cast<int>(std::nearbyint(twips / TwipsPerPixelY())); }
@@ -96,6 +101,7 @@ void ShutdownRuntime() {
   st.workAreaChanged = nullptr;
   st.remoteCommand = nullptr;
   st.hiddenFromTaskList = false;
+  st.scale = 1;
   st.nextHwnd = 0x10000;
   st.nextForeign = 0x40000000;
   if (st.keys) st.keys->ReleaseAll();
@@ -333,6 +339,15 @@ char PathSeparator() { return os::PathSeparator(); }
 }  // namespace App
 
 namespace Screen {
+void SetScale(double factor) {
+  auto& st = State();
+  if (!(factor > 0) || factor == st.scale) return;
+  st.scale = factor;
+  if (HasBackend()) CurrentBackend().programScale = factor;
+  for (Form* f : AllForms())
+    if (f->IsLoaded()) f->RemakeWindow();
+}
+double Scale() { return State().scale; }
 float TwipsPerPixelX() { return internal::TwipsPerPixelX(); }
 float TwipsPerPixelY() { return internal::TwipsPerPixelY(); }
 float Width() { return CurrentBackend().ScreenSize().cx * TwipsPerPixelX(); }

@@ -63,6 +63,11 @@ void HideFromTaskList();
 }  // namespace App
 
 namespace Screen {
+// The program's own factor on top of the screen's pixels per inch (1: none): each twip is that
+// many times the pixels, text too. Meant for the start, before any window is shown or styled:
+// the windows made already are made again.
+void SetScale(double factor);
+double Scale();
 float TwipsPerPixelX();
 float TwipsPerPixelY();
 float Width();   // twips

@@ -46,6 +46,7 @@ struct RuntimeState {
   std::function<void()> workAreaChanged;
   std::function<void(RemoteCommand)> remoteCommand;
   bool hiddenFromTaskList = false;
+  double scale = 1;  // Screen::SetScale
   // Controls of unloaded forms live on until no handler can still hold them.
   std::vector<std::unique_ptr<Control>> graveyard;
 };
@@ -70,6 +71,8 @@ float TwipsPerPixelX();
 float TwipsPerPixelY();
 int ToPixelsX(float twips);
 int ToPixelsY(float twips);
+// A control's font as the backend draws it: at the program's scale.
+FontSpec OnScreen(const FontSpec& f);
 // Every timer's ticks run again from the next one on (see TimerControl::LetLapse).
 void EndTimerLapses();
 

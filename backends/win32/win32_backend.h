@@ -50,6 +50,7 @@ struct Win32Window {
   int clientWidth = 0;  // the client area on the screen
   int clientHeight = 0;
   POINT placedAt{};     // the outer corner we last put it at
+  POINT shift{};        // that corner less the runtime's (see OnScreen in win32_window.cpp)
   int pointerDown = 0;  // the button held, 0 for none
   POINT lastPointer{};
   bool dragging = false;  // by the caption bar

@@ -46,6 +46,8 @@ void StartUp(Form& strip) {
   App::HideFromTaskList();
   LoadSettings(SettingsLoadPath());
   ValidateSettings();
+  // Before any pad is placed: the work area and every pad in the scale's twips.
+  Screen::SetScale(padState.scale);
   ControlArray<CommandButton>& keys = cmdKey(strip);
   padState.highlightedKey = ButtonRef(keys(1));
   if (padState.autoHideTime == 0) padState.autoHideTime = 5;

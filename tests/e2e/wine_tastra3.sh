@@ -21,7 +21,7 @@ tell() {
 }
 keypad_hidden() { ! window_id "Key Pad" >/dev/null; }
 
-kill "$target_pid"
+kill "$target_pid" 2>/dev/null || true  # the end of the session above may have ended it
 wait "$target_pid" 2>/dev/null || true
 tell --show
 assert_eq "--show with no copy running: exit status" 1 "$TOLD"
@@ -41,3 +41,31 @@ tell --exit
 assert_eq "--exit: exit status" 0 "$TOLD"
 wait_program_exit
 assert_target_kept_foreground
+
+# scale=0.75 (at 96 dpi, 20 twips a pixel): the Key Pad's client area three quarters of its
+# 11550 x 3330 twips inside the system's own frame, and its keys type where they are drawn.
+if [ "$WINE_DPI" = 96 ]; then
+  kill "$target_pid" 2>/dev/null || true
+  wait "$target_pid" 2>/dev/null || true
+  printf 'scale=0.75\r\nsymmode=False\r\nautohidetime=-1\r\n' >"$session_dir/app/settings.ini"
+  start_target
+  start_program tastra3.exe
+  # A tap in the client area, 3 and 21 pixels inside the window's corner at 96 dpi.
+  tap_scaled() {  # title left top width height (client twips)
+    local ox oy
+    read -r ox oy < <(window_origin "$1")
+    xdotool mousemove $((ox + 3 + ($2 + $4 / 2) / 20)) $((oy + 21 + ($3 + $5 / 2) / 20))
+    sleep 0.2
+    xdotool click 1
+    sleep 0.7
+  }
+  tap_scaled Tastra "${STRIP_MIN_COLLAPSED[@]}"
+  wait_for "the Key Pad at scale 0.75" 10 window_id "Key Pad"
+  # 578 pixels of client area and the system's frame of 3 on either side.
+  assert_eq "Key Pad width at scale 0.75" 584 \
+    "$(xwininfo -id "$(window_id "Key Pad")" | awk '/ Width:/ {print $2}')"
+  tap_scaled "Key Pad" "${KEY_Q[@]}"
+  tap_scaled "Key Pad" "${KEY_A[@]}"
+  wait_chars 2
+  assert_eq "typed at scale 0.75" "qa" "$(typed_text)"
+fi
