@@ -1,6 +1,6 @@
-#include <cstdio>
 #include <cstring>
 #include <exception>
+#include <string>
 #include <utility>
 
 #include "pads/keypad/FrmkeyPad.h"
@@ -33,16 +33,17 @@ const CommandArgument* FindCommand(int argc, char** argv) {
 // --help and --version answer without starting; an argument no one here knows is ignored.
 bool AnsweredArgument(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
+    const std::string name = TASTRA_APP_NAME;
     if (std::strcmp(argv[i], "--help") == 0) {
-      std::printf("Usage: %s [--show | --hide | --toggle | --exit | --help | --version]\n",
-                  TASTRA_APP_NAME);
-      std::printf("On-screen keyboard; see %s(1) for its keys and settings.ini.\n",
-                  TASTRA_APP_NAME);
-      std::printf("--show, --hide, --toggle and --exit tell the copy that runs already.\n");
+      platform::AnswerOnStdout(
+          "Usage: " + name + " [--show | --hide | --toggle | --exit | --help | --version]\n" +
+              "On-screen keyboard; see " + name + "(1) for its keys and settings.ini.\n" +
+              "--show, --hide, --toggle and --exit tell the copy that runs already.\n",
+          name);
       return true;
     }
     if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("%s %s\n", TASTRA_APP_NAME, TASTRA_VERSION);
+      platform::AnswerOnStdout(name + " " + TASTRA_VERSION + "\n", name);
       return true;
     }
   }
@@ -52,8 +53,8 @@ bool AnsweredArgument(int argc, char** argv) {
 // A start for one of the commands tells the running copy and ends; it never starts one.
 int TellRunningCopy(const CommandArgument& c) {
   if (platform::TellRunningCopy(TASTRA_APP_NAME, c.command)) return 0;
-  std::fprintf(stderr, "%s: %s: no copy of %s runs here to tell\n", TASTRA_APP_NAME, c.name,
-               TASTRA_APP_NAME);
+  platform::SayToUser(std::string(c.name) + ": no copy of " + TASTRA_APP_NAME + " runs here to tell",
+                      TASTRA_APP_NAME);
   return 1;
 }
 
@@ -69,7 +70,7 @@ int main(int argc, char** argv) {
     platform::InstallBackend(std::move(system.windows), std::move(system.keys), TASTRA_APP_NAME,
                              system.anotherInstance);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s: cannot start: %s\n", TASTRA_APP_NAME, e.what());
+    platform::SayToUser(std::string("cannot start: ") + e.what(), TASTRA_APP_NAME);
     return 1;
   }
   tastra::InstallPads(tastra::ThisBuildsKeyPad());

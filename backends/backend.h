@@ -73,6 +73,7 @@ enum class EventType {
   PointerDown,
   PointerUp,
   PointerMove,
+  PointerLeave,  // the pointer left the client area (or the window); no position
   // The window system took the pointer away while a button was down on the window (another
   // program's grab, the compositor's): no release will come, the touch ends here.
   PointerCancel,

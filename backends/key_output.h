@@ -27,6 +27,9 @@ inline const char* KeyRouteName(KeyRoute r) {
   return "no keys";
 }
 
+// The Key Pad's "Dsktop" and "Explo": Win+D and Win+E on Windows.
+enum class DesktopAction { ShowDesktop, OpenFileManager };
+
 class KeyOutput {
  public:
   virtual ~KeyOutput() = default;
@@ -37,6 +40,9 @@ class KeyOutput {
   // The way the keys go now: a sender that waits for a grant answers for its fallback.
   virtual KeyRoute Route() const = 0;
   const char* Name() const { return KeyRouteName(Route()); }
+  // Where the Windows key makes no such shortcut (GNOME, KDE) a sender does what the key
+  // means itself, or nothing, and answers true: the shortcut's keys are then not sent.
+  virtual bool TakeDesktopAction(DesktopAction) { return false; }
 
   // Set by the runtime: a sender calls it when the Shift it holds goes down, or up from down,
   // so that a window backend that cannot see injected keys hears of it.

@@ -55,6 +55,12 @@ constexpr Candidate kCandidates[] = {
 #endif
 };
 
+#ifndef TASTRA_HAVE_PORTAL
+// GNOME and KDE give the keyboard no way to type into their own programs but the portal.
+constexpr const char* kNoPortal =
+    "this build has no desktop portal (libsystemd-dev was not installed when it was built)";
+#endif
+
 #ifdef TASTRA_HAVE_X11
 constexpr bool kHaveX11 = true;
 #else
@@ -206,6 +212,9 @@ SystemBackend CreateSystemBackend(const std::string& appName) {
       reasons.push_back(why);
       continue;
     }
+#ifndef TASTRA_HAVE_PORTAL
+    if (!reasons.empty() && c.keys == KeyRoute::XTest) reasons.push_back(kNoPortal);
+#endif
     if (!reasons.empty() && c.keys == KeyRoute::XTest)
       std::fprintf(stderr, "%s: %s; running under XWayland, where the keys reach X programs only\n",
                    appName.c_str(), Joined(reasons).c_str());

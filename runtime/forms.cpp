@@ -94,6 +94,13 @@ void CommandButton::SetBackColor(Colour c) {
   Changed();
 }
 
+void CommandButton::SetFill(float fraction, Colour c) {
+  if (fraction == fill_ && c == fillColour_) return;
+  fill_ = fraction;
+  fillColour_ = c;
+  Refresh();
+}
+
 void CommandButton::Refresh() {
   if (form_ != nullptr && form_->loaded_ && !dead_) form_->PaintButton(*this);
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,9 @@ struct RuntimeState {
   std::function<void(RemoteCommand)> remoteCommand;
   bool hiddenFromTaskList = false;
   double scale = 1;  // Screen::SetScale
+  // Whether the program was installed, as its install marker said when first asked.
+  std::optional<bool> installed;
+  PointerWatcher pointerWatcher;
   // Controls of unloaded forms live on until no handler can still hold them.
   std::vector<std::unique_ptr<Control>> graveyard;
 };

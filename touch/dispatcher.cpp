@@ -137,6 +137,30 @@ void DispatchTouch(std::int16_t padId, std::int16_t x, std::int16_t y, std::int1
   if (found) RestoreHighlightedKey();
 }
 
+CommandButton* KeyAt(std::int16_t padId, std::int16_t x, std::int16_t y, std::int16_t offsetX,
+                     std::int16_t offsetY, std::int16_t zoneIndex) {
+  const float px = static_cast<float>(x + offsetX);
+  const float py = static_cast<float>(y + offsetY);
+  const auto in = [&](Keys& keys, std::optional<int> hit) {
+    return hit ? &keys(*hit) : nullptr;
+  };
+  if ((padId == kKeyPad && padState.symMode == 0) || padId == kGhostButton) {
+    if (controlActions[padId] != nullptr) {
+      Keys& controls = cmdEx(PadForm(static_cast<PadId>(padId)));
+      if (CommandButton* b = in(controls, FirstHit(controls, px, py))) return b;
+    }
+  }
+  if (padState.ghostMode == -1) return nullptr;
+  if (padId == kStrip) return in(cmdKey(frmTastra()), FirstHit(cmdKey(frmTastra()), px, py));
+  if (padId == kSymPad && padState.symMode == -1)
+    return in(cmdKey(frmSymPad()), FirstHit(cmdKey(frmSymPad()), px, py));
+  if (padId == kKeyPad && padState.keyPadFolded == 0) {
+    Keys& keys = cmdKey(FrmkeyPad());
+    return in(keys, FirstHit(keys, px, py, [&](int i) { return InZone(zoneIndex, i); }));
+  }
+  return nullptr;
+}
+
 std::int16_t TouchCoordinate(float twips) {
   // A pointer captured outside a pad can report any position; clamping keeps the
   // conversion from raising inside an event handler.

@@ -15,6 +15,7 @@ class SimKeys : public KeyOutput {
   KeyState OwnKeyState(Key k) override;
   void ReleaseAll() override;
   KeyRoute Route() const override { return KeyRoute::Headless; }
+  bool TakeDesktopAction(DesktopAction action) override;
 
  private:
   SimBackend& world_;

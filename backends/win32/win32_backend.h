@@ -54,6 +54,7 @@ struct Win32Window {
   int pointerDown = 0;  // the button held, 0 for none
   POINT lastPointer{};
   bool dragging = false;  // by the caption bar
+  bool trackingLeave = false;  // TrackMouseEvent asked for the WM_MOUSELEAVE
   POINT grab{};           // where the cursor holds the window, from its outer corner
   // The client area as last drawn; WM_PAINT copies it back to the screen.
   HBITMAP buffer = nullptr;

@@ -20,6 +20,7 @@
 #include "backends/backend.h"
 #include "backends/unix/canvas.h"
 #include "backends/unix/frame.h"
+#include "backends/unix/key_levels.h"
 #include "backends/unix/notices.h"
 #include "backends/unix/pending_shows.h"
 #include "backends/unix/unix_backend.h"
@@ -223,6 +224,14 @@ class X11Backend : public unix_shared::UnixBackend {
   void FindSpares();
   KeySym KeysymAt(KeyCode kc) const;  // its plain symbol in the keymap we hold
   bool TypeKeysym(KeySym ks, bool mayUseShift);
+  void InjectPrintable(const KeyEvent& e, KeySym ks);
+  std::vector<unix_shared::Chord> CharacterChords(KeySym ks);
+  std::vector<int> BeginChord(const unix_shared::Chord& chord);
+  void EndChord(const std::vector<int>& changed);
+  void TapChord(const unix_shared::Chord& chord);
+  // x11_levels.cpp
+  void ReadKeyLevels();
+  unix_shared::TypingState KeyTypingState();
   KeyCode KeycodeOf(KeySym ks, int* level);
   KeyCode SpareKeycodeFor(KeySym ks);
   void RestoreSpares(bool force);
@@ -285,6 +294,14 @@ class X11Backend : public unix_shared::UnixBackend {
   std::vector<KeySym> keymap_;
   bool keymapStale_ = false;  // the server's changed since keymap_ was read
   std::map<KeyCode, bool> injectedDown_;
+  // What each character needs on the layout, and the printable keys held down meanwhile.
+  unix_shared::KeyTable keyLevels_;
+  KeyCode shiftKeycode_ = 0, level3Keycode_ = 0;
+  struct PrintableDown {
+    KeyCode keycode;
+    std::vector<int> changed;  // as BeginChord gives them
+  };
+  std::map<Key, PrintableDown> printableDown_;
   KeyGuardian guardian_;
   bool started_ = false;  // FinishStart has run
   std::vector<KeyCode> releasesUnsynced_;

@@ -3,6 +3,7 @@
 #include "core/pad_forms.h"
 #include "core/pad_state.h"
 #include "core/settings_file.h"
+#include "pads/dwell_scan.h"
 #include "pads/frmTastra/frmTastra.h"
 #include "pads/graphics.h"
 #include "pads/idle.h"
@@ -67,6 +68,7 @@ void StartUp(Form& strip) {
   SetStripCollapsed(-1);
   OnWorkAreaChanged(PlacePadsInWorkArea);
   OnRemoteCommand(RunRemoteCommand);
+  StartDwellAndScanning();
 }
 
 void ShutDown(Form& strip) {

@@ -11,8 +11,18 @@ KEY_SHIFT=(0 1680 1335 795)
 KEY_A=(840 840 900 795)
 KEY_GH=(2640 2520 375 795)  # cmdEx(1)
 
+KEY_D=(2760 840 1020 795)
+KEY_W=(1680 0 1020 795)
+KEY_E=(2640 0 900 795)
+KEY_L=(8400 840 900 795)
+# Two switches: "Min", then h (the second row's seventh key) and i (the first row's ninth).
+SCAN_MIN=LL
+SCAN_HI=RLRRRRRRLLRRRRRRRRL
+
 session_start "$1"
 run_scenario tastra3.exe $((11550 + 2 * FRAME_TWIPS)) $((3330 + CAPTION_TWIPS + FRAME_TWIPS)) 200
+# The pointer reaches the pads the same way at every dpi.
+[ "$WINE_DPI" != 96 ] || hands_free_scenario tastra3.exe
 
 # tell COMMAND: a second start with that argument; its exit status to TOLD.
 tell() {
@@ -21,8 +31,9 @@ tell() {
 }
 keypad_hidden() { ! window_id "Key Pad" >/dev/null; }
 
-kill "$target_pid" 2>/dev/null || true  # the end of the session above may have ended it
-wait "$target_pid" 2>/dev/null || true
+# The scenarios above may have ended the target and the program, or left them to end.
+kill "$target_pid" "$program_pid" 2>/dev/null || true
+wait "$target_pid" "$program_pid" 2>/dev/null || true
 tell --show
 assert_eq "--show with no copy running: exit status" 1 "$TOLD"
 start_target fullscreen

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Timing on a real display: a 0.5 s press repeats as the key sender says (0, 0.2, 0.4 s and
-# then every 0.02 s) and stops at the release; a quick double tap sends the key again. A key
+# then every 0.02 s) and stops at the release; a quick double tap sends the key again, as
+# the key typed it with Caps Lock on. A key
 # held while another program's window comes up under the pointer and takes it stops at once,
 # though the release comes only later.
 source "$(dirname "$0")/x11_common.bash"
@@ -32,6 +33,14 @@ xdotool mousemove $(centre_of $o $(key_rect $KEYPAD X)) click --repeat 2 --delay
 wait_for 3 at_least rep 2 x
 sleep 0.5
 check "a double tap types x twice ($(count rep x))" [ "$(count rep x)" -eq 2 ]
+
+# Caps Lock on: the key typed again types what the key typed.
+tap FrmkeyPad $KEYPAD CapsLock
+xdotool mousemove $(centre_of $o $(key_rect $KEYPAD Q)) click --repeat 2 --delay 120 1
+wait_for 3 at_least rep 2 Q
+sleep 0.5
+tap FrmkeyPad $KEYPAD CapsLock
+check "with Caps Lock a double tap on q types QQ ($(count rep Qq))" [ "$(count rep Q)-$(count rep q)" = 2-0 ]
 
 read -r px py < <(centre_of $o $(key_rect $KEYPAD W))
 xdotool mousemove "$px" "$py" mousedown 1
