@@ -8,6 +8,7 @@
 #include "pads/graphics.h"
 #include "pads/idle.h"
 #include "pads/pad_life.h"
+#include "pads/places.h"
 #include "pads/remote_commands.h"
 #include "pads/screen_module.h"
 #include "pads/switching.h"
@@ -65,6 +66,7 @@ void StartUp(Form& strip) {
   SetPadsAlpha(padState.normalTrans);
   KeepOnTop(strip);
   PlaceStrip(strip);
+  PutPadsWhereTheUserLeftThem();
   SetStripCollapsed(-1);
   OnWorkAreaChanged(PlacePadsInWorkArea);
   OnRemoteCommand(RunRemoteCommand);
@@ -103,6 +105,7 @@ void PlaceStrip(Form& strip) {
 void InstallTastraLife(Form& form) {
   form.OnLoad = [&form] { StartUp(form); };
   form.OnUnload = [&form] { ShutDown(form); };
+  form.OnMoved = [&form] { RememberPlace(form); };
   form.OnTimer("Timer1") = [] { Timer1Tick(); };
   form.OnTimerLapse("Timer1") = [](int ticks) { Timer1Lapsed(ticks); };
   form.Events("cmdEx").Click = [](int index) { StripButtonClick(index); };

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The frame we draw: the strip's caption bar lies above the screen's top edge, dragging the
 # Key Pad's caption bar moves it (and the program knows where it went), its close box
-# unloads it while the program goes on. With scale=1.5 every pad, frame and key is half as
+# unloads it while the program goes on; with rememberplace=True the next start puts it where it
+# was dragged. With scale=1.5 every pad, frame and key is half as
 # large again, placed by the same formulas, and its keys type where they are drawn.
 source "$(dirname "$0")/x11_common.bash"
 command -v import >/dev/null || skip "ImageMagick's import is not installed"
@@ -13,7 +14,7 @@ term=$TERM_ID
 
 position() { xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {print x, $NF}'; }
 
-start_app tastra3 "autohidetime=-1" "symmode=False"
+start_app tastra3 "autohidetime=-1" "symmode=False" "rememberplace=True"
 strip=$(visible_window_of frmTastra)
 # Top = work area top - 300 twips = -20 pixels.
 check "the strip's window starts 20 pixels above the screen ($(position "$strip"))" \
@@ -54,6 +55,14 @@ check "the close box unloads the Key Pad" \
   wait_for 3 sh -c "[ -z \"\$(xdotool search --onlyvisible --classname FrmkeyPad)\" ]"
 check "the program goes on" app_running
 
+click_twips frmTastra $STRIP_EXIT
+wait_for 5 sh -c "! kill -0 $APP_PID" || fail "Exit did not end the program"
+check "the dragged place is kept: keypadplace=$((x * 15)),$((y * 15))" \
+  sh -c "tr -d '\\r' <'$APP_DIR/settings.ini' | grep -qx 'keypadplace=$((x * 15)),$((y * 15))'"
+start_app tastra3  # with the settings it wrote
+expand_strip FrmkeyPad || fail "the next start: Min did not show the Key Pad"
+check "the next start shows the Key Pad where it was left ($(position "$(visible_window_of FrmkeyPad)"))" \
+  [ "$(position "$(visible_window_of FrmkeyPad)")" = "$x $y" ]
 click_twips frmTastra $STRIP_EXIT
 wait_for 5 sh -c "! kill -0 $APP_PID" || fail "Exit did not end the program"
 
