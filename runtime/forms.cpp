@@ -446,7 +446,6 @@ void Form::Discard() {
   timers_.clear();
   zOrder_.clear();
   ForgetWindow();
-  loading_ = false;
   unloading_ = false;
   lastDownTime_ = -1e9;
 }

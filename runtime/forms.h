@@ -359,7 +359,6 @@ class Form {
 
   FormDesign design_;
   bool loaded_ = false;
-  bool loading_ = false;
   bool unloading_ = false;
   std::uint64_t generation_ = 0;
   HWND hwnd_ = 0;

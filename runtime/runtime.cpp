@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <numbers>
+#include <vector>
 
 #include "os/os.h"
 #include "runtime/runtime_internal.h"
@@ -130,7 +133,7 @@ Backend& CurrentBackend() {
   return *State().backend;
 }
 KeyOutput& CurrentKeys() {
-  if (!State().keys) throw std::logic_error("no key sender installed");
+  if (!State().keys) throw std::logic_error("no key output installed");
   return *State().keys;
 }
 bool HasBackend() { return State().backend != nullptr; }
@@ -360,6 +363,26 @@ float Height() { return CurrentBackend().ScreenSize().cy * TwipsPerPixelY(); }
 }  // namespace Screen
 
 void MsgBox(const std::string& text) { CurrentBackend().MessageBox(text, App::Title()); }
+
+namespace {
+
+// 12 ms of a 2.5 kHz tone dying away fast: a tick, not a beep.
+std::vector<std::int16_t> ClickSamples(int rate) {
+  std::vector<std::int16_t> out(static_cast<std::size_t>(rate * 12 / 1000));
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const double t = static_cast<double>(i) / rate;
+    out[i] = static_cast<std::int16_t>(9000 * std::exp(-t * 600) * std::sin(2 * std::numbers::pi * 2500 * t));
+  }
+  return out;
+}
+
+}  // namespace
+
+void KeyClick() {
+  constexpr int kRate = 44100;
+  static const std::vector<std::int16_t> click = ClickSamples(kRate);
+  if (HasBackend()) CurrentBackend().PlaySamples(click, kRate);
+}
 
 void SayToUser(const std::string& line, const std::string& title) { os::SayToUser(line, title); }
 

@@ -59,6 +59,7 @@ void SendOrdinaryKey(CommandButton& key) {
 
 void PressKey(CommandButton& key, std::int16_t padId, int index) {
   key.SetBackColor(kPressedBackground);
+  ClickForKey();
   if (IsSpecialKey(padId, index)) {
     ButtonRef ref(key);
     HandleSpecialKey(padId, index);
@@ -71,7 +72,7 @@ void PressKey(CommandButton& key, std::int16_t padId, int index) {
 // A control button acts, cancels the latches and becomes the highlighted key; it is never
 // drawn pressed.
 template <class Action>
-bool ControlButton(Keys& controls, float px, float py, Action act) {
+bool ActOnControlAt(Keys& controls, float px, float py, Action act) {
   std::optional<int> hit = FirstHit(controls, px, py);
   if (!hit) return false;
   ButtonRef ref(controls(*hit));
@@ -81,9 +82,10 @@ bool ControlButton(Keys& controls, float px, float py, Action act) {
   return true;
 }
 
-bool ControlButtons(PadId padId, float px, float py) {
+// The pad's control buttons, with the action the pad installed for them.
+bool TouchControls(PadId padId, float px, float py) {
   const ControlAction act = controlActions[padId];
-  return act != nullptr && ControlButton(cmdEx(PadForm(padId)), px, py, act);
+  return act != nullptr && ActOnControlAt(cmdEx(PadForm(padId)), px, py, act);
 }
 
 bool StripKey(float px, float py) {
@@ -92,6 +94,7 @@ bool StripKey(float px, float py) {
   if (!hit) return false;
   CommandButton& key = keys(*hit);
   key.SetBackColor(kPressedBackground);
+  ClickForKey();
   SendOrdinaryKey(key);
   return true;
 }
@@ -117,8 +120,8 @@ void DispatchTouch(std::int16_t padId, std::int16_t x, std::int16_t y, std::int1
   padState.idleTicks = 0;
   bool found = false;
 
-  if (padId == kKeyPad && padState.symMode == 0) found = ControlButtons(kKeyPad, px, py);
-  if (padId == kGhostButton && !found) found = ControlButtons(kGhostButton, px, py);
+  if (padId == kKeyPad && padState.symMode == 0) found = TouchControls(kKeyPad, px, py);
+  if (padId == kGhostButton && !found) found = TouchControls(kGhostButton, px, py);
   if (padState.ghostMode == -1) {
     // A key that switched ghost mode on has cleared the latches: their modifiers must not
     // stay pressed for the application, which now gets the user's own typing.

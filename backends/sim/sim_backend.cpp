@@ -295,4 +295,8 @@ void SimBackend::MessageBox(const std::string& text, const std::string& title) {
   messageBoxes.push_back({Now(), text, title});
 }
 
+void SimBackend::PlaySamples(const std::vector<std::int16_t>& samples, int) {
+  if (!samples.empty()) sounds.push_back(Now());
+}
+
 }  // namespace platform::sim

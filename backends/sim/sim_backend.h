@@ -66,7 +66,7 @@ struct MessageBoxRecord {
   std::string title;
 };
 
-// The record of the keys is written by the headless key sender (sim_keys.h).
+// The record of the keys is written by the headless key output (sim_keys.h).
 class SimBackend : public Backend {
   friend class SimKeys;
 
@@ -86,7 +86,7 @@ class SimBackend : public Backend {
   double timeOfDayAtStart = 12 * 3600.0;  // seconds since midnight at virtual time 0
   double idleStep = 1.0;  // how far a wait with nothing scheduled moves the clock
   bool failKeySequences = false;
-  // A session whose key sender shows the desktop and opens the file manager itself, as the
+  // A session whose key output shows the desktop and opens the file manager itself, as the
   // desktop portal's does: the Windows-key shortcuts then send no keys.
   bool sessionDesktopActions = false;
   int exitStatus = 0;  // what ExitStatus reports
@@ -120,9 +120,10 @@ class SimBackend : public Backend {
   std::vector<KeyEventRecord> keyEvents;
   std::vector<SequenceRecord> sequences;
   std::vector<MessageBoxRecord> messageBoxes;
+  std::vector<double> sounds;  // when each sound started
   std::map<NativeWindow, SimWindow> windows;
   std::vector<std::pair<double, NativeWindow>> foregroundRequests;
-  std::vector<DesktopAction> desktopActions;  // taken by the key sender
+  std::vector<DesktopAction> desktopActions;  // taken by the key output
   int waits = 0;
   const SimWindow* Find(const std::string& formName) const;  // the live window of a form
   // Keys currently held down by injection (Key numbers).
@@ -167,6 +168,7 @@ class SimBackend : public Backend {
   std::string ProgramDirectory() override;
   bool ProgramDirectoryWritable() override;
   void MessageBox(const std::string& text, const std::string& title) override;
+  void PlaySamples(const std::vector<std::int16_t>& samples, int rate) override;
 
  private:
   struct Scheduled {
@@ -183,7 +185,7 @@ class SimBackend : public Backend {
   NativeWindow painting_ = 0;
   std::vector<Scheduled> scheduled_;
   std::vector<BackendEvent> pending_;
-  std::map<int, bool> injectedDown_;  // by the key sender
+  std::map<int, bool> injectedDown_;  // by the key output
   bool physicalShift_ = false;
   bool shiftPressedSinceQuery_ = false;
   void NoteChange();

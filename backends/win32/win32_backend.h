@@ -11,6 +11,9 @@
 // [x] per-monitor DPI: each window scaled from the runtime's pixels to its monitor's
 // [x] program: named mutex, commands from a second start (a registered message to a
 //     message-only window), folder of the .exe, MessageBoxW
+// [x] sound: PlaySoundW of a wave in memory, not waited for
+// Missing:
+// [ ] touch of its own: a touch comes as the mouse Windows makes of it (no WM_POINTER)
 #pragma once
 
 #include <cstdint>
@@ -18,6 +21,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "backends/backend.h"
 #include "os/win32/win32_text.h"
@@ -108,6 +112,7 @@ class Win32Backend final : public Backend {
   bool AnotherInstanceRunning(const std::string& appName) override;
   std::string ProgramDirectory() override;
   void MessageBox(const std::string& text, const std::string& title) override;
+  void PlaySamples(const std::vector<std::int16_t>& samples, int rate) override;
 
   // The DPI the runtime's pixels are at: the monitor's that holds the work area.
   UINT ReferenceDpi() const { return referenceDpi_; }
@@ -120,6 +125,8 @@ class Win32Backend final : public Backend {
   Win32Window* Lookup(HWND h);
 
  private:
+  // The wave playing, in memory: PlaySoundW reads it while it plays.
+  std::vector<std::uint8_t> wave_;
   void RegisterWindowClass();
   Win32Window* Find(NativeWindow w);
   void Place(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags);

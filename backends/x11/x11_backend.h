@@ -13,6 +13,12 @@
 //     foreground
 // [x] program: single instance (selection owner) and commands from a second start (client
 //     messages to the owner), message box, program directory
+// Missing:
+// [ ] touch of its own: a touch comes as the pointer the server makes of it (no XI2 touch)
+// [ ] a scale per monitor: one Xft.dpi for the whole screen
+// [ ] the desktop's double-click time and distance: 0.5 s and 4 pixels
+// [ ] keys for native Wayland programs under XWayland: XTest reaches X programs only (the
+//     desktop portal's key output does, on GNOME and KDE)
 #pragma once
 
 // clang-format off

@@ -36,6 +36,7 @@ kill "$target_pid" "$program_pid" 2>/dev/null || true
 wait "$target_pid" "$program_pid" 2>/dev/null || true
 tell --show
 assert_eq "--show with no copy running: exit status" 1 "$TOLD"
+printf 'symmode=False\r\nautohidetime=-1\r\n' >"$session_dir/app/settings.ini"
 start_target fullscreen
 start_program tastra3.exe
 tap Tastra 1 "${STRIP_MIN_COLLAPSED[@]}"
