@@ -45,5 +45,7 @@ WaylandWindows TryCreateWaylandBackend(const std::string& appName, std::string* 
 // no virtual keyboard.
 std::unique_ptr<KeyOutput> CreateVirtualKeyboardKeys(WaylandShare& share,
                                                      const std::string& appName);
+// A second start's message to the copy running in this session; false when none listens.
+bool TellRunningCopy(const std::string& appName, RemoteCommand command);
 
 }  // namespace platform::wayland
