@@ -17,19 +17,8 @@ e2e_more_logs() {
   true
 }
 
-at() {
-  local o
-  o=$(x_origin "$1") || return 1
-  centre_of $o "$2" "$3" "$4" "$5"
-}
-click_key() {
-  local p
-  p=$(at "$@") || {
-    fail "no window $1 to click"
-    return 1
-  }
-  hands click $p
-}
+at() { x_at "$@"; }
+click_key() { x_click_key "$@"; }
 
 session_user
 start_gnome_shell
@@ -57,12 +46,7 @@ check "below the top bar the Key Pad's lower edge lies on the screen's, at 800 (
 # "Dsktop" and "Explo" type no letter: the shell has no way to show the desktop, and says so
 # once; the file manager of the session opens at the home folder.
 : >"$E2E_TMP/term.txt"
-: >"$E2E_TMP/files.log"
-chmod 666 "$E2E_TMP/files.log"
-spawn_user "$PYTHON" "$E2E_SRC/tests/tools/fake_desktop.py" "$E2E_TMP/files.log" files \
-  >"$E2E_TMP/files.ready" 2>&1
-E2E_PIDS+=($!)
-wait_for 10 grep -q ready "$E2E_TMP/files.ready" || fail "the fake file manager did not start"
+start_file_manager "$E2E_TMP/files.log"
 tap FrmkeyPad tastra3/FrmkeyPad Dsktop
 tap FrmkeyPad tastra3/FrmkeyPad Dsktop
 tap FrmkeyPad tastra3/FrmkeyPad Explo
