@@ -10,7 +10,8 @@
 // [x] keys: for VirtualKeyboardKeys (wl_keyboard.h), a virtual keyboard with a keymap of our
 //     own; our own Shift as the key state
 // [x] desktop: work area and screen from probe surfaces, foreground from the toplevel list
-// [x] program: single instance (a lock in the runtime directory), message box
+// [x] program: single instance (a lock in the runtime directory), commands from a second
+//     start (a socket beside it), message box
 // Missing:
 // [ ] the keyboard's state: Wayland shows it to no client, so a Shift held on the keyboard is
 //     not seen, only the key output's own keys
@@ -21,6 +22,7 @@
 // [ ] the output's pixels per inch: always 96; the desktop's double-click time and distance
 #pragma once
 
+#include <poll.h>
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
@@ -321,6 +323,18 @@ class WaylandBackend : public unix_shared::UnixBackend {
 
   // Program
   int instanceFd_ = -1;
+  // wl_instance.cpp: the socket a second start tells this copy through, and its peers
+  void ListenForCommands(const std::string& appName);
+  void StopCommands();
+  int AddCommandFds(pollfd* fds) const;  // how many it put there, at most kCommandFds
+  void ServeCommands();
+  // A peer that connects and sends nothing holds a place until it goes; past this many the
+  // oldest is let go.
+  static constexpr std::size_t kMostCommandPeers = 4;
+  static constexpr int kCommandFds = 1 + kMostCommandPeers;
+  int commandFd_ = -1;
+  std::string commandPath_;
+  std::vector<int> commandPeers_;
   NativeWindow modalBox_ = 0;
 };
 
