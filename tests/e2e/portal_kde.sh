@@ -176,12 +176,7 @@ desktop_keys() {
   tap PAD "$pad" Dsktop
   wait_for 10 showing_desktop false
   check "Dsktop again brings the windows back" showing_desktop false
-  : >"$E2E_TMP/files.log"
-  chmod 666 "$E2E_TMP/files.log"
-  spawn_user "$PYTHON" "$E2E_SRC/tests/tools/fake_desktop.py" "$E2E_TMP/files.log" files \
-    >"$E2E_TMP/files.ready" 2>&1
-  E2E_PIDS+=($!)
-  wait_for 10 grep -q ready "$E2E_TMP/files.ready" || fail "the fake file manager did not start"
+  start_file_manager "$E2E_TMP/files.log"
   tap PAD "$pad" Explo
   wait_for 10 grep -q ShowFolders "$E2E_TMP/files.log"
   check "Explo opens the file manager at home ($(cat "$E2E_TMP/files.log"))" \
