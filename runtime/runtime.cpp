@@ -48,11 +48,16 @@ Form* FormOfNative(NativeWindow w) {
 
 float TwipsPerPixelX() {
   const double ppi = HasBackend() ? CurrentBackend().PixelsPerInchX() : 96.0;
-  return static_cast<float>(1440.0 / (ppi > 0 ? ppi : 96.0));
+  return static_cast<float>(1440.0 / ((ppi > 0 ? ppi : 96.0) * State().scale));
 }
 float TwipsPerPixelY() {
   const double ppi = HasBackend() ? CurrentBackend().PixelsPerInchY() : 96.0;
-  return static_cast<float>(1440.0 / (ppi > 0 ? ppi : 96.0));
+  return static_cast<float>(1440.0 / ((ppi > 0 ? ppi : 96.0) * State().scale));
+}
+FontSpec OnScreen(const FontSpec& f) {
+  FontSpec scaled = f;
+  scaled.scale = static_cast<float>(f.scale * State().scale);
+  return scaled;
 }
 int ToPixelsX(float twips) { return static_cast<int>(std::nearbyint(twips / TwipsPerPixelX())); }
 int ToPixelsY(float twips) { return static_cast<int>(std::nearbyint(twips / TwipsPerPixelY())); }
@@ -78,6 +83,10 @@ void OnWorkAreaChanged(std::function<void()> handler) {
   State().workAreaChanged = std::move(handler);
 }
 
+void OnRemoteCommand(std::function<void(RemoteCommand)> handler) {
+  State().remoteCommand = std::move(handler);
+}
+
 void ShutdownRuntime() {
   for (Form* f : AllForms()) f->Discard();
   auto& st = State();
@@ -93,7 +102,9 @@ void ShutdownRuntime() {
   st.paintDepth = 0;
   st.startupForm = nullptr;
   st.workAreaChanged = nullptr;
+  st.remoteCommand = nullptr;
   st.hiddenFromTaskList = false;
+  st.scale = 1;
   st.installed.reset();
   st.pointerWatcher = nullptr;
   st.nextHwnd = 0x10000;
@@ -153,6 +164,10 @@ void Dispatch(const BackendEvent& e) {
   }
   if (e.type == EventType::WorkAreaChanged) {
     if (State().workAreaChanged) State().workAreaChanged();
+    return;
+  }
+  if (e.type == EventType::Command) {
+    if (State().remoteCommand) State().remoteCommand(static_cast<RemoteCommand>(e.x));
     return;
   }
   Form* f = internal::FormOfNative(e.window);
@@ -332,6 +347,15 @@ char PathSeparator() { return os::PathSeparator(); }
 }  // namespace App
 
 namespace Screen {
+void SetScale(double factor) {
+  auto& st = State();
+  if (!(factor > 0) || factor == st.scale) return;
+  st.scale = factor;
+  if (HasBackend()) CurrentBackend().programScale = factor;
+  for (Form* f : AllForms())
+    if (f->IsLoaded()) f->RemakeWindow();
+}
+double Scale() { return State().scale; }
 float TwipsPerPixelX() { return internal::TwipsPerPixelX(); }
 float TwipsPerPixelY() { return internal::TwipsPerPixelY(); }
 float Width() { return CurrentBackend().ScreenSize().cx * TwipsPerPixelX(); }

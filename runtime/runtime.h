@@ -43,6 +43,8 @@ bool TouchHeldBack();
 void QuitNow();
 // Runs the handler each time the backend reports a change of the work area.
 void OnWorkAreaChanged(std::function<void()> handler);
+// Runs the handler for each command a second start of the program sends this one.
+void OnRemoteCommand(std::function<void(RemoteCommand)> handler);
 // Pumps and sleeps until no form is loaded.
 void RunMessageLoop();
 // Pumps and sleeps until the backend's clock has passed the given time (tests).
@@ -64,6 +66,11 @@ void HideFromTaskList();
 }  // namespace App
 
 namespace Screen {
+// The program's own factor on top of the screen's pixels per inch (1: none): each twip is that
+// many times the pixels, text too. Meant for the start, before any window is shown or styled:
+// the windows made already are made again.
+void SetScale(double factor);
+double Scale();
 float TwipsPerPixelX();
 float TwipsPerPixelY();
 float Width();   // twips

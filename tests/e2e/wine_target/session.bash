@@ -102,8 +102,8 @@ wait_for() {  # what, seconds, command...
   _lib_wait_for "$@" || fail "timed out waiting for $what"
 }
 
-start_target() {
-  (cd "$session_dir/app" && exec "$WINE" wine_target.exe ../target.log >../target.out 2>&1) &
+start_target() {  # [fullscreen]
+  (cd "$session_dir/app" && exec "$WINE" wine_target.exe ../target.log "$@" >../target.out 2>&1) &
   target_pid=$!
   wait_for "the target window" 30 grep -qx R "$session_dir/target.log"
 }
