@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/common.h"
 #include "core/pad_state.h"
@@ -153,7 +154,13 @@ constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 void LoadSettings(const std::string& path) {
   platform::TextFileReader file(kLongestLine, kLargestFile);
-  if (!file.Open(path)) return;
+  if (!file.Open(path)) {
+    // A file there that cannot be read is not replaced by the save either.
+    if (!platform::FileExists(path)) return;
+    padState.settingsStoppedFile = path;
+    SayOnStderr(path + " cannot be read (" + file.OpenError() + "); its settings are not used");
+    return;
+  }
   // The user's locale is asked once for the whole file.
   const platform::NumberFormat format = platform::UserNumberFormat();
   std::string line;
@@ -252,8 +259,10 @@ bool CommentsThatFit(std::string& out) {
 
 std::string TextWith(const std::string& comments) { return comments + "\r\n" + SettingLines(); }
 
-// Kept copies of settings.ini: settings.ini.bak, then settings.ini.bak.2, .3 and on, the
-// highest number the newest. A copy is never replaced.
+// Kept copies of settings.ini: settings.ini.bak, then settings.ini.bak.2, .3 and on to .99,
+// the highest number the newest. A copy is never replaced. Once the last name is taken the
+// copies move down to the lowest names free, in their order, so that a full set never stops
+// a save: the oldest goes only when all 99 are copies.
 constexpr int kMostCopies = 99;
 std::string CopyName(const std::string& path, int n) {
   return path + ".bak" + (n == 1 ? "" : "." + std::to_string(n));
@@ -262,26 +271,81 @@ bool Taken(const std::string& name) {
   return platform::FileExists(name) || platform::NotARegularFile(name);
 }
 
-// Keeps bytes beside path as its newest copy, unless the newest copy holds them already:
-// the name it is in, or empty with why (a clause) when no name is left or it cannot be
-// written.
-std::string KeepCopy(const std::string& path, const std::string& bytes, std::string& why) {
-  int newest = 0;
-  for (int n = 1; n <= kMostCopies; ++n)
-    if (Taken(CopyName(path, n))) newest = n;
-  if (newest > 0) {
-    std::string held;
-    if (platform::ReadFileWhole(CopyName(path, newest), held, bytes.size()) && held == bytes)
-      return CopyName(path, newest);
+// What a copy is made of: the file as it is on the disk, or text in memory.
+struct CopySource {
+  const std::string* file = nullptr;
+  const std::string* bytes = nullptr;
+};
+
+bool Holds(const std::string& name, const CopySource& source) {
+  if (source.file != nullptr) return platform::SameFileBytes(name, *source.file);
+  std::string held;
+  return platform::ReadFileWhole(name, held, source.bytes->size()) && held == *source.bytes;
+}
+
+// The copies, oldest first, moved down to the lowest names that hold no folder or the like;
+// the oldest given up first when they are all copies. The number after the last, or 0 with
+// why (a clause) when none is left; said gets what changed.
+int MakeRoom(const std::string& path, std::string& why, std::string& said) {
+  std::vector<int> copies, names;
+  for (int n = 1; n <= kMostCopies; ++n) {
+    const std::string name = CopyName(path, n);
+    if (platform::FileExists(name)) copies.push_back(n);
+    if (!platform::NotARegularFile(name)) names.push_back(n);
   }
-  if (newest == kMostCopies) {
+  if (names.empty()) {
     why = "no name is left for a copy of " + path + " (" + CopyName(path, kMostCopies) +
           " is taken)";
-    return {};
+    return 0;
   }
-  const std::string name = CopyName(path, newest + 1);
-  if (!platform::ReplaceFileAtomically(name, bytes, &why)) {
-    why = name + " cannot be written (" + why + ")";
+  const bool full = copies.size() == names.size();
+  if (full) {
+    const std::string oldest = CopyName(path, copies.front());
+    if (!platform::RemoveFile(oldest, &why)) {
+      why = "the oldest copy, " + oldest + ", cannot be removed to make room (" + why + ")";
+      return 0;
+    }
+    copies.erase(copies.begin());
+  }
+  bool moved = false;
+  for (std::size_t i = 0; i < copies.size(); ++i) {
+    if (copies[i] == names[i]) continue;
+    const std::string from = CopyName(path, copies[i]), to = CopyName(path, names[i]);
+    if (!platform::RenameFile(from, to, &why)) {
+      why = from + " cannot be moved to " + to + " to make room (" + why + ")";
+      return 0;
+    }
+    moved = true;
+  }
+  const std::string renumbered =
+      "the others renumbered from " + CopyName(path, names.front()).substr(path.size()) + " on";
+  if (full) said = " (the oldest copy given up for it" + (moved ? ", " + renumbered : "") + ")";
+  else if (moved) said = " (" + renumbered + ")";
+  return names[copies.size()];
+}
+
+// Keeps the source beside path as its newest copy, unless the newest copy holds it already:
+// the name it is in, or empty with why (a clause) when it cannot be kept; said gets what
+// else changed to make room, and fromFailed whether it was reading the file that failed.
+std::string KeepCopy(const std::string& path, const CopySource& source, std::string& why,
+                     std::string& said, bool& fromFailed) {
+  fromFailed = false;
+  int highest = 0, newest = 0;
+  for (int n = 1; n <= kMostCopies; ++n) {
+    const std::string name = CopyName(path, n);
+    if (platform::FileExists(name)) newest = n;
+    if (Taken(name)) highest = n;
+  }
+  if (newest > 0 && Holds(CopyName(path, newest), source)) return CopyName(path, newest);
+  const int next = highest < kMostCopies ? highest + 1 : MakeRoom(path, why, said);
+  if (next == 0) return {};
+  const std::string name = CopyName(path, next);
+  const bool kept = source.file != nullptr
+                        ? platform::CopyFileAtomically(*source.file, name, &why, &fromFailed)
+                        : platform::ReplaceFileAtomically(name, *source.bytes, &why);
+  if (!kept) {
+    why = fromFailed ? path + " cannot be read again to keep it (" + why + ")"
+                     : name + " cannot be written (" + why + ")";
     return {};
   }
   return name;
@@ -301,22 +365,17 @@ namespace {
 // replaces it: what was not read is the user's. False when that copy cannot be made.
 bool KeepUnreadFile(const std::string& path) {
   if (padState.settingsStoppedFile != path) return true;
-  std::string bytes;
-  // Far more than any settings file, yet bounded: the copy is made in memory.
-  constexpr std::size_t kLargestCopy = 256 * kLargestFile;
-  if (!platform::ReadFileWhole(path, bytes, kLargestCopy)) {
-    // Gone since: nothing is left to lose.
-    if (!platform::FileExists(path)) return true;
-    SayOnStderr(path + " cannot be read again to keep it; the settings are not saved");
-    return false;
-  }
-  std::string why;
-  const std::string copy = KeepCopy(path, bytes, why);
+  // Gone since: nothing is left to lose.
+  if (!platform::FileExists(path) && !platform::NotARegularFile(path)) return true;
+  std::string why, said;
+  bool fromFailed = false;
+  const std::string copy = KeepCopy(path, CopySource{&path}, why, said, fromFailed);
   if (copy.empty()) {
-    SayOnStderr(why + "; the settings are not saved, and " + path + " stays as it was");
+    SayOnStderr(why + "; the settings are not saved" +
+                (fromFailed ? "" : ", and " + path + " stays as it was"));
     return false;
   }
-  SayOnStderr(path + " as it was is kept in " + copy);
+  SayOnStderr(path + " as it was is kept in " + copy + said);
   padState.settingsStoppedFile.clear();
   return true;
 }
@@ -328,15 +387,17 @@ bool KeepCommentsLeftOut(const std::string& path) {
   std::string comments;
   if (CommentsThatFit(comments)) return true;
   const std::string whole = TextWith(padState.settingsComments) + "\r\n";
-  std::string why;
-  const std::string copy = KeepCopy(path, whole, why);
+  std::string why, said;
+  bool fromFailed = false;
+  const std::string copy = KeepCopy(path, CopySource{nullptr, &whole}, why, said, fromFailed);
   if (copy.empty()) {
     SayOnStderr(why + "; the settings are not saved, and " + path + " stays as it was");
     return false;
   }
   SayOnStderr(path + " would be past what is read back (" +
               std::to_string(kLargestFile / (1024 * 1024)) +
-              " MiB) with every comment: the last are left out, and all are kept in " + copy);
+              " MiB) with every comment: the last are left out, and all are kept in " + copy +
+              said);
   return true;
 }
 

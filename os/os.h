@@ -25,14 +25,28 @@ bool NotARegularFile(const std::string& path);
 // Makes the directory and its missing parents; true when it exists afterwards.
 bool MakeDirectories(const std::string& path);
 // A regular file opened for reading bytes; nullptr for anything else, without blocking on a
-// FIFO or a device in its place.
-std::FILE* OpenRegularFile(const std::string& path);
+// FIFO or a device in its place. why (when given) gets the system's reason the open failed.
+std::FILE* OpenRegularFile(const std::string& path, std::string* why = nullptr);
 // Replaces the file at path by bytes so that a crash leaves the old file or the new one
 // (runtime/textfile.h says how). mode, where given, is what the file's permissions become,
 // an old file's too (0600 for a secret); else an old file keeps its own and a new one gets
 // what a plain open would. Windows has no such bits.
 bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, std::string* why,
                            int mode = -1);
+// A new file at `to` holding what the regular file `from` holds, copied a piece at a time
+// (runtime/textfile.h says how).
+bool CopyFileAtomically(const std::string& from, const std::string& to, std::string* why,
+                        bool* fromFailed);
+// The file moves to a free name in the same folder; why gets the system's reason when not.
+bool RenameFile(const std::string& from, const std::string& to, std::string* why);
+bool RemoveFile(const std::string& path, std::string* why);
+
+// One line for the user, "title: line", on stderr; where nobody would read it there (a
+// Windows program started without a console or a file for its output) in a message box.
+void SayToUser(const std::string& line, const std::string& title);
+// The answer to --help or --version on stdout; a Windows program with no stdout writes to
+// the console it was started from, or, without one, shows the text in a message box.
+void AnswerOnStdout(const std::string& text, const std::string& title);
 
 // The separators of the user's locale as it writes numbers; empty when unknown.
 struct NumberSeparators {

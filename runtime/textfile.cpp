@@ -1,6 +1,7 @@
 // Sequential text files, read as bytes: any byte is part of a line except the line ends.
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "runtime/textfile.h"
@@ -17,7 +18,7 @@ constexpr int kEnd = EOF;
 
 bool TextFileReader::Open(const std::string& path) {
   Close();
-  file_ = os::OpenRegularFile(path);
+  file_ = os::OpenRegularFile(path, &openError_);
   return file_ != nullptr;
 }
 
@@ -91,10 +92,42 @@ void TextFileReader::Close() {
   total_ = 0;
   overLimit_ = false;
   readError_ = 0;
+  openError_.clear();
 }
 
 bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, std::string* why) {
   return os::ReplaceFileAtomically(path, bytes, why);
 }
+
+bool CopyFileAtomically(const std::string& from, const std::string& to, std::string* why,
+                        bool* fromFailed) {
+  bool failed = false;
+  const bool ok = os::CopyFileAtomically(from, to, why, &failed);
+  if (fromFailed != nullptr) *fromFailed = failed;
+  return ok;
+}
+
+bool SameFileBytes(const std::string& a, const std::string& b) {
+  std::FILE* fa = os::OpenRegularFile(a);
+  std::FILE* fb = fa != nullptr ? os::OpenRegularFile(b) : nullptr;
+  bool same = fb != nullptr;
+  char bufA[16 * 1024], bufB[16 * 1024];
+  while (same) {
+    const std::size_t n = std::fread(bufA, 1, sizeof bufA, fa);
+    same = std::fread(bufB, 1, n + 1 > sizeof bufB ? sizeof bufB : n + 1, fb) == n &&
+           std::memcmp(bufA, bufB, n) == 0;
+    if (n < sizeof bufA) break;
+  }
+  same = same && std::ferror(fa) == 0 && std::ferror(fb) == 0;
+  if (fb != nullptr) std::fclose(fb);
+  if (fa != nullptr) std::fclose(fa);
+  return same;
+}
+
+bool RenameFile(const std::string& from, const std::string& to, std::string* why) {
+  return os::RenameFile(from, to, why);
+}
+
+bool RemoveFile(const std::string& path, std::string* why) { return os::RemoveFile(path, why); }
 
 }  // namespace platform

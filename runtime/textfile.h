@@ -19,8 +19,10 @@ class TextFileReader {
   ~TextFileReader() { Close(); }
   TextFileReader(const TextFileReader&) = delete;
   TextFileReader& operator=(const TextFileReader&) = delete;
-  // False when the file cannot be opened for reading (absent, no right, not a regular file).
+  // False when the file cannot be opened for reading (absent, no right, not a regular file);
+  // OpenError() then has the system's reason.
   bool Open(const std::string& path);
+  const std::string& OpenError() const { return openError_; }
   bool Eof();
   // The next line without its line end; false at the end, at a limit or on a read error
   // (a line a read error cut short is not handed out either).
@@ -40,6 +42,7 @@ class TextFileReader {
   std::size_t total_ = 0;
   bool overLimit_ = false;
   int readError_ = 0;
+  std::string openError_;
 };
 
 // Replaces the file at path by bytes so that a crash leaves the old file or the new one,
@@ -51,6 +54,19 @@ class TextFileReader {
 // the system's reason in words.
 bool ReplaceFileAtomically(const std::string& path, const std::string& bytes,
                            std::string* why = nullptr);
+
+// Makes a new file at `to` a copy of the regular file `from`, read and written a piece at a
+// time, so that no file of any size is held whole; a crash leaves the whole copy at `to` or
+// nothing. The copy has from's permissions. On failure nothing is left at `to`, why (when
+// given) gets the system's reason, and fromFailed whether it was reading `from` that failed.
+bool CopyFileAtomically(const std::string& from, const std::string& to, std::string* why = nullptr,
+                        bool* fromFailed = nullptr);
+// Whether two regular files hold the same bytes, compared a piece at a time; false when either
+// cannot be read.
+bool SameFileBytes(const std::string& a, const std::string& b);
+// A file moved to a free name in its folder, or removed; why as above.
+bool RenameFile(const std::string& from, const std::string& to, std::string* why = nullptr);
+bool RemoveFile(const std::string& path, std::string* why = nullptr);
 
 // The whole of a regular file, as bytes; false when it cannot be opened or read, or holds
 // more than maxBytes.

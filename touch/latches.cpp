@@ -7,6 +7,7 @@
 #include "core/command_button_color.h"
 #include "core/pad_forms.h"
 #include "core/pad_state.h"
+#include "runtime/runtime.h"
 #include "runtime/winapi.h"
 #include "touch/dispatcher.h"
 #include "touch/shifted_legends.h"
@@ -58,8 +59,10 @@ void PrintScreen() {
   KeyUp(platform::VK_SNAPSHOT);
 }
 
-// The Windows key goes up before the letter.
-void WindowsShortcut(std::uint8_t letter) {
+// The Windows key goes up before the letter. Where it makes no such shortcut (GNOME, KDE)
+// the key output does what the key means instead, and the letter is never typed.
+void WindowsShortcut(std::uint8_t letter, platform::DesktopAction meaning) {
+  if (platform::TakeDesktopAction(meaning)) return;
   KeyDown(platform::VK_LWIN);
   KeyDown(letter);
   KeyUp(platform::VK_LWIN);
@@ -99,10 +102,10 @@ void Special(std::int16_t padId, KeyRole role) {
       if (padId == kSymPad) ClearLatches();
       break;
     case KeyRole::Desktop:
-      WindowsShortcut(kLetterD);
+      WindowsShortcut(kLetterD, platform::DesktopAction::ShowDesktop);
       break;
     case KeyRole::Explorer:
-      WindowsShortcut(kLetterE);
+      WindowsShortcut(kLetterE, platform::DesktopAction::OpenFileManager);
       break;
   }
 }

@@ -24,15 +24,75 @@ xkb_keycode_t LastKeycode(xkb_keymap* keymap) {
   return std::min(xkb_keymap_max_keycode(keymap), kLastX11Keycode);
 }
 
+std::uint32_t ModBit(xkb_keymap* keymap, const char* name) {
+  const xkb_mod_index_t i = xkb_keymap_mod_get_index(keymap, name);
+  return i == XKB_MOD_INVALID || i >= 32 ? 0 : 1u << i;
+}
+
 }  // namespace
 
 KeymapKeys::KeymapKeys(xkb_keymap* keymap) : keymap_(xkb_keymap_ref(keymap)) {
-  shiftMask_ = ModifierKey(XKB_KEY_Shift_L, &shiftKeycode_);
-  if (shiftMask_ == 0) shiftMask_ = ModifierKey(XKB_KEY_Shift_R, &shiftKeycode_);
-  level3Mask_ = ModifierKey(XKB_KEY_ISO_Level3_Shift, &level3Keycode_);
+  table_.shift = ModifierKey(XKB_KEY_Shift_L, &shiftKeycode_);
+  if (table_.shift == 0) table_.shift = ModifierKey(XKB_KEY_Shift_R, &shiftKeycode_);
+  table_.level3 = ModifierKey(XKB_KEY_ISO_Level3_Shift, &level3Keycode_);
+  lockMask_ = ModBit(keymap_, XKB_MOD_NAME_CAPS);
+  shortcutMask_ = ModBit(keymap_, XKB_MOD_NAME_CTRL) | ModBit(keymap_, XKB_MOD_NAME_ALT) |
+                  ModBit(keymap_, XKB_MOD_NAME_LOGO);
+  ReadLevels();
 }
 
 KeymapKeys::~KeymapKeys() { xkb_keymap_unref(keymap_); }
+
+void KeymapKeys::ReadLevels() {
+  table_.groups = std::max<int>(1, static_cast<int>(xkb_keymap_num_layouts(keymap_)));
+  const xkb_keycode_t min = xkb_keymap_min_keycode(keymap_), max = LastKeycode(keymap_);
+  for (xkb_keycode_t kc = min; kc <= max; ++kc) {
+    if (IsVirtualKey(keymap_, kc)) continue;
+    const int groups = static_cast<int>(xkb_keymap_num_layouts_for_key(keymap_, kc));
+    for (int g = 0; g < groups; ++g) {
+      const auto group = static_cast<xkb_layout_index_t>(g);
+      const xkb_level_index_t levels = xkb_keymap_num_levels_for_key(keymap_, kc, group);
+      std::vector<unix_shared::KeyLevel> found;
+      std::uint32_t typeMods = 0;
+      for (xkb_level_index_t level = 0; level < levels; ++level) {
+        const xkb_keysym_t* syms = nullptr;
+        xkb_mod_mask_t masks[16];
+        const std::size_t n = xkb_keymap_key_get_mods_for_level(keymap_, kc, group, level, masks, 16);
+        for (std::size_t i = 0; i < n; ++i) typeMods |= masks[i];
+        // A level of no symbol, or of several, types nothing here but still takes its sets.
+        const xkb_keysym_t sym =
+            xkb_keymap_key_get_syms_by_level(keymap_, kc, group, level, &syms) == 1 ? syms[0] : 0;
+        for (std::size_t i = 0; i < n; ++i)
+          found.push_back({static_cast<int>(kc) - kEvdevOffset, g, groups,
+                           static_cast<int>(level), sym, xkb_keysym_to_utf32(sym), masks[i], 0});
+      }
+      // The type's modifiers are those its levels are picked by.
+      for (auto& l : found) l.typeMods = typeMods;
+      table_.levels.insert(table_.levels.end(), found.begin(), found.end());
+    }
+  }
+}
+
+std::vector<Chord> KeymapKeys::Find(std::uint32_t keysym, const TypingState& state) const {
+  return unix_shared::ChooseKeys(table_, keysym, xkb_keysym_to_utf32(keysym), state);
+}
+
+std::uint32_t KeymapKeys::ModsOfKey(std::uint32_t kc) const {
+  xkb_state* state = xkb_state_new(keymap_);
+  if (state == nullptr) return 0;
+  xkb_state_update_key(state, kc, XKB_KEY_DOWN);
+  const std::uint32_t mask = xkb_state_serialize_mods(state, XKB_STATE_MODS_DEPRESSED);
+  xkb_state_unref(state);
+  return mask;
+}
+
+std::uint32_t KeymapKeys::HeldMods(int keycode) {
+  auto it = heldMods_.find(keycode);
+  if (it == heldMods_.end())
+    it = heldMods_.emplace(keycode, ModsOfKey(static_cast<xkb_keycode_t>(keycode + kEvdevOffset)))
+             .first;
+  return it->second;
+}
 
 std::uint32_t KeymapKeys::ModifierKey(std::uint32_t keysym, int* keycode) const {
   *keycode = 0;
@@ -44,11 +104,7 @@ std::uint32_t KeymapKeys::ModifierKey(std::uint32_t keysym, int* keycode) const 
       if (xkb_keymap_key_get_syms_by_level(keymap_, kc, 0, 0, &syms) != 1 || syms[0] != keysym)
         continue;
       // What holding the key really sets, whatever the modifier is named in this keymap.
-      xkb_state* state = xkb_state_new(keymap_);
-      if (state == nullptr) return 0;
-      xkb_state_update_key(state, kc, XKB_KEY_DOWN);
-      const std::uint32_t mask = xkb_state_serialize_mods(state, XKB_STATE_MODS_DEPRESSED);
-      xkb_state_unref(state);
+      const std::uint32_t mask = ModsOfKey(kc);
       if (mask == 0) continue;
       *keycode = static_cast<int>(kc) - kEvdevOffset;
       return mask;
@@ -61,41 +117,6 @@ std::uint32_t KeymapKeys::BaseKeysym(int keycode) const {
   const xkb_keysym_t* syms = nullptr;
   const auto kc = static_cast<xkb_keycode_t>(keycode + kEvdevOffset);
   return xkb_keymap_key_get_syms_by_level(keymap_, kc, 0, 0, &syms) >= 1 ? syms[0] : 0;
-}
-
-std::optional<KeyChord> KeymapKeys::Find(std::uint32_t keysym) {
-  auto it = cache_.find(keysym);
-  if (it != cache_.end()) return it->second;
-  std::optional<KeyChord> chord = Search(keysym, false);
-  if (!chord && xkb_keysym_to_utf32(keysym) >= 0x20) chord = Search(keysym, true);
-  cache_.emplace(keysym, chord);
-  return chord;
-}
-
-std::optional<KeyChord> KeymapKeys::Search(std::uint32_t keysym, bool byCharacter) const {
-  const std::uint32_t character = xkb_keysym_to_utf32(keysym);
-  // The fewer modifiers a level needs, the likelier the application reads it right.
-  const std::uint32_t wanted[] = {0, shiftMask_, level3Mask_, shiftMask_ | level3Mask_};
-  const int choices = level3Mask_ == 0 ? 2 : 4;
-  const xkb_keycode_t min = xkb_keymap_min_keycode(keymap_), max = LastKeycode(keymap_);
-  for (int choice = 0; choice < choices; ++choice) {
-    for (xkb_keycode_t kc = min; kc <= max; ++kc) {
-      const xkb_level_index_t levels = xkb_keymap_num_levels_for_key(keymap_, kc, 0);
-      for (xkb_level_index_t level = 0; level < levels; ++level) {
-        const xkb_keysym_t* syms = nullptr;
-        if (xkb_keymap_key_get_syms_by_level(keymap_, kc, 0, level, &syms) != 1) continue;
-        if (byCharacter ? xkb_keysym_to_utf32(syms[0]) != character : syms[0] != keysym) continue;
-        xkb_mod_mask_t masks[16];
-        const std::size_t n = xkb_keymap_key_get_mods_for_level(keymap_, kc, 0, level, masks, 16);
-        for (std::size_t i = 0; i < n; ++i) {
-          if (masks[i] != wanted[choice]) continue;
-          return KeyChord{static_cast<int>(kc) - kEvdevOffset, (masks[i] & shiftMask_) != 0,
-                          level3Mask_ != 0 && (masks[i] & level3Mask_) != 0};
-        }
-      }
-    }
-  }
-  return std::nullopt;
 }
 
 xkb_keymap* KeymapFromNames(const std::string& layout, const std::string& variant) {

@@ -4,7 +4,9 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include <cstdio>
+#include <cstdlib>
 
+#include "backends/portal/desktop_actions.h"
 #include "backends/portal/portal_connect.h"
 #include "backends/portal/wl_keymap_source.h"
 #include "backends/unix/keysyms.h"
@@ -17,15 +19,17 @@ namespace {
 // a later one is still taken.
 constexpr double kStartWaitSeconds = 30;
 
-bool IsLetter(std::uint32_t keysym) {
-  return xkb_keysym_to_upper(keysym) != xkb_keysym_to_lower(keysym);
+std::string Quoted(const std::string& text) {
+  std::string quoted(1, '"');
+  quoted.append(text).push_back('"');
+  return quoted;
 }
 
 std::string Describe(std::uint32_t keysym) {
   char name[64] = {};
   const std::uint32_t ch = xkb_keysym_to_utf32(keysym);
   if (ch >= 0x20 && xkb_keysym_to_utf8(keysym, name, sizeof name) > 0)
-    return "\"" + std::string(name) + "\"";
+    return Quoted(name);
   xkb_keysym_get_name(keysym, name, sizeof name);
   return name;
 }
@@ -52,6 +56,12 @@ PortalKeyOutput::PortalKeyOutput(std::string appName, std::unique_ptr<PortalSess
 PortalKeyOutput::~PortalKeyOutput() {
   ReleaseAll();
   session_->Close();
+}
+
+// Win+D and Win+E would type the letter here, into X programs too once the portal is refused.
+bool PortalKeyOutput::TakeDesktopAction(DesktopAction action) {
+  portal::TakeDesktopAction(action, appName_);
+  return true;
 }
 
 void PortalKeyOutput::Follow() {
@@ -84,14 +94,124 @@ void PortalKeyOutput::Send(int keycode, bool down) {
   if (changed && (base == XKB_KEY_Shift_L || base == XKB_KEY_Shift_R)) NoteShift();
 }
 
-std::optional<KeyChord> PortalKeyOutput::Chord(std::uint32_t keysym, const std::string& what) {
+void PortalKeyOutput::FollowKeymap() {
   if (keymapSource_ != nullptr && keymapSource_->Refresh())
     keys_ = std::make_unique<KeymapKeys>(keymapSource_->keymap());
-  std::optional<KeyChord> chord = keys_ ? keys_->Find(keysym) : std::nullopt;
-  if (!chord && reported_.insert(what).second)
-    std::fprintf(stderr, "%s: the keyboard layout has no key for %s: it cannot be typed\n",
-                 appName_.c_str(), what.c_str());
-  return chord;
+}
+
+TypingState PortalKeyOutput::State() {
+  TypingState s;
+  s.group = keymapSource_ != nullptr ? keymapSource_->group() : -1;
+  for (int keycode : held_) s.mods |= keys_->HeldMods(keycode);
+  s.liftable = s.mods;
+  if (capsOn_) s.mods |= keys_->LockMask();
+  s.shortcut = (s.mods & keys_->ShortcutMask()) != 0;
+  return s;
+}
+
+// The key itself, as on the keyboard (a modifier, Enter, an arrow): no level of its own.
+int PortalKeyOutput::KeyFor(std::uint32_t keysym) {
+  if (!keys_) return 0;
+  TypingState s = State();
+  s.shortcut = true;
+  const std::vector<Chord> chords = keys_->Find(keysym, s);
+  return chords.empty() ? 0 : chords.front().keycode;
+}
+
+std::vector<Chord> PortalKeyOutput::Chords(std::uint32_t keysym, const std::string& what,
+                                           std::uint32_t* byCompositor) {
+  *byCompositor = 0;
+  if (!keys_) return {};
+  TypingState s = State();
+  std::uint32_t wanted = keysym;
+  // A shortcut goes by the key; typed text by the character the legend shows.
+  if (!s.shortcut)
+    wanted = unix_shared::LegendKeysym(keysym, (s.mods & keys_->ShiftMask()) != 0, capsOn_);
+  if (s.group < 0 && keys_->Groups() > 1 && !s.shortcut && !SameInEveryGroup(wanted, s)) {
+    // Which layout is in use is not said, and the layouts differ here: the compositor finds
+    // the key in the one in use.
+    *byCompositor = wanted;
+    return {};
+  }
+  std::vector<Chord> chords = keys_->Find(wanted, s);
+  if (chords.empty()) Unreachable(wanted, what, s);
+  return chords;
+}
+
+bool PortalKeyOutput::SameInEveryGroup(std::uint32_t keysym, TypingState s) {
+  s.group = 0;
+  const std::vector<Chord> first = keys_->Find(keysym, s);
+  for (s.group = 1; s.group < keys_->Groups(); ++s.group)
+    if (keys_->Find(keysym, s) != first) return false;
+  return true;
+}
+
+void PortalKeyOutput::TapKeysym(std::uint32_t keysym) {
+  // The compositor adds the Shift and AltGr of the level it finds, but not Caps Lock: a
+  // latched Shift goes up meanwhile, and a letter is asked for in the case Caps Lock turns.
+  const std::uint32_t upper = xkb_keysym_to_upper(keysym), lower = xkb_keysym_to_lower(keysym);
+  if (capsOn_ && upper != lower) keysym = keysym == upper ? lower : upper;
+  std::vector<int> lifted;
+  const std::set<int> held = held_;
+  for (int keycode : held)
+    if ((keys_->HeldMods(keycode) & keys_->ShiftMask()) != 0) {
+      Send(keycode, false);
+      lifted.push_back(keycode);
+    }
+  if (session_->NotifyKeysym(keysym, true)) session_->NotifyKeysym(keysym, false);
+  for (int keycode : lifted) Send(keycode, true);
+}
+
+void PortalKeyOutput::Unreachable(std::uint32_t keysym, const std::string& what,
+                                  TypingState s) {
+  const std::string shown = what.empty() ? Describe(keysym) : what;
+  if (!reported_.insert(shown).second) return;
+  s.group = -1;
+  const bool elsewhere = s.mods == 0 && !keys_->Find(keysym, s).empty();
+  const std::string line =
+      "the keyboard layout in use has no key for " + shown +
+      (elsewhere ? ": another layout of the keyboard has it, switch to that one to type it"
+                 : ": it cannot be typed");
+  std::fprintf(stderr, "%s: %s\n", appName_.c_str(), line.c_str());
+  untold_.push_back(line);
+}
+
+// What could not be typed, told once the keys are out.
+void PortalKeyOutput::Tell() {
+  std::vector<std::string> lines;
+  lines.swap(untold_);
+  if (tell_)
+    for (const std::string& line : lines) tell_(line);
+}
+
+std::vector<int> PortalKeyOutput::Begin(const Chord& chord) {
+  std::vector<int> changed;
+  // A latched Shift counts in the level: it goes up for a level without it, and back after.
+  const std::set<int> held = held_;
+  for (int keycode : held)
+    if ((keys_->HeldMods(keycode) & chord.lift) != 0) {
+      Send(keycode, false);
+      changed.push_back(-keycode);
+    }
+  auto press = [&](std::uint32_t mask, int keycode) {
+    if ((chord.press & mask) == 0 || mask == 0 || keycode == 0) return;
+    Send(keycode, true);
+    changed.push_back(keycode);
+  };
+  press(keys_->ShiftMask(), keys_->ShiftKeycode());
+  press(keys_->Level3Mask(), keys_->Level3Keycode());
+  return changed;
+}
+
+void PortalKeyOutput::End(const std::vector<int>& changed) {
+  for (auto it = changed.rbegin(); it != changed.rend(); ++it) Send(std::abs(*it), *it < 0);
+}
+
+void PortalKeyOutput::Tap(const Chord& chord) {
+  const std::vector<int> changed = Begin(chord);
+  Send(chord.keycode, true);
+  Send(chord.keycode, false);
+  End(changed);
 }
 
 void PortalKeyOutput::InjectKey(const KeyEvent& e) {
@@ -100,57 +220,85 @@ void PortalKeyOutput::InjectKey(const KeyEvent& e) {
     if (fallback_) fallback_->InjectKey(e);
     return;
   }
+  FollowKeymap();
   const std::uint32_t keysym = unix_shared::KeyKeysym(e.key);
-  if (keysym == unix_shared::kNoKeysym) return;
-  // The key itself, as on the keyboard: the level its legend sits on plays no part.
-  const std::optional<KeyChord> chord = Chord(keysym, Describe(keysym));
-  if (!chord) return;
-  // The portal's keyboard is a device of its own: a key it does not hold has nothing to let
-  // go, and the compositor complains of every such release.
-  if (!e.down && held_.count(chord->keycode) == 0) return;
-  Send(chord->keycode, e.down);
-}
-
-bool PortalKeyOutput::TypeChord(const KeyChord& chord, std::uint32_t keysym, int modifiers) {
-  bool wantShift = chord.shift || (modifiers & KeyStroke::kShift) != 0;
-  if (capsOn_ && IsLetter(keysym) && (modifiers & KeyStroke::kShift) == 0) wantShift = !wantShift;
-  std::vector<int> pressed;
-  auto hold = [&](int keycode) {
-    if (keycode == 0 || held_.count(keycode) != 0) return;
-    Send(keycode, true);
-    pressed.push_back(keycode);
-  };
-  if ((modifiers & KeyStroke::kCtrl) != 0) {
-    if (auto c = Chord(XKB_KEY_Control_L, "Control_L")) hold(c->keycode);
+  if (keysym == unix_shared::kNoKeysym || !keys_) return;
+  const bool printable = unix_shared::KeysymCharacter(keysym) != 0;
+  if (!printable) {
+    const int keycode = KeyFor(keysym);
+    if (keycode == 0) Unreachable(keysym, "", State());
+    // The portal's keyboard is a device of its own: a key it does not hold has nothing to
+    // let go, and the compositor complains of every such release.
+    if (keycode != 0 && (e.down || held_.count(keycode) != 0)) Send(keycode, e.down);
+    Tell();
+    return;
   }
-  if ((modifiers & KeyStroke::kAlt) != 0) {
-    if (auto a = Chord(XKB_KEY_Alt_L, "Alt_L")) hold(a->keycode);
+  if (!e.down) {
+    auto it = down_.find(e.key);
+    if (it == down_.end()) return;
+    Send(it->second.keycode, false);
+    End(it->second.changed);
+    down_.erase(it);
+    return;
   }
-  // A Shift held already (latched) stays down: letting it go would undo the latch.
-  if (wantShift) hold(keys_->ShiftKeycode());
-  if (chord.level3) hold(keys_->Level3Keycode());
-  Send(chord.keycode, true);
-  Send(chord.keycode, false);
-  for (auto it = pressed.rbegin(); it != pressed.rend(); ++it) Send(*it, false);
-  return true;
+  std::uint32_t byCompositor = 0;
+  const std::vector<Chord> chords = Chords(keysym, "", &byCompositor);
+  if (byCompositor != 0) TapKeysym(byCompositor);
+  if (!chords.empty()) {
+    for (std::size_t i = 0; i + 1 < chords.size(); ++i) Tap(chords[i]);
+    if (down_.count(e.key) != 0) InjectKey({e.key, false});
+    std::vector<int> changed = Begin(chords.back());
+    Send(chords.back().keycode, true);
+    down_[e.key] = {chords.back().keycode, std::move(changed)};
+  }
+  Tell();
 }
 
 bool PortalKeyOutput::SendKeySequence(const std::vector<KeyStroke>& keys) {
   Follow();
   if (!Granted()) return fallback_ != nullptr && fallback_->SendKeySequence(keys);
-  bool ok = true;
+  FollowKeymap();
+  bool ok = keys_ != nullptr;
   for (const KeyStroke& k : keys) {
-    const std::uint32_t keysym = k.kind == KeyStroke::Kind::Character
-                                     ? unix_shared::CharKeysym(k.text)
-                                     : unix_shared::NamedKeysym(k.text);
+    if (!keys_) break;
+    const bool character = k.kind == KeyStroke::Kind::Character;
+    const std::uint32_t keysym =
+        character ? unix_shared::CharKeysym(k.text) : unix_shared::NamedKeysym(k.text);
     if (keysym == unix_shared::kNoKeysym) {
       ok = false;
       continue;
     }
-    const std::optional<KeyChord> chord =
-        Chord(keysym, k.kind == KeyStroke::Kind::Character ? "\"" + k.text + "\"" : k.text);
-    if (!chord || !TypeChord(*chord, keysym, k.modifiers)) ok = false;
+    // The modifiers asked for are held around the key, as a user holds them.
+    std::vector<int> pressed;
+    const std::pair<int, std::uint32_t> mods[] = {{KeyStroke::kCtrl, XKB_KEY_Control_L},
+                                                  {KeyStroke::kAlt, XKB_KEY_Alt_L},
+                                                  {KeyStroke::kShift, XKB_KEY_Shift_L}};
+    for (auto [bit, sym] : mods) {
+      const int keycode = (k.modifiers & bit) != 0 ? KeyFor(sym) : 0;
+      if (keycode == 0 || held_.count(keycode) != 0) continue;
+      Send(keycode, true);
+      pressed.push_back(keycode);
+    }
+    if (character && unix_shared::KeysymCharacter(keysym) != 0) {
+      std::uint32_t byCompositor = 0;
+      const std::vector<Chord> chords = Chords(keysym, Quoted(k.text), &byCompositor);
+      if (byCompositor != 0)
+        TapKeysym(byCompositor);
+      else if (chords.empty())
+        ok = false;
+      for (const Chord& c : chords) Tap(c);
+    } else {
+      const int keycode = KeyFor(keysym);
+      if (keycode == 0) {
+        Unreachable(keysym, character ? Quoted(k.text) : k.text, State());
+        ok = false;
+      } else {
+        Tap(Chord{keycode, 0, 0});
+      }
+    }
+    for (auto it = pressed.rbegin(); it != pressed.rend(); ++it) Send(*it, false);
   }
+  Tell();
   return ok;
 }
 
@@ -160,10 +308,10 @@ KeyState PortalKeyOutput::OwnKeyState(Key k) {
   KeyState state;
   if (!keys_) return state;
   for (std::uint32_t keysym : unix_shared::KeyKeysyms(k)) {
-    const std::optional<KeyChord> chord = keys_->Find(keysym);
-    if (!chord) continue;
-    if (held_.count(chord->keycode) != 0) state.down = true;
-    if (pressedSinceAsked_.erase(chord->keycode) != 0) state.pressedSinceLastAsked = true;
+    const int keycode = KeyFor(keysym);
+    if (keycode == 0) continue;
+    if (held_.count(keycode) != 0) state.down = true;
+    if (pressedSinceAsked_.erase(keycode) != 0) state.pressedSinceLastAsked = true;
   }
   return state;
 }

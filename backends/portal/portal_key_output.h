@@ -5,9 +5,11 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "backends/key_output.h"
 #include "backends/portal/keymap_keys.h"
@@ -28,6 +30,7 @@ class PortalKeyOutput : public KeyOutput {
   KeyState OwnKeyState(Key k) override;
   void ReleaseAll() override;
   KeyRoute Route() const override;
+  bool TakeDesktopAction(DesktopAction action) override;
 
   bool Granted() const { return session_->state() == PortalSession::State::Granted; }
   // Takes in what the portal said meanwhile (a late answer to its dialog, a lost session).
@@ -35,8 +38,28 @@ class PortalKeyOutput : public KeyOutput {
 
  private:
   void Send(int keycode, bool down);
-  std::optional<KeyChord> Chord(std::uint32_t keysym, const std::string& what);
-  bool TypeChord(const KeyChord& chord, std::uint32_t keysym, int modifiers);
+  void FollowKeymap();
+  // What the portal's own keys hold and lock, and the group the compositor says is in use.
+  TypingState State();
+  int KeyFor(std::uint32_t keysym);
+  // The taps for a printable key's character; none, said once, when there is no way, or
+  // none with *byCompositor set when only the compositor knows the key.
+  std::vector<Chord> Chords(std::uint32_t keysym, const std::string& what,
+                            std::uint32_t* byCompositor);
+  bool SameInEveryGroup(std::uint32_t keysym, TypingState state);
+  void TapKeysym(std::uint32_t keysym);
+  void Unreachable(std::uint32_t keysym, const std::string& what, TypingState state);
+  void Tell();
+  // The modifiers changed around a chord's key: a key code pressed, or minus one let go.
+  std::vector<int> Begin(const Chord& chord);
+  void End(const std::vector<int>& changed);
+  void Tap(const Chord& chord);
+
+  // A printable key held down: its key, and the modifiers changed for it.
+  struct Down {
+    int keycode = 0;
+    std::vector<int> changed;
+  };
 
   std::string appName_;
   std::unique_ptr<PortalSession> session_;
@@ -47,8 +70,10 @@ class PortalKeyOutput : public KeyOutput {
   PortalSession::State seen_;
   std::set<int> held_;
   std::set<int> pressedSinceAsked_;
+  std::map<Key, Down> down_;
   bool capsOn_ = false;
   std::set<std::string> reported_;
+  std::vector<std::string> untold_;
 };
 
 }  // namespace platform::portal

@@ -370,16 +370,23 @@ void PortalSession::Fail(const std::string& why) {
 }
 
 bool PortalSession::NotifyKeycode(int keycode, bool down) {
+  return Notify("NotifyKeyboardKeycode", keycode, down);
+}
+
+bool PortalSession::NotifyKeysym(std::uint32_t keysym, bool down) {
+  return Notify("NotifyKeyboardKeysym", static_cast<int>(keysym), down);
+}
+
+bool PortalSession::Notify(const char* method, int code, bool down) {
   if (state_ != State::Granted) return false;
   // NOTE: the portal handles each call on a thread of its own: a key sent before the last
   // one's reply can overtake it, and the compositor then drops a release as a second press.
   sd_bus_error error = SD_BUS_ERROR_NULL;
   sd_bus_message* reply = nullptr;
   sd_bus_message* call = nullptr;
-  int r = sd_bus_message_new_method_call(bus_, &call, kPortal, kPortalPath, kRemoteDesktop,
-                                         "NotifyKeyboardKeycode");
+  int r = sd_bus_message_new_method_call(bus_, &call, kPortal, kPortalPath, kRemoteDesktop, method);
   if (r >= 0)
-    r = sd_bus_message_append(call, "oa{sv}iu", session_.c_str(), 0, keycode, down ? 1u : 0u);
+    r = sd_bus_message_append(call, "oa{sv}iu", session_.c_str(), 0, code, down ? 1u : 0u);
   if (r >= 0) r = sd_bus_call(bus_, call, Usec(kKeySeconds), &error, &reply);
   if (r < 0) Fail("the desktop portal refused a key (" + ErrorText(error, r) + ")");
   sd_bus_error_free(&error);

@@ -5,6 +5,7 @@
 
 #include <systemd/sd-bus.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,8 @@ class PortalSession {
 
   // An evdev key code going down or up; false once the session cannot take keys.
   bool NotifyKeycode(int keycode, bool down);
+  // A keysym, for the compositor to find in the layout in use.
+  bool NotifyKeysym(std::uint32_t keysym, bool down);
   // Ends the session (its keys must have gone up already).
   void Close();
 
@@ -40,6 +43,7 @@ class PortalSession {
   static int OnClosed(sd_bus_message* m, void* self, sd_bus_error* error);
   // Sends a method whose answer comes as a Response on a request path; false on failure.
   // built: the result of building the call, which is consumed either way.
+  bool Notify(const char* method, int code, bool down);
   bool Request(const char* method, const std::string& token, sd_bus_message* call, int built);
   bool WaitForResponse(double deadline);
   void HandleResponse(unsigned code, sd_bus_message* results);

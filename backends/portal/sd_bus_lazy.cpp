@@ -54,6 +54,12 @@ TASTRA_SD_FORWARD(int, sd_bus_message_new_method_call,
                    const char* interface, const char* member),
                   (bus, m, destination, path, interface, member), -ENOSYS)
 TASTRA_SD_FORWARD(sd_bus_message*, sd_bus_message_unref, (sd_bus_message * m), (m), nullptr)
+TASTRA_SD_FORWARD(sd_bus*, sd_bus_message_get_bus, (sd_bus_message * m), (m), nullptr)
+TASTRA_SD_FORWARD(int, sd_bus_message_set_expect_reply, (sd_bus_message * m, int b), (m, b),
+                  -ENOSYS)
+TASTRA_SD_FORWARD(int, sd_bus_send, (sd_bus * bus, sd_bus_message* m, uint64_t* cookie),
+                  (bus, m, cookie), -ENOSYS)
+TASTRA_SD_FORWARD(int, sd_bus_flush, (sd_bus * bus), (bus), -ENOSYS)
 TASTRA_SD_FORWARD(int, sd_bus_message_open_container,
                   (sd_bus_message * m, char type, const char* contents), (m, type, contents),
                   -ENOSYS)

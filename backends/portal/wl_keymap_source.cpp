@@ -1,12 +1,14 @@
 #include "backends/portal/wl_keymap_source.h"
 
 #include <poll.h>
+#include <systemd/sd-bus.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace platform::portal {
@@ -32,10 +34,35 @@ void Keymap(void* self, wl_keyboard*, std::uint32_t format, int fd, std::uint32_
 void Enter(void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {}
 void Leave(void*, wl_keyboard*, std::uint32_t, wl_surface*) {}
 void KeyEvent(void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {}
-void Modifiers(void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t,
-               std::uint32_t) {}
+void Modifiers(void* self, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t,
+               std::uint32_t, std::uint32_t group) {
+  static_cast<WlKeymapSource*>(self)->OnGroup(static_cast<int>(group));
+}
 void RepeatInfo(void*, wl_keyboard*, std::int32_t, std::int32_t) {}
 const wl_keyboard_listener kKeyboard = {Keymap, Enter, Leave, KeyEvent, Modifiers, RepeatInfo};
+
+constexpr std::uint64_t kLayoutAskMicroseconds = 200000;
+
+bool OnKde() {
+  const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
+  return desktop != nullptr && std::strstr(desktop, "KDE") != nullptr;
+}
+
+// The index of KDE's layout in use; -1 when its layout service does not answer.
+int KdeLayout(sd_bus* bus) {
+  sd_bus_message* call = nullptr;
+  sd_bus_message* reply = nullptr;
+  sd_bus_error error = SD_BUS_ERROR_NULL;
+  std::uint32_t index = 0;
+  int r = sd_bus_message_new_method_call(bus, &call, "org.kde.keyboard", "/Layouts",
+                                         "org.kde.KeyboardLayouts", "getLayout");
+  if (r >= 0) r = sd_bus_call(bus, call, kLayoutAskMicroseconds, &error, &reply);
+  if (r >= 0) r = sd_bus_message_read(reply, "u", &index);
+  sd_bus_message_unref(reply);
+  sd_bus_message_unref(call);
+  sd_bus_error_free(&error);
+  return r >= 0 ? static_cast<int>(index) : -1;
+}
 
 }  // namespace
 
@@ -57,10 +84,13 @@ std::unique_ptr<WlKeymapSource> WlKeymapSource::Open(std::string* whyNot) {
     return nullptr;
   }
   source->changed_ = false;
+  if (OnKde() && sd_bus_open_user(&source->kdeBus_) < 0) source->kdeBus_ = nullptr;
+  source->FollowGroup();
   return source;
 }
 
 WlKeymapSource::~WlKeymapSource() {
+  if (kdeBus_ != nullptr) sd_bus_flush_close_unref(kdeBus_);
   if (keyboard_ != nullptr) wl_keyboard_destroy(keyboard_);
   if (seat_ != nullptr) wl_seat_destroy(seat_);
   if (registry_ != nullptr) wl_registry_destroy(registry_);
@@ -114,9 +144,22 @@ bool WlKeymapSource::Refresh() {
       wl_display_cancel_read(display_);
     wl_display_dispatch_pending(display_);
   }
+  FollowGroup();
   const bool changed = changed_;
   changed_ = false;
   return changed;
+}
+
+}  // namespace platform::portal
+
+namespace platform::portal {
+
+void WlKeymapSource::FollowGroup() {
+  group_ = modifiersGroup_;
+  if (group_ >= 0 || kdeBus_ == nullptr) return;
+  group_ = KdeLayout(kdeBus_);
+  // A session without the service: not asked again.
+  if (group_ < 0) kdeBus_ = sd_bus_flush_close_unref(kdeBus_);
 }
 
 }  // namespace platform::portal

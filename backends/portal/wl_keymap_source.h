@@ -1,5 +1,7 @@
 // The compositor's keymap, as its seat's wl_keyboard hands it to every client, and again
-// when the user switches the layout. XWayland's map mirrors the same keymap.
+// when the user switches the layout. XWayland's map mirrors the same keymap. The group in
+// use comes with the keyboard's focus alone, which the program never has: on KDE the layout
+// service on the session bus tells it.
 #pragma once
 
 #include <memory>
@@ -12,6 +14,7 @@ struct wl_registry;
 struct wl_seat;
 struct wl_keyboard;
 struct xkb_context;
+struct sd_bus;
 
 namespace platform::portal {
 
@@ -26,15 +29,18 @@ class WlKeymapSource : public KeymapProvider {
   // Reads a new keymap if the compositor sent one, without waiting. True when it changed.
   bool Refresh() override;
   xkb_keymap* keymap() const override { return keymap_; }
+  int group() const override { return group_; }
 
   // Listener callbacks.
   void OnGlobal(wl_registry* registry, std::uint32_t name, const char* interface,
                 std::uint32_t version);
   void OnCapabilities(std::uint32_t caps);
   void OnKeymap(std::uint32_t format, int fd, std::uint32_t size);
+  void OnGroup(int group) { modifiersGroup_ = group; }
 
  private:
   WlKeymapSource() = default;
+  void FollowGroup();
 
   wl_display* display_ = nullptr;
   wl_registry* registry_ = nullptr;
@@ -43,6 +49,10 @@ class WlKeymapSource : public KeymapProvider {
   xkb_context* context_ = nullptr;
   xkb_keymap* keymap_ = nullptr;
   bool changed_ = false;
+  // The group in use: what the seat says with the focus, else what KDE's layout service says.
+  int modifiersGroup_ = -1;
+  int group_ = -1;
+  sd_bus* kdeBus_ = nullptr;
 };
 
 }  // namespace platform::portal

@@ -27,6 +27,12 @@ KeyState SimKeys::OwnKeyState(Key k) {
   return state;
 }
 
+bool SimKeys::TakeDesktopAction(DesktopAction action) {
+  if (!world_.sessionDesktopActions) return false;
+  world_.desktopActions.push_back(action);
+  return true;
+}
+
 void SimKeys::ReleaseAll() {
   for (int key : world_.InjectedDown()) InjectKey({static_cast<Key>(key), false});
 }

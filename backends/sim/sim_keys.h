@@ -1,4 +1,4 @@
-// The headless key sender: every key and sequence goes into the headless backend's record,
+// The headless key output: every key and sequence goes into the headless backend's record,
 // stamped with its virtual clock.
 #pragma once
 
@@ -15,6 +15,7 @@ class SimKeys : public KeyOutput {
   KeyState OwnKeyState(Key k) override;
   void ReleaseAll() override;
   KeyRoute Route() const override { return KeyRoute::Headless; }
+  bool TakeDesktopAction(DesktopAction action) override;
 
  private:
   SimBackend& world_;

@@ -66,9 +66,27 @@ FrameAction FrameGesture::Motion(const FrameShape& w, int x, int y, int anchorX,
   }
   if (closePressed_) return {};
   const int cx = x - w.spec.clientOffsetX, cy = y - w.spec.clientOffsetY;
-  if (clientButtons_ != 0 || InClient(w, cx, cy))
+  if (clientButtons_ != 0 || InClient(w, cx, cy)) {
+    inClient_ = InClient(w, cx, cy);
     return PointerAction(EventType::PointerMove, cx, cy, buttons);
-  return {};
+  }
+  // Onto the caption bar or the frame: the client area is left as when the window is.
+  return Leave();
+}
+
+FrameAction FrameGesture::Leave() {
+  if (!inClient_) return {};
+  inClient_ = false;
+  return PointerAction(EventType::PointerLeave, 0, 0, 0);
+}
+
+FrameAction FrameGesture::Cancel() {
+  dragging_ = false;
+  closePressed_ = false;
+  if (clientButtons_ == 0) return {};
+  const int buttons = static_cast<int>(clientButtons_);
+  clientButtons_ = 0;
+  return PointerAction(EventType::PointerCancel, 0, 0, buttons);
 }
 
 PixelRect ClientClip(const FrameShape& w, const PixelRect* r) {
@@ -87,6 +105,7 @@ bool Empty(const PixelRect& r) { return r.right <= r.left || r.bottom <= r.top; 
 
 void PushWindowEvent(std::deque<BackendEvent>& queue, NativeWindow modalBox,
                      const BackendEvent& e) {
+  // A cancel still reaches its pad: it only ends what a touch began.
   const bool pointer = e.type == EventType::PointerDown || e.type == EventType::PointerUp ||
                        e.type == EventType::PointerMove;
   if (modalBox != 0 && pointer && e.window != modalBox) return;

@@ -1,6 +1,7 @@
 #include "backends/unix/keysyms.h"
 
 #include <cctype>
+#include <utility>
 
 #include "backends/utf8.h"
 
@@ -195,6 +196,46 @@ std::uint32_t CharKeysym(const std::string& text) {
   if ((cp >= 0x20 && cp <= 0x7E) || (cp >= 0xA0 && cp <= 0xFF)) return cp;  // Latin-1
   if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return kNoKeysym;
   return 0x01000000 | cp;
+}
+
+namespace {
+
+// The pads' legends with and without Shift.
+constexpr std::pair<char, char> kShiftedLegends[] = {
+    {'`', '~'}, {'1', '!'}, {'2', '@'}, {'3', '#'},  {'4', '$'}, {'5', '%'}, {'6', '^'},
+    {'7', '&'}, {'8', '*'}, {'9', '('}, {'0', ')'},  {'-', '_'}, {'=', '+'}, {'/', '?'},
+    {'[', '{'}, {']', '}'}, {'\\', '|'}, {';', ':'}, {'\'', '"'}, {',', '<'}, {'.', '>'},
+};
+
+constexpr std::pair<std::uint32_t, std::uint32_t> kDeadKeys[] = {
+    {'`', 0xfe50 /*dead_grave*/},      {'\'', 0xfe51 /*dead_acute*/},
+    {'^', 0xfe52 /*dead_circumflex*/}, {'~', 0xfe53 /*dead_tilde*/},
+    {'"', 0xfe57 /*dead_diaeresis*/},
+};
+
+constexpr std::uint32_t kEuroSign = 0x20ac;
+
+}  // namespace
+
+std::uint32_t LegendKeysym(std::uint32_t keysym, bool shifted, bool capsOn) {
+  if (keysym >= 'a' && keysym <= 'z') return shifted != capsOn ? keysym - 'a' + 'A' : keysym;
+  if (keysym >= 'A' && keysym <= 'Z') return shifted != capsOn ? keysym - 'A' + 'a' : keysym;
+  if (!shifted) return keysym;
+  for (auto [plain, withShift] : kShiftedLegends)
+    if (keysym == static_cast<std::uint32_t>(plain)) return static_cast<std::uint32_t>(withShift);
+  return keysym;
+}
+
+std::uint32_t DeadKeyFor(std::uint32_t character) {
+  for (auto [ch, dead] : kDeadKeys)
+    if (ch == character) return dead;
+  return kNoKeysym;
+}
+
+std::uint32_t KeysymCharacter(std::uint32_t keysym) {
+  if ((keysym >= 0x20 && keysym <= 0x7e) || (keysym >= 0xa0 && keysym <= 0xff)) return keysym;
+  if ((keysym & 0xff000000) == 0x01000000) return keysym & 0x00ffffff;
+  return keysym == kEuroSign ? 0x20ac : 0;
 }
 
 }  // namespace platform::unix_shared

@@ -2,7 +2,7 @@
 // a press and release of its own, so a second finger while one is held is a second press.
 #include <linux/input-event-codes.h>
 
-#include <vector>
+#include <utility>
 
 #include "backends/wayland/wl_backend.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
@@ -138,7 +138,12 @@ void WaylandBackend::OnPointerEnter(wl_surface* s, double x, double y) {
 }
 
 void WaylandBackend::OnPointerLeave(wl_surface* s) {
-  if (pointerWin_ != nullptr && pointerWin_->surface == s) pointerWin_ = nullptr;
+  if (pointerWin_ == nullptr || pointerWin_->surface != s) return;
+  // A compositor keeps the pointer on the surface while a button is held: a leave then means
+  // it took the pointer for itself (a shell's switcher, a grab), and no release will come.
+  Carry(*pointerWin_, pointerWin_->gesture.Cancel());
+  Carry(*pointerWin_, pointerWin_->gesture.Leave());
+  pointerWin_ = nullptr;
 }
 
 void WaylandBackend::OnPointerMotion(double x, double y) {
@@ -203,10 +208,17 @@ void WaylandBackend::OnTouchMotion(std::int32_t id, double x, double y) {
 }
 
 void WaylandBackend::OnTouchCancel() {
-  // The compositor took the touches for itself: each finger ends where it was.
-  std::vector<std::int32_t> ids;
-  for (const auto& [id, f] : fingers_) ids.push_back(id);
-  for (std::int32_t id : ids) OnTouchUp(id);
+  // The compositor took the touches for itself: each finger ends without its release.
+  const auto fingers = std::move(fingers_);
+  fingers_.clear();
+  for (const auto& [id, f] : fingers) {
+    WlWin* w = Find(f.window);
+    if (w == nullptr) continue;
+    if (f.inClient)
+      Push(EventType::PointerCancel, *w, 0, 0, 1);
+    else
+      Carry(*w, w->gesture.Cancel());
+  }
 }
 
 }  // namespace platform::wayland

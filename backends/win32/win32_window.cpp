@@ -250,6 +250,13 @@ void Win32Backend::DragTo(Win32Window& win) {
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void Win32Backend::CancelTouch(Win32Window& win) {
+  win.dragging = false;
+  if (win.pointerDown == 0) return;
+  Push(EventType::PointerCancel, win.hwnd, win.lastPointer.x, win.lastPointer.y, win.pointerDown);
+  win.pointerDown = 0;
+}
+
 // ---------------------------------------------------------------- messages
 
 LRESULT Win32Backend::HandleMessage(Win32Window& win, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -283,19 +290,24 @@ LRESULT Win32Backend::HandleMessage(Win32Window& win, UINT msg, WPARAM wParam, L
         return 0;
       }
       win.lastPointer = {FromDevice(win, LowSigned(lParam)), FromDevice(win, HighSigned(lParam))};
+      if (!win.trackingLeave) {
+        TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, h, 0};
+        win.trackingLeave = TrackMouseEvent(&track) != FALSE;
+      }
       Push(EventType::PointerMove, h, win.lastPointer.x, win.lastPointer.y,
            (wParam & MK_LBUTTON) != 0   ? 1
            : (wParam & MK_RBUTTON) != 0 ? 2
                                         : 0);
       return 0;
+    case WM_MOUSELEAVE:
+      win.trackingLeave = false;
+      Push(EventType::PointerLeave, h);
+      return 0;
     case WM_CAPTURECHANGED:
-      win.dragging = false;
-      // Another window took the pointer while a key was held: the release would never come
-      // and the key would repeat for ever.
-      if (win.pointerDown != 0) {
-        Push(EventType::PointerUp, h, win.lastPointer.x, win.lastPointer.y, win.pointerDown);
-        win.pointerDown = 0;
-      }
+      // Another window took the pointer while a key was held, or the system cancelled the mode
+      // for a dialog of its own (DefWindowProc's WM_CANCELMODE lets the capture go): the
+      // release would never come and the key would repeat for ever.
+      CancelTouch(win);
       return 0;
     case WM_NCLBUTTONDOWN:
       // HACK: Wine's DefWindowProc activates a window whose caption is pressed, no-activate

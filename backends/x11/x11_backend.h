@@ -12,6 +12,12 @@
 // [x] desktop: work area (XRandR primary monitor and _NET_WORKAREA) and its changes, Xft.dpi,
 //     foreground
 // [x] program: single instance (selection owner), message box, program directory
+// Missing:
+// [ ] touch of its own: a touch comes as the pointer the server makes of it (no XI2 touch)
+// [ ] a scale per monitor: one Xft.dpi for the whole screen
+// [ ] the desktop's double-click time and distance: 0.5 s and 4 pixels
+// [ ] keys for native Wayland programs under XWayland: XTest reaches X programs only (the
+//     desktop portal's key output does, on GNOME and KDE)
 #pragma once
 
 // clang-format off
@@ -19,6 +25,7 @@
 #include "backends/backend.h"
 #include "backends/unix/canvas.h"
 #include "backends/unix/frame.h"
+#include "backends/unix/key_levels.h"
 #include "backends/unix/notices.h"
 #include "backends/unix/pending_shows.h"
 #include "backends/unix/unix_backend.h"
@@ -186,6 +193,7 @@ class X11Backend : public unix_shared::UnixBackend {
   void Translate(XEvent& ev);
   void TranslateButton(XWin& w, const XButtonEvent& b, bool press);
   void TranslateMotion(XWin& w, XMotionEvent& m);
+  void TranslateLeave(XWin& w, const XCrossingEvent& c);
   void Carry(XWin& w, const unix_shared::FrameAction& a);
   void Blit(XWin& w, int x, int y, int width, int height);
   void Push(EventType type, const XWin& w, int x = 0, int y = 0, int button = 1);
@@ -218,6 +226,14 @@ class X11Backend : public unix_shared::UnixBackend {
   void FindSpares();
   KeySym KeysymAt(KeyCode kc) const;  // its plain symbol in the keymap we hold
   bool TypeKeysym(KeySym ks, bool mayUseShift);
+  void InjectPrintable(const KeyEvent& e, KeySym ks);
+  std::vector<unix_shared::Chord> CharacterChords(KeySym ks);
+  std::vector<int> BeginChord(const unix_shared::Chord& chord);
+  void EndChord(const std::vector<int>& changed);
+  void TapChord(const unix_shared::Chord& chord);
+  // x11_levels.cpp
+  void ReadKeyLevels();
+  unix_shared::TypingState KeyTypingState();
   KeyCode KeycodeOf(KeySym ks, int* level);
   KeyCode SpareKeycodeFor(KeySym ks);
   void RestoreSpares(bool force);
@@ -271,6 +287,14 @@ class X11Backend : public unix_shared::UnixBackend {
   std::vector<KeySym> keymap_;
   bool keymapStale_ = false;  // the server's changed since keymap_ was read
   std::map<KeyCode, bool> injectedDown_;
+  // What each character needs on the layout, and the printable keys held down meanwhile.
+  unix_shared::KeyTable keyLevels_;
+  KeyCode shiftKeycode_ = 0, level3Keycode_ = 0;
+  struct PrintableDown {
+    KeyCode keycode;
+    std::vector<int> changed;  // as BeginChord gives them
+  };
+  std::map<Key, PrintableDown> printableDown_;
   KeyGuardian guardian_;
   bool started_ = false;  // FinishStart has run
   std::vector<KeyCode> releasesUnsynced_;

@@ -105,6 +105,14 @@ void X11Backend::Translate(XEvent& ev) {
       }
       TranslateMotion(*w, ev.xmotion);
       break;
+    case LeaveNotify:
+      TranslateLeave(*w, ev.xcrossing);
+      // Not into a window of its own: the frame is drawn in this one, and a catcher mapped
+      // over the pad takes the pointer in place.
+      if (ev.xcrossing.window == w->id && ev.xcrossing.detail != NotifyInferior &&
+          !w->catcherMapped)
+        Carry(*w, w->gesture.Leave());
+      break;
     case MapNotify:
       if (ev.xmap.window == w->id) w->mapCheckAt = -1;
       break;
@@ -129,6 +137,19 @@ void X11Backend::TranslateButton(XWin& w, const XButtonEvent& b, bool press) {
 void X11Backend::TranslateMotion(XWin& w, XMotionEvent& m) {
   Carry(w, w.gesture.Motion(unix_shared::ShapeOf(w), m.x, m.y, m.x_root, m.y_root,
                             FormButtons(m.state)));
+}
+
+// While a button is held on a pad its implicit grab keeps the pointer there, so a leave means
+// the pointer was taken away and its release will not come: another grab began, the grab
+// ended, or the pointer left without moving off the window.
+// NOTE: XWayland reports the compositor taking the pointer (a shell's switcher, its modal
+// grab) only as such a leave, at a place still inside the window.
+void X11Backend::TranslateLeave(XWin& w, const XCrossingEvent& c) {
+  const bool grabbed = c.mode == NotifyGrab || c.mode == NotifyUngrab;
+  const bool stillInside = c.x >= 0 && c.y >= 0 && c.x < w.outer.Width() && c.y < w.outer.Height();
+  // Our own catcher mapped over the pad takes the pointer from it in place; the touch goes on.
+  const bool intoCatcher = c.window == w.id && w.catcherMapped;
+  if (grabbed || (stillInside && !intoCatcher)) Carry(w, w.gesture.Cancel());
 }
 
 void X11Backend::Carry(XWin& w, const unix_shared::FrameAction& a) {

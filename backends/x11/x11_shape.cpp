@@ -13,7 +13,8 @@ namespace platform::x11 {
 
 namespace {
 
-constexpr int kCatcherEvents = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+constexpr int kCatcherEvents =
+    ButtonPressMask | ButtonReleaseMask | PointerMotionMask | LeaveWindowMask;
 
 }  // namespace
 

@@ -47,7 +47,8 @@ NativeWindow X11Backend::CreateNativeWindow(const WindowSpec& spec) {
   a.background_pixel = XftColourOf(kFrameFace)->pixel;
   a.bit_gravity = NorthWestGravity;
   a.event_mask =
-      ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | StructureNotifyMask;
+      ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | LeaveWindowMask |
+      StructureNotifyMask;
   a.colormap = colormap_;
   w->id = XCreateWindow(dpy_, root_, spec.outer.left, spec.outer.top,
                         static_cast<unsigned>(std::max(1, spec.outer.Width())),

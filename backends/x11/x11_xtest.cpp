@@ -1,10 +1,12 @@
-// The XTest key sender: injection, typing by keysym (a spare keycode is borrowed for a keysym
+// The XTest key output: injection, typing by keysym (a spare keycode is borrowed for a keysym
 // the layout lacks); and the keyboard's state from XQueryKeymap plus XInput2 raw key presses.
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
+#include "backends/unix/key_levels.h"
 #include "backends/unix/keysyms.h"
 #include "backends/x11/x11_backend.h"
 #include "backends/x11/x11_xtest.h"
@@ -20,12 +22,6 @@ using unix_shared::NamedKeysym;
 
 constexpr double kSpareHoldSeconds = 0.5;
 constexpr std::size_t kSpareCount = 4;
-
-bool IsLetter(KeySym ks) {
-  KeySym lower = 0, upper = 0;
-  XConvertCase(ks, &lower, &upper);
-  return lower != upper;
-}
 
 }  // namespace
 
@@ -68,15 +64,12 @@ void X11Backend::FinishStart() {
 
 // The keycodes still borrowed, then the highest ones the layout leaves empty.
 void X11Backend::FindSpares() {
+  std::vector<int> keep;
+  for (const Spare& s : borrowed_) keep.push_back(s.keycode);
+  const std::vector<std::uint32_t> map(keymap_.begin(), keymap_.end());
   spares_.clear();
-  for (const Spare& s : borrowed_) spares_.push_back(s.keycode);
-  if (symsPerKeycode_ == 0) return;
-  for (int kc = maxKeycode_; kc >= minKeycode_ && spares_.size() < kSpareCount; --kc) {
-    const KeySym* syms = &keymap_[static_cast<std::size_t>((kc - minKeycode_) * symsPerKeycode_)];
-    if (std::find(spares_.begin(), spares_.end(), kc) == spares_.end() &&
-        std::all_of(syms, syms + symsPerKeycode_, [](KeySym s) { return s == NoSymbol; }))
-      spares_.push_back(static_cast<KeyCode>(kc));
-  }
+  for (int kc : unix_shared::SpareKeycodes(map, minKeycode_, symsPerKeycode_, keep, kSpareCount))
+    spares_.push_back(static_cast<KeyCode>(kc));
 }
 
 KeySym X11Backend::KeysymAt(KeyCode kc) const {
@@ -96,6 +89,7 @@ void X11Backend::RefreshKeymap() {
   symsPerKeycode_ = per;
   keymap_.assign(map, map + static_cast<std::size_t>((maxKeycode_ - minKeycode_ + 1) * per));
   XFree(map);
+  ReadKeyLevels();
 }
 
 // The keycode that types ks, at level 0 (plain) or 1 (Shift); 0 when the layout lacks it.
@@ -180,11 +174,15 @@ void X11Backend::InjectXTestKey(const KeyEvent& e) {
   FollowKeymap();
   const KeySym ks = KeyKeysym(e.key);
   if (ks == NoSymbol) return;
-  int level = 0;
-  KeyCode kc = KeycodeOf(ks, &level);
-  if (kc == 0) kc = SpareKeycodeFor(ks);
-  if (kc == 0) return;
-  FakeKey(kc, e.down);
+  if (unix_shared::KeysymCharacter(static_cast<std::uint32_t>(ks)) != 0) {
+    InjectPrintable(e, ks);
+  } else {
+    int level = 0;
+    KeyCode kc = KeycodeOf(ks, &level);
+    if (kc == 0) kc = SpareKeycodeFor(ks);
+    if (kc == 0) return;
+    FakeKey(kc, e.down);
+  }
   // NOTE: the server sends the events a key makes for other clients when it has handled all
   // we sent it in one go; a repaint right behind the key held it back by up to 2 ms. The key
   // goes out at once, with no round trip before the next one, and the next paint waits for
@@ -193,6 +191,73 @@ void X11Backend::InjectXTestKey(const KeyEvent& e) {
   keysUnsynced_ = true;
 }
 
+// A letter, digit or space types the character its legend shows, held down until its release.
+void X11Backend::InjectPrintable(const KeyEvent& e, KeySym ks) {
+  auto held = printableDown_.find(e.key);
+  if (held != printableDown_.end()) {
+    FakeKey(held->second.keycode, false);
+    EndChord(held->second.changed);
+    printableDown_.erase(held);
+  }
+  if (!e.down) return;
+  const std::vector<unix_shared::Chord> chords = CharacterChords(ks);
+  if (chords.empty()) return;
+  for (std::size_t i = 0; i + 1 < chords.size(); ++i) TapChord(chords[i]);
+  std::vector<int> changed = BeginChord(chords.back());
+  const auto kc = static_cast<KeyCode>(chords.back().keycode);
+  FakeKey(kc, true);
+  printableDown_[e.key] = {kc, std::move(changed)};
+}
+
+// The keys for the character a legend shows, with Shift and Caps Lock as they are now; a
+// character the layout has no way to type, with the modifiers held, goes on a spare keycode,
+// which carries it on every level.
+std::vector<unix_shared::Chord> X11Backend::CharacterChords(KeySym ks) {
+  const unix_shared::TypingState s = KeyTypingState();
+  const auto wanted =
+      s.shortcut ? static_cast<std::uint32_t>(ks)
+                 : unix_shared::LegendKeysym(static_cast<std::uint32_t>(ks),
+                                             (s.mods & ShiftMask) != 0, (s.mods & LockMask) != 0);
+  std::vector<unix_shared::Chord> chords =
+      unix_shared::ChooseKeys(keyLevels_, wanted, unix_shared::KeysymCharacter(wanted), s);
+  // A dead key and a space is the layout's way, not the surest one.
+  if (chords.size() == 1) return chords;
+  const KeyCode spare = SpareKeycodeFor(wanted);
+  if (spare != 0) return {unix_shared::Chord{spare, 0, 0}};
+  return chords;
+}
+
+// The modifiers changed around a chord's key: a keycode pressed, or minus one let go.
+std::vector<int> X11Backend::BeginChord(const unix_shared::Chord& chord) {
+  std::vector<int> changed;
+  if ((chord.lift & ShiftMask) != 0) {
+    for (const auto& [kc, down] : injectedDown_)
+      if (down && (KeysymAt(kc) == XK_Shift_L || KeysymAt(kc) == XK_Shift_R)) changed.push_back(-kc);
+    for (int kc : changed) FakeKey(static_cast<KeyCode>(-kc), false);
+  }
+  auto press = [&](std::uint32_t mask, KeyCode kc) {
+    if ((chord.press & mask) == 0 || mask == 0 || kc == 0) return;
+    FakeKey(kc, true);
+    changed.push_back(kc);
+  };
+  press(keyLevels_.shift, shiftKeycode_);
+  press(keyLevels_.level3, level3Keycode_);
+  return changed;
+}
+
+void X11Backend::EndChord(const std::vector<int>& changed) {
+  for (auto it = changed.rbegin(); it != changed.rend(); ++it)
+    FakeKey(static_cast<KeyCode>(std::abs(*it)), *it < 0);
+}
+
+void X11Backend::TapChord(const unix_shared::Chord& chord) {
+  const std::vector<int> changed = BeginChord(chord);
+  FakeKey(static_cast<KeyCode>(chord.keycode), true);
+  FakeKey(static_cast<KeyCode>(chord.keycode), false);
+  EndChord(changed);
+}
+
+// A named key (Home, Enter, F5), as on the keyboard: the modifiers held stay as they are.
 bool X11Backend::TypeKeysym(KeySym ks, bool mayUseShift) {
   int level = 0;
   KeyCode kc = KeycodeOf(ks, &level);
@@ -205,11 +270,9 @@ bool X11Backend::TypeKeysym(KeySym ks, bool mayUseShift) {
   int rx = 0, ry = 0, wx = 0, wy = 0;
   unsigned mask = 0;
   XQueryPointer(dpy_, root_, &rootRet, &child, &rx, &ry, &wx, &wy, &mask);
-  bool wantShift = level == 1;
-  if ((mask & LockMask) && IsLetter(ks)) wantShift = !wantShift;
   // A Shift already down (latched by the program or held by the user) is left alone:
   // releasing it after the key would undo the latch or the user's hold.
-  const bool pressShift = wantShift && mayUseShift && (mask & ShiftMask) == 0;
+  const bool pressShift = level == 1 && mayUseShift && (mask & ShiftMask) == 0;
   int shiftLevel = 0;
   const KeyCode shift = pressShift ? KeycodeOf(XK_Shift_L, &shiftLevel) : 0;
   if (shift != 0) FakeKey(shift, true);
@@ -243,7 +306,14 @@ bool X11Backend::SendXTestSequence(const std::vector<KeyStroke>& keys) {
       FakeKey(kc, true);
       held.push_back(kc);
     }
-    if (!TypeKeysym(ks, true)) ok = false;
+    if (k.kind == KeyStroke::Kind::Character &&
+        unix_shared::KeysymCharacter(static_cast<std::uint32_t>(ks)) != 0) {
+      const std::vector<unix_shared::Chord> chords = CharacterChords(ks);
+      if (chords.empty()) ok = false;
+      for (const unix_shared::Chord& c : chords) TapChord(c);
+    } else if (!TypeKeysym(ks, true)) {
+      ok = false;
+    }
     for (auto it = held.rbegin(); it != held.rend(); ++it) FakeKey(*it, false);
   }
   SyncKeys();  // as in InjectXTestKey: the keys go out before any repaint

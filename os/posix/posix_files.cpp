@@ -27,16 +27,17 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
+bool WriteAll(int fd, const char* bytes, std::size_t size) {
   std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+  while (done < size) {
+    const ssize_t n = ::write(fd, bytes + done, size - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     done += static_cast<std::size_t>(n);
   }
   return true;
 }
+bool WriteAll(int fd, const std::string& bytes) { return WriteAll(fd, bytes.data(), bytes.size()); }
 
 // The file a chain of links ends at: the path itself when it is no link. Empty when the
 // links loop or cannot be read.
@@ -137,6 +138,72 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, st
   }
   SyncDirectory(dir);
   return true;
+}
+
+// A temporary name beside the copy until it is whole, so that a crash leaves no part of it.
+bool CopyFileAtomically(const std::string& from, const std::string& to, std::string* why,
+                        bool* fromFailed) {
+  *fromFailed = true;
+  const int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (in < 0) return Failed(errno, why);
+  struct stat st;
+  const int notFile = ::fstat(in, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
+  if (notFile != 0) {
+    ::close(in);
+    return Failed(notFile, why);
+  }
+  *fromFailed = false;
+  // The first piece is read before the copy is made: a file that cannot be read leaves none.
+  std::vector<char> buf(64 * 1024);
+  auto readPiece = [&](ssize_t& n) {
+    do n = ::read(in, buf.data(), buf.size());
+    while (n < 0 && errno == EINTR);
+    return n >= 0;
+  };
+  ssize_t n = 0;
+  if (!readPiece(n)) {
+    const int error = errno;
+    ::close(in);
+    *fromFailed = true;
+    return Failed(error, why);
+  }
+  std::string pattern = DirectoryOf(to) + "/." + NameOf(to) + ".XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const int out = ::mkstemp(name.data());
+  if (out < 0) {
+    const int error = errno;
+    ::close(in);
+    return Failed(error, why);
+  }
+  int error = ::fchmod(out, st.st_mode & 07777) == 0 ? 0 : errno;
+  while (error == 0 && n > 0) {
+    errno = 0;
+    if (!WriteAll(out, buf.data(), static_cast<std::size_t>(n))) {
+      error = errno != 0 ? errno : EIO;
+    } else if (!readPiece(n)) {
+      error = errno;
+      *fromFailed = true;
+    }
+  }
+  ::close(in);
+  if (error == 0 && ::fsync(out) != 0) error = errno;
+  if (::close(out) != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(name.data(), to.c_str()) != 0) error = errno;
+  if (error != 0) {
+    ::unlink(name.data());
+    return Failed(error, why);
+  }
+  SyncDirectory(DirectoryOf(to));
+  return true;
+}
+
+bool RenameFile(const std::string& from, const std::string& to, std::string* why) {
+  return ::rename(from.c_str(), to.c_str()) == 0 || Failed(errno, why);
+}
+
+bool RemoveFile(const std::string& path, std::string* why) {
+  return ::unlink(path.c_str()) == 0 || Failed(errno, why);
 }
 
 }  // namespace platform::os

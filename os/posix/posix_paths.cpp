@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "os/os.h"
@@ -76,11 +77,15 @@ bool MakeDirectories(const std::string& path) {
 
 // Opened without blocking, so that a FIFO in the file's place cannot hold the caller up,
 // then kept only if it is a regular file.
-std::FILE* OpenRegularFile(const std::string& path) {
+std::FILE* OpenRegularFile(const std::string& path, std::string* why) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  if (fd < 0) {
+    if (why != nullptr) *why = std::strerror(errno);
+    return nullptr;
+  }
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (why != nullptr) *why = "not a regular file";
     ::close(fd);
     return nullptr;
   }

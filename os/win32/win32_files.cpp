@@ -68,6 +68,21 @@ FinalFile ResolveFile(const std::wstring& path) {
   return found;
 }
 
+// The system's words for an error code, without the line end FormatMessage adds.
+std::string SystemMessage(unsigned long error) {
+  wchar_t* text = nullptr;
+  const DWORD n = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring words = n > 0 && text != nullptr ? std::wstring(text, n) : std::wstring();
+  if (text != nullptr) ::LocalFree(text);
+  while (!words.empty() && (words.back() == L'\r' || words.back() == L'\n' ||
+                            words.back() == L' ' || words.back() == L'.'))
+    words.pop_back();
+  if (words.empty()) return "error " + std::to_string(error);
+  return win32::Narrow(words);
+}
+
 }  // namespace win32
 
 namespace os {
@@ -105,20 +120,6 @@ win32::FinalFile MakeFile(const std::wstring& path) {
   return win32::ResolveFile(path);
 }
 
-// The system's words for an error code, without the line end FormatMessage adds.
-std::string SystemMessage(DWORD error) {
-  wchar_t* text = nullptr;
-  const DWORD n = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring words = n > 0 && text != nullptr ? std::wstring(text, n) : std::wstring();
-  if (text != nullptr) ::LocalFree(text);
-  while (!words.empty() && (words.back() == L'\r' || words.back() == L'\n' ||
-                            words.back() == L' ' || words.back() == L'.'))
-    words.pop_back();
-  if (words.empty()) return "error " + std::to_string(error);
-  return win32::Narrow(words);
-}
 
 // error gets the code of the call that failed.
 bool ReplaceWith(const std::wstring& target, const std::string& bytes, DWORD& error) {
@@ -162,15 +163,95 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, st
   }
   if (target.kind != win32::FinalFile::kDiskFile) {
     if (why != nullptr)
-      *why = target.kind == win32::FinalFile::kUnreadable ? SystemMessage(error)
+      *why = target.kind == win32::FinalFile::kUnreadable ? win32::SystemMessage(error)
                                                           : "not a regular file";
     return false;
   }
   if (ReplaceWith(target.path, bytes, error)) return true;
   // Nothing was there before: the empty file made for the move goes again.
   if (made) ::DeleteFileW(target.path.c_str());
-  if (why != nullptr) *why = SystemMessage(error);
+  if (why != nullptr) *why = win32::SystemMessage(error);
   return false;
+}
+
+namespace {
+
+bool Failed(DWORD error, std::string* why) {
+  if (why != nullptr) *why = win32::SystemMessage(error);
+  return false;
+}
+
+// error and fromFailed get the call that failed.
+bool CopyInto(HANDLE in, HANDLE out, DWORD& error, bool& fromFailed) {
+  std::string buf(64 * 1024, '\0');
+  for (;;) {
+    DWORD n = 0;
+    if (!::ReadFile(in, buf.data(), static_cast<DWORD>(buf.size()), &n, nullptr)) {
+      error = ::GetLastError();
+      fromFailed = true;
+      return false;
+    }
+    if (n == 0) break;
+    if (!WriteAll(out, buf.substr(0, n))) {
+      error = ::GetLastError();
+      return false;
+    }
+  }
+  if (::FlushFileBuffers(out)) return true;
+  error = ::GetLastError();
+  return false;
+}
+
+}  // namespace
+
+// A temporary name beside the copy until it is whole, so that a crash leaves no part of it.
+bool CopyFileAtomically(const std::string& from, const std::string& to, std::string* why,
+                        bool* fromFailed) {
+  *fromFailed = true;
+  const win32::FinalFile source = win32::ResolveFile(win32::Widen(from));
+  if (source.kind != win32::FinalFile::kDiskFile) {
+    if (why != nullptr) *why = "not a regular file";
+    return false;
+  }
+  const HANDLE in =
+      ::CreateFileW(source.path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (in == INVALID_HANDLE_VALUE) return Failed(::GetLastError(), why);
+  *fromFailed = false;
+  const std::wstring target = win32::Widen(to);
+  wchar_t temp[MAX_PATH];
+  if (::GetTempFileNameW(DirectoryOf(target).c_str(), L"tas", 0, temp) == 0) {
+    const DWORD error = ::GetLastError();
+    ::CloseHandle(in);
+    return Failed(error, why);
+  }
+  DWORD error = 0;
+  const HANDLE out =
+      ::CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  bool ok = out != INVALID_HANDLE_VALUE;
+  if (!ok) error = ::GetLastError();
+  ok = ok && CopyInto(in, out, error, *fromFailed);
+  if (out != INVALID_HANDLE_VALUE) ::CloseHandle(out);
+  ::CloseHandle(in);
+  if (ok && !::MoveFileExW(temp, target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    error = ::GetLastError();
+    ok = false;
+  }
+  if (!ok) {
+    ::DeleteFileW(temp);
+    return Failed(error, why);
+  }
+  return true;
+}
+
+bool RenameFile(const std::string& from, const std::string& to, std::string* why) {
+  return ::MoveFileExW(win32::Widen(from).c_str(), win32::Widen(to).c_str(),
+                       MOVEFILE_WRITE_THROUGH) ||
+         Failed(::GetLastError(), why);
+}
+
+bool RemoveFile(const std::string& path, std::string* why) {
+  return ::DeleteFileW(win32::Widen(path).c_str()) || Failed(::GetLastError(), why);
 }
 
 }  // namespace os

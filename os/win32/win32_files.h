@@ -18,4 +18,7 @@ struct FinalFile {
 
 FinalFile ResolveFile(const std::wstring& path);
 
+// The system's words for an error code, without the line end FormatMessage adds.
+std::string SystemMessage(unsigned long error);
+
 }  // namespace platform::win32

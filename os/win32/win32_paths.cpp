@@ -68,12 +68,19 @@ bool MakeDirectories(const std::string& path) {
 }
 
 // Devices and pipes have names that look like files; only a file on a disk is read.
-std::FILE* OpenRegularFile(const std::string& path) {
-  if (!FileExists(path)) return nullptr;
+std::FILE* OpenRegularFile(const std::string& path, std::string* why) {
+  if (!FileExists(path)) {
+    if (why != nullptr) *why = win32::SystemMessage(::GetLastError());
+    return nullptr;
+  }
   std::FILE* f = ::_wfopen(win32::Widen(path).c_str(), L"rb");
-  if (f == nullptr) return nullptr;
+  if (f == nullptr) {
+    if (why != nullptr) *why = win32::SystemMessage(::GetLastError());
+    return nullptr;
+  }
   const HANDLE h = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(f)));
   if (::GetFileType(h) != FILE_TYPE_DISK) {
+    if (why != nullptr) *why = "not a regular file";
     std::fclose(f);
     return nullptr;
   }

@@ -19,6 +19,7 @@
 #include "runtime/convert.h"
 #include "runtime/runtime.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/largest_block.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/sim_fixture.h"
 #include "tests/support/unprivileged.h"
@@ -335,6 +336,109 @@ TEST_F(SettingsFile, EachKeptCopyGetsANameOfItsOwn) {
                                              "settings.ini.bak.5"}));
 }
 
+// A full set of kept copies never stops a save: the copies move down to the lowest names
+// free, in their order, a folder staying where it is, and the oldest goes only when every
+// name holds one.
+TEST_F(SettingsFile, AFullSetOfCopiesNeverStopsASave) {
+  const std::string damaged = "ghosttrans=5\r\nautotrans=x\r\n";
+  const auto name = [&](int n) {
+    return File() + ".bak" + (n == 1 ? "" : "." + std::to_string(n));
+  };
+  const std::string kDir = "(folder)";
+  using Names = std::vector<std::pair<int, std::string>>;  // a number and what it holds
+  Names all, allButOldest;
+  for (int n = 1; n <= 99; ++n) all.push_back({n, "copy " + std::to_string(n)});
+  for (int n = 1; n <= 98; ++n) allButOldest.push_back({n, "copy " + std::to_string(n + 1)});
+  allButOldest.push_back({99, damaged});
+  struct Case {
+    const char* name;
+    Names before, after;
+    int keptIn;
+    const char* note;
+  };
+  const Case cases[] = {
+      {"every name a copy", all, allButOldest, 99,
+       " (the oldest copy given up for it, the others renumbered from .bak on)"},
+      {"a lone .bak.99", {{99, "copy 99"}}, {{1, "copy 99"}, {2, damaged}}, 2,
+       " (the others renumbered from .bak on)"},
+      {"folders at .bak and .bak.99",
+       {{1, kDir}, {40, "copy 40"}, {99, kDir}},
+       {{1, kDir}, {2, "copy 40"}, {3, damaged}, {99, kDir}},
+       3,
+       " (the others renumbered from .bak.2 on)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& entry : Entries()) fs::remove(dir_ / entry);
+    for (const auto& [n, held] : c.before)
+      held == kDir ? (void)fs::create_directory(name(n)) : WriteFileBytes(name(n), held);
+    ::testing::internal::CaptureStderr();
+    Load(damaged);
+    ::testing::internal::GetCapturedStderr();
+    ::testing::internal::CaptureStderr();
+    SaveSettings(File());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              platform::App::Title() + ": " + File() + " as it was is kept in " + name(c.keptIn) +
+                  c.note + "\n");
+    EXPECT_EQ(ReadFileBytes(File()), SettingsText() + "\r\n");
+    for (const auto& [n, held] : c.after) {
+      if (held == kDir)
+        EXPECT_TRUE(fs::is_directory(name(n))) << n;
+      else
+        EXPECT_EQ(ReadFileBytes(name(n)), held) << n;
+    }
+    EXPECT_EQ(Entries().size(), c.after.size() + 1);
+  }
+}
+
+// A damaged file of any size is kept by copying it a piece at a time, never held whole; and
+// the newest copy is found to hold it already the same way.
+TEST_F(SettingsFile, AHugeDamagedFileIsKeptWithoutHoldingItWhole) {
+  const std::string huge = "ghosttrans=5\r\nautotrans=x\r\n" + std::string(8 << 20, 'q');
+  const std::string title = platform::App::Title() + ": ";
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    WriteFileBytes(File(), huge);
+    ::testing::internal::CaptureStderr();
+    LoadSettings(File());
+    ::testing::internal::GetCapturedStderr();
+    ::testing::internal::CaptureStderr();
+    const LargestBlock largest;
+    SaveSettings(File());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              title + File() + " as it was is kept in " + File() + ".bak\n");
+    EXPECT_LT(largest.Size(), 1u << 20);
+    EXPECT_EQ(ReadFileBytes(File() + ".bak"), huge);
+    EXPECT_EQ(ReadFileBytes(File()), SettingsText() + "\r\n");
+  }
+  EXPECT_EQ(Entries().size(), 2u);
+}
+
+#ifndef _WIN32
+// A file there that cannot be read says so at the start, with the system's reason, and is
+// not replaced at exit: what is in it is the user's.
+TEST_F(SettingsFile, AnUnreadableFileIsToldAtTheStartAndKept) {
+  WriteFileBytes(File(), "ghosttrans=5\r\n");
+  fs::permissions(File(), fs::perms::none);
+  AsUnprivileged([&] {
+    const std::string title = platform::App::Title() + ": ";
+    const std::string denied = std::strerror(EACCES);
+    ::testing::internal::CaptureStderr();
+    LoadSettings(File());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              title + File() + " cannot be read (" + denied + "); its settings are not used\n");
+    ::testing::internal::CaptureStderr();
+    SaveSettings(File());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              title + File() + " cannot be read again to keep it (" + denied +
+                  "); the settings are not saved\n");
+  });
+  fs::permissions(File(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(ReadFileBytes(File()), "ghosttrans=5\r\n");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"settings.ini"});
+}
+#endif
+
 // Comments that read fine can take the file written past what is read back: the file would
 // then stop before its settings at every start. The last comments are left out of it (kept,
 // with every other, beside it), and three starts in a row keep the settings.
@@ -446,8 +550,8 @@ TEST_F(SettingsFile, AReadErrorStopsReadingAndTheFileIsNotReplaced) {
   ::testing::internal::CaptureStderr();
   SaveSettings(failing);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            platform::App::Title() + ": " + failing +
-                " cannot be read again to keep it; the settings are not saved\n");
+            platform::App::Title() + ": " + failing + " cannot be read again to keep it (" +
+                std::strerror(EIO) + "); the settings are not saved\n");
   EXPECT_FALSE(fs::exists("/proc/self/mem.bak"));
 }
 #endif
@@ -464,9 +568,9 @@ TEST_F(SettingsFile, TheCopyIsMadeOnlyOfTheFileReadAndBeforeItIsReplaced) {
   EXPECT_FALSE(fs::exists(other + ".bak"));
   EXPECT_EQ(ReadFileBytes(File()), bad);
 
-  // No name left for a copy: neither the copy nor the save is made.
+  // No name left for a copy, a folder at each: neither the copy nor the save is made.
   for (int n = 1; n <= 99; ++n)
-    WriteFileBytes(File() + ".bak" + (n == 1 ? "" : "." + std::to_string(n)), "older");
+    fs::create_directory(File() + ".bak" + (n == 1 ? "" : "." + std::to_string(n)));
   ::testing::internal::CaptureStderr();
   SaveSettings(File());
   const std::string said = ::testing::internal::GetCapturedStderr();

@@ -16,14 +16,15 @@ E2E_PIDS=()
 # Python's own, where python3-dbus is installed, whatever python3 comes first on the path.
 PYTHON=/usr/bin/python3
 
-# start_bus: a session bus of its own, without the machine's services to start on demand, so
-# that no real portal answers in the fake's place.
+# start_bus [SERVICEDIR]: a session bus of its own, without the machine's services to start on
+# demand, so that no real portal answers in the fake's place; it starts those of SERVICEDIR.
 start_bus() {
   command -v dbus-daemon >/dev/null || skip "dbus-daemon is not installed"
   cat >"$E2E_TMP/bus.conf" <<EOF
 <busconfig>
   <type>session</type>
   <listen>unix:path=$E2E_TMP/bus</listen>
+  ${1:+<servicedir>$1</servicedir>}
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
     <allow eavesdrop="true"/>
@@ -123,6 +124,60 @@ start_mutter() {
   export DISPLAY=$XWAYLAND_DISPLAY XAUTHORITY=$XWAYLAND_AUTH
 }
 
+# start_gnome_shell: a headless GNOME Shell (its top bar, its window switcher, the session's
+# layouts) with XWayland, its display in $XWAYLAND_DISPLAY, on a private empty system bus, with
+# the hot corner off: the test's hands come in from the top-left corner.
+start_gnome_shell() {
+  local t p
+  for t in gnome-shell Xwayland foot gsettings; do
+    command -v "$t" >/dev/null || skip "$t is not installed"
+  done
+  cat >"$E2E_TMP/system.conf" <<EOF
+<busconfig>
+  <type>system</type>
+  <listen>unix:path=$E2E_TMP/run/system_bus</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+EOF
+  DESKTOP_ENV=(XDG_CURRENT_DESKTOP=GNOME DBUS_SYSTEM_BUS_ADDRESS="unix:path=$E2E_TMP/run/system_bus")
+  spawn_user dbus-daemon --config-file="$E2E_TMP/system.conf" --nofork --nopidfile \
+    >"$E2E_TMP/system.log" 2>&1
+  E2E_PIDS+=($!)
+  start_session_bus
+  wait_for 10 test -S "$E2E_TMP/run/system_bus" || {
+    fail "the system bus did not start: $(cat "$E2E_TMP/system.log")"
+    e2e_finish
+  }
+  as_user gsettings set org.gnome.desktop.interface enable-hot-corners false
+  spawn_user gnome-shell --headless --wayland --virtual-monitor 1280x800 --wayland-display wl-test \
+    >"$E2E_TMP/shell.log" 2>&1
+  E2E_PIDS+=($!)
+  # Its XWayland, started at once: the one with this session's runtime folder.
+  XWAYLAND_DISPLAY=
+  for _ in $(seq 100); do
+    for p in /proc/[0-9]*; do
+      [ "$(cat "$p/comm" 2>/dev/null)" = Xwayland ] || continue
+      { tr '\0' '\n' <"$p/environ"; } 2>/dev/null | grep -qxF "XDG_RUNTIME_DIR=$E2E_TMP/run" ||
+        continue
+      read -r XWAYLAND_DISPLAY XWAYLAND_AUTH < <(tr '\0' '\n' <"$p/cmdline" |
+        awk '/^:/ {d = $0} prev == "-auth" {a = $0} {prev = $0} END {print d, a}')
+    done
+    [ -n "$XWAYLAND_DISPLAY" ] && break
+    sleep 0.2
+  done
+  [ -n "$XWAYLAND_DISPLAY" ] || {
+    fail "gnome-shell started no XWayland: $(tail -n 5 "$E2E_TMP/shell.log")"
+    e2e_finish
+  }
+  export DISPLAY=$XWAYLAND_DISPLAY XAUTHORITY=$XWAYLAND_AUTH
+  wait_for 20 xdpyinfo >/dev/null 2>&1 || fail "gnome-shell's XWayland does not answer"
+}
+
 # start_foot NAME [OPTION...]: a native Wayland terminal that writes what it is typed to
 # $E2E_TMP/NAME.txt, given the focus by the compositor as a new window.
 start_foot() {
@@ -187,7 +242,7 @@ launch_app() {
 }
 
 # start_kwin: a headless KWin on a virtual output, its permission checks off for the test's
-# fake input and screenshots. A plain copy of it: the file capability it is installed with
+# fake input and screenshots, with the layouts of $KDE_LAYOUTS (us,de) if set. A plain copy of it: the file capability it is installed with
 # cannot be granted here.
 start_kwin() {
   local t
@@ -197,6 +252,12 @@ start_kwin() {
   DESKTOP_ENV=(XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true QT_QPA_PLATFORM=wayland
     KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1)
   start_session_bus
+  # The keyboard's layouts, as KDE's settings keep them.
+  if [ -n "${KDE_LAYOUTS:-}" ]; then
+    as_user mkdir -p "$E2E_TMP/home/.config"
+    printf '[Layout]\nLayoutList=%s\nUse=true\n' "$KDE_LAYOUTS" |
+      as_user tee "$E2E_TMP/home/.config/kxkbrc" >/dev/null
+  fi
   cp "$(command -v kwin_wayland)" "$E2E_TMP/kwin_wayland"
   spawn_user "$E2E_TMP/kwin_wayland" --virtual --socket wl-test --width 1280 --height 800 \
     --no-lockscreen --no-global-shortcuts >"$E2E_TMP/kwin.log" 2>&1

@@ -32,8 +32,27 @@ cases=(
   "us|type:Hi!|key 42 1,key 35 1,key 35 0,key 42 0,key 23 1,key 23 0,key 42 1,key 2 1,key 2 0,key 42 0,Close"
   # A held key repeats as pairs of the same code.
   "us|tap:A tap:A tap:A|key 30 1,key 30 0,key 30 1,key 30 0,key 30 1,key 30 0,Close"
-  # Caps Lock pressed through the portal turns the letters' case: a comes with Shift.
-  "us|tap:CapsLock type:a|key 58 1,key 58 0,key 42 1,key 30 1,key 30 0,key 42 0,Close"
+  # Caps Lock on: the key typed again by a double tap types what the key did, "QQ".
+  "us|tap:CapsLock tap:Q type:q|key 58 1,key 58 0,key 16 1,key 16 0,key 16 1,key 16 0,Close"
+  # A latched Shift and a digit: the shifted legend, "@".
+  "us|down:Shift tap:2|key 42 1,key 3 1,key 3 0,key 42 0,Close"
+  # German: "@" and "{" are AltGr's alone, the latched Shift goes up around them; "`" is a
+  # dead key (on Shift) followed by a space.
+  "de|down:Shift tap:2|key 42 1,key 42 0,key 100 1,key 16 1,key 16 0,key 100 0,key 42 1,key 42 0,Close"
+  "de|down:Shift type:[|key 42 1,key 42 0,key 100 1,key 8 1,key 8 0,key 100 0,key 42 1,key 42 0,Close"
+  "de|type:\`|key 42 1,key 13 1,key 13 0,key 42 0,key 57 1,key 57 0,Close"
+  # French: the digits are on the Shift level; "_" is a base level, a latched Shift goes up.
+  "fr|tap:1 tap:0|key 42 1,key 2 1,key 2 0,key 42 0,key 42 1,key 11 1,key 11 0,key 42 0,Close"
+  "fr|down:Shift type:-|key 42 1,key 42 0,key 9 1,key 9 0,key 42 1,key 42 0,Close"
+  # Two layouts, the compositor saying which is in use: Latin letters in the Latin one.
+  "us,ru@0|type:hello|$K_HELLO,Close"
+  "ru,us@1|type:hello|$K_HELLO,Close"
+  # Not told which is in use: what the layouts type alike by key code, the rest by keysym for
+  # the compositor to find, with a latched Shift let go meanwhile.
+  "us,ru|tap:1 type:h|key 2 1,key 2 0,keysym 104 1,keysym 104 0,Close"
+  "us,ru|down:Shift tap:H|key 42 1,key 42 0,keysym 72 1,keysym 72 0,key 42 1,key 42 0,Close"
+  # A digit on the Cyrillic layout; a shortcut goes by the key that carries the letter.
+  "ru,us@0|tap:1 down:Ctrl tap:C up:Ctrl|key 2 1,key 2 0,key 29 1,key 46 1,key 46 0,key 29 0,Close"
   # French: é is a base level, @ and € need AltGr (the right Alt key).
   "fr|type:é@€|key 3 1,key 3 0,key 100 1,key 11 1,key 11 0,key 100 0,key 100 1,key 18 1,key 18 0,key 100 0,Close"
   # Releases of keys it does not hold are not sent.
@@ -45,8 +64,10 @@ start_fake_portal
 for c in "${cases[@]}"; do
   IFS='|' read -r layout steps want <<<"$c"
   : >"$E2E_TMP/portal.log"
+  group=-1
+  [[ $layout == *@* ]] && group=${layout#*@}
   # shellcheck disable=SC2086
-  drive --layout "$layout" $steps
+  drive --layout "${layout%@*}" --group "$group" $steps
   check "$layout $steps: through the portal" grep -q '^keys the desktop portal$' <<<"$OUT"
   got=$(portal_keys)
   check "$layout $steps: $want" test "$got" = "$want"
@@ -61,6 +82,18 @@ check "a character the layout lacks is said once" \
   test "$(grep -c 'no key for "€"' <<<"$ERR")" = 1
 check "...and nothing is sent for it" test "$(portal_keys)" = "key 30 1,key 30 0,Close"
 check "...and the sequence is refused" test "$DRIVE_STATUS" = 1
+
+# The Cyrillic layout in use, first or second: no key types a Latin letter; said once, on
+# screen too, with the way out, and nothing is sent.
+for g in "ru,us 0" "us,ru 1"; do
+  read -r layout group <<<"$g"
+  : >"$E2E_TMP/portal.log"
+  drive --layout "$layout" --group "$group" type:hh tap:H
+  check "$g: a letter of the other layout only is said once" \
+    test "$(grep -c 'no key for "h": another layout of the keyboard has it' <<<"$ERR")" = 1
+  check "$g: ...on screen too" grep -q '^message .*no key for "h"' <<<"$OUT"
+  check "$g: ...and nothing is sent for it" test "$(portal_keys)" = "Close"
+done
 
 # The own key state follows what went down through the portal.
 drive --layout us down:Shift state:Shift up:Shift state:Shift

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Keys type their characters whatever the keyboard layout: on a German layout "z" and "y"
 # sit on each other's keys, "/" needs Shift and "[" needs AltGr (typed through a spare
-# keycode), and the keyboard map is as it was afterwards.
+# keycode), and the keyboard map is as it was afterwards; a latched Shift and a digit type the
+# shifted legend, though German has other characters on Shift; on a French layout the digits,
+# on the Shift level there, type digits.
 source "$(dirname "$0")/x11_common.bash"
 
 KEYPAD=tastra3/FrmkeyPad
@@ -24,4 +26,38 @@ check "typed $want on a German layout (got \"$(typed layout)\")" [ "$(typed layo
 check "the terminal kept the focus" focus_is "$term"
 sleep 1  # the borrowed keycodes go back half a second after their last use
 check "the keyboard map is as before" [ "$(keymap)" = "$map_before" ]
+
+# strip_tap LEGEND: the strip's key with that unshifted legend, one of ` 1 to 9 0 -, each
+# right of the one before from the designed first.
+strip_tap() {
+  local i
+  i=$(expr index '`1234567890-' "$1")
+  click_key frmTastra $((720 + (i - 1) * 615)) 0 615 615
+  sleep 0.6
+}
+# shifted WANT DIGIT...: each digit of the strip after a latched Shift.
+shifted() {
+  local want=$1 d
+  shift
+  : >"$E2E_TMP/layout.txt"
+  for d in "$@"; do
+    tap FrmkeyPad $KEYPAD Shift
+    strip_tap "$d"
+  done
+  printf %s "$want" >"$E2E_TMP/want.txt"
+  wait_for 3 cmp -s "$E2E_TMP/want.txt" "$E2E_TMP/layout.txt"
+  check "German, Shift and $*: typed $want (got \"$(typed layout)\")" [ "$(typed layout)" = "$want" ]
+}
+shifted '@#^&' 2 3 6 7
+
+setxkbmap fr || fail "setxkbmap fr failed"
+: >"$E2E_TMP/layout.txt"
+for d in 1 2 9 0; do strip_tap "$d"; done
+tap FrmkeyPad $KEYPAD Shift
+strip_tap -
+want=1290_
+printf %s "$want" >"$E2E_TMP/want.txt"
+wait_for 3 cmp -s "$E2E_TMP/want.txt" "$E2E_TMP/layout.txt"
+check "French: the strip typed $want (got \"$(typed layout)\")" [ "$(typed layout)" = "$want" ]
+check "the terminal kept the focus" focus_is "$term"
 e2e_finish

@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Timing on a real display: a 0.5 s press repeats as the key sender says (0, 0.2, 0.4 s and
-# then every 0.02 s) and stops at the release; a quick double tap sends the key again.
+# then every 0.02 s) and stops at the release; a quick double tap sends the key again, as
+# the key typed it with Caps Lock on. A key
+# held while another program's window comes up under the pointer and takes it stops at once,
+# though the release comes only later.
 source "$(dirname "$0")/x11_common.bash"
+[ -x "${1:-}/x11_probe" ] || missing "x11_probe was not built"
 
 KEYPAD=tastra3/FrmkeyPad
 start_display
@@ -29,4 +33,27 @@ xdotool mousemove $(centre_of $o $(key_rect $KEYPAD X)) click --repeat 2 --delay
 wait_for 3 at_least rep 2 x
 sleep 0.5
 check "a double tap types x twice ($(count rep x))" [ "$(count rep x)" -eq 2 ]
+
+# Caps Lock on: the key typed again types what the key typed.
+tap FrmkeyPad $KEYPAD CapsLock
+xdotool mousemove $(centre_of $o $(key_rect $KEYPAD Q)) click --repeat 2 --delay 120 1
+wait_for 3 at_least rep 2 Q
+sleep 0.5
+tap FrmkeyPad $KEYPAD CapsLock
+check "with Caps Lock a double tap on q types QQ ($(count rep Qq))" [ "$(count rep Q)-$(count rep q)" = 2-0 ]
+
+read -r px py < <(centre_of $o $(key_rect $KEYPAD W))
+xdotool mousemove "$px" "$py" mousedown 1
+wait_for 3 at_least rep 4 w
+"$E2E_BUILD/x11_probe" cover "$px" "$py" >"$E2E_TMP/cover.log" 2>&1 &
+cover=$!
+E2E_PIDS+=($cover)
+wait_for 3 grep -q ready "$E2E_TMP/cover.log" || fail "the covering window did not map"
+wait_for 3 settled rep w
+n=$(count rep w)
+sleep 0.5
+check "a held w stops when a window takes the pointer, before the release ($n, then $(count rep w))" \
+  [ "$(count rep w)" -eq "$n" ]
+xdotool mouseup 1
+kill "$cover"
 e2e_finish

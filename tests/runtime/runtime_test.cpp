@@ -113,6 +113,29 @@ TEST_F(RuntimeTest, PointerGoesToEnabledButtonElseLabelBeneathElseForm) {
   EXPECT_EQ(log, (std::vector<std::string>{"click 0", "down 150,150", "up", "form 450"}));
 }
 
+// The pointer taken away mid-touch: the touch ends at once, without the click a release on the
+// button would make; with nothing pressed it is nothing.
+TEST_F(RuntimeTest, APointerTakenAwayEndsTheTouchWithoutAClick) {
+  std::vector<std::string> log;
+  form->Events("cmdOk").Click = [&](int) { log.push_back("click"); };
+  form->Events("lblPad").MouseDown = [&](int, int, int, float, float) { log.push_back("down"); };
+  form->Events("lblPad").MouseUp = [&](int, int, int, float, float) { log.push_back("up"); };
+  const auto w = Loaded();
+  platform::CommandButton& ok = form->Buttons("cmdOk")(0);
+  bool pressedWhileHeld = false, pressedAfter = true;
+  sim->PointerTakenAway(0.5, w);  // nothing held
+  sim->PointerDown(1, w, 700, 200);
+  sim->At(1.05, [&] { pressedWhileHeld = ok.Pressed(); });
+  sim->PointerTakenAway(1.1, w);
+  sim->At(1.15, [&] { pressedAfter = ok.Pressed(); });
+  sim->PointerDown(2, w, 150, 150);
+  sim->PointerTakenAway(2.1, w);
+  platform::RunUntil(3);
+  EXPECT_EQ(log, (std::vector<std::string>{"down", "up"}));
+  EXPECT_TRUE(pressedWhileHeld);
+  EXPECT_FALSE(pressedAfter);
+}
+
 TEST_F(RuntimeTest, SecondQuickPressIsADoubleClickAndTheThirdAPress) {
   std::vector<std::string> log;
   form->Events("lblPad").MouseDown = [&](int, int, int, float, float) { log.push_back("down"); };

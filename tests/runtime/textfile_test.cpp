@@ -436,4 +436,90 @@ TEST_F(AtomicReplace, ReadOnlyDirectoryOrFileKeepsTheOldFile) {
 }
 #endif
 
+// A copy is the whole file or nothing: every byte, the source's permissions, no temporary
+// file left, and on failure nothing at the new name and the reason, with which side failed.
+using StreamedCopy = TempDir;
+
+TEST_F(StreamedCopy, TheWholeFileOrNothing) {
+  std::string big;
+  for (int i = 0; big.size() < 200 * 1024; ++i) big += std::to_string(i) + '\0';
+  Write("big", big);
+  Write("empty", "");
+  fs::create_directory(Path("folder"));
+  struct Case {
+    const char* name;
+    std::string from, to;
+    bool ok, fromFailed;
+  };
+  const Case cases[] = {
+      {"past many pieces", "big", "copy", true, false},
+      {"empty", "empty", "copy", true, false},
+      {"a folder", "folder", "copy", false, true},
+      {"nothing", "absent", "copy", false, true},
+      {"into a folder that does not exist", "big", "no/copy", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(Path("copy"));
+    std::string why;
+    bool fromFailed = !c.fromFailed;
+    EXPECT_EQ(platform::CopyFileAtomically(Path(c.from), Path(c.to), &why, &fromFailed), c.ok);
+    EXPECT_EQ(fromFailed, c.fromFailed);
+    EXPECT_EQ(why.empty(), c.ok) << why;
+    if (c.ok) {
+      EXPECT_EQ(Read("copy"), Read(c.from));
+      EXPECT_EQ(Entries(), (V{"big", "copy", "empty", "folder"}));
+    } else {
+      EXPECT_EQ(Entries(), (V{"big", "empty", "folder"}));
+    }
+  }
+}
+
+#ifndef _WIN32
+TEST_F(StreamedCopy, KeepsTheSourcesPermissionsAndAFullDiskLeavesNothing) {
+  Write("f", std::string(4096, 'f'));
+  const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  fs::permissions(Path("f"), mode);
+  ASSERT_TRUE(platform::CopyFileAtomically(Path("f"), Path("copy")));
+  EXPECT_EQ(fs::status(Path("copy")).permissions() & fs::perms::all, mode);
+  fs::remove(Path("copy"));
+  std::string why;
+  bool fromFailed = true;
+  {
+    const FileSizeLimit limit(1024);
+    ASSERT_TRUE(limit.Set());
+    EXPECT_FALSE(platform::CopyFileAtomically(Path("f"), Path("copy"), &why, &fromFailed));
+  }
+  EXPECT_EQ(why, std::strerror(EFBIG));
+  EXPECT_FALSE(fromFailed);
+  EXPECT_EQ(Entries(), V{"f"});
+}
+#endif
+
+// Compared a piece at a time: a difference anywhere, or a byte more on either side past a
+// whole piece, tells them apart.
+TEST_F(TextFiles, SameFileBytes) {
+  const std::string piece(16 * 1024, 'p');
+  struct Case {
+    const char* name;
+    std::string a, b;
+    bool same;
+  } cases[] = {
+      {"equal, across pieces", piece + piece + "end", piece + piece + "end", true},
+      {"both empty", "", "", true},
+      {"the last byte differs", piece + "x", piece + "y", false},
+      {"one byte more after a whole piece", piece, piece + "x", false},
+      {"one byte fewer", piece + "x", piece, false},
+      {"empty and not", "", "x", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write("a", c.a);
+    Write("b", c.b);
+    EXPECT_EQ(platform::SameFileBytes(Path("a"), Path("b")), c.same);
+  }
+  EXPECT_FALSE(platform::SameFileBytes(Path("a"), Path("absent")));
+  EXPECT_FALSE(platform::SameFileBytes(Path("absent"), Path("a")));
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
-// Drives the desktop portal's key sender on its own against the session bus's portal, with
-// a keymap from layout names instead of a compositor's:
-//   portal_drive [--layout LAYOUT[:VARIANT]] [--wait SECONDS] STEP...
+// Drives the desktop portal's key output on its own against the session bus's portal, with
+// a keymap from layout names instead of a compositor's, and --group as the group it says is
+// in use (by default it says none):
+//   portal_drive [--layout LAYOUT[:VARIANT]] [--group N] [--wait SECONDS] STEP...
 // Steps: type:TEXT (a key sequence, one stroke per code point), down:KEY, up:KEY, tap:KEY,
 // state:KEY (prints "KEY down|up"), sleep:SECONDS, release. KEY is a letter, a digit, Shift,
 // Ctrl, Alt, CapsLock, Super or Print. What would go to XTest instead is printed as
@@ -26,12 +27,14 @@ using platform::KeyStroke;
 
 class FixedKeymap : public platform::portal::KeymapProvider {
  public:
-  explicit FixedKeymap(xkb_keymap* keymap) : keymap_(keymap) {}
+  FixedKeymap(xkb_keymap* keymap, int group) : keymap_(keymap), group_(group) {}
   bool Refresh() override { return false; }
   xkb_keymap* keymap() const override { return keymap_; }
+  int group() const override { return group_; }
 
  private:
   xkb_keymap* keymap_;
+  int group_;
 };
 
 // Stands in for XTest.
@@ -78,6 +81,7 @@ std::vector<KeyStroke> Strokes(const std::string& text) {
 int main(int argc, char** argv) {
   std::string layout = "us", variant;
   double wait = 5;
+  int group = -1;
   int i = 1;
   for (; i + 1 < argc && argv[i][0] == '-'; i += 2) {
     if (std::strcmp(argv[i], "--layout") == 0) {
@@ -86,6 +90,8 @@ int main(int argc, char** argv) {
         variant = layout.substr(colon + 1);
         layout.resize(colon);
       }
+    } else if (std::strcmp(argv[i], "--group") == 0) {
+      group = std::atoi(argv[i + 1]);
     } else if (std::strcmp(argv[i], "--wait") == 0) {
       wait = std::atof(argv[i + 1]);
     }
@@ -104,7 +110,7 @@ int main(int argc, char** argv) {
   }
   session->Begin(wait);
   platform::portal::PortalKeyOutput out(
-      "portal_drive", std::move(session), std::make_unique<FixedKeymap>(keymap),
+      "portal_drive", std::move(session), std::make_unique<FixedKeymap>(keymap, group),
       std::make_unique<PrintingOutput>(),
       [](const std::string& text) { std::printf("message %s\n", text.c_str()); });
   std::printf("keys %s\n", out.Name());

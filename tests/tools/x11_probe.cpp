@@ -5,12 +5,17 @@
 //   x11_probe lossy-wm       a window manager that drops the first map request of every
 //                            window and grants the later ones, as a window manager still
 //                            setting itself up can; prints "ready", runs until killed
+//   x11_probe cover X Y      another program's window comes up under the pointer at X, Y (a
+//                            popup, a switcher) and takes the pointer as soon as the server
+//                            lets it; prints "ready" once it is mapped, runs until killed
 #include <X11/Xlib.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
+
+#include <unistd.h>
 
 namespace {
 
@@ -35,12 +40,33 @@ namespace {
   }
 }
 
+[[noreturn]] void Cover(Display* d, int x, int y) {
+  XSetWindowAttributes a{};
+  a.override_redirect = True;
+  a.background_pixel = BlackPixel(d, DefaultScreen(d));
+  a.event_mask = StructureNotifyMask;
+  const Window w = XCreateWindow(d, DefaultRootWindow(d), x - 20, y - 20, 40, 40, 0,
+                                 CopyFromParent, InputOutput, CopyFromParent,
+                                 CWOverrideRedirect | CWBackPixel | CWEventMask, &a);
+  XMapRaised(d, w);
+  for (XEvent ev; XNextEvent(d, &ev), ev.type != MapNotify;) {
+  }
+  std::printf("ready\n");
+  std::fflush(stdout);
+  // Refused (AlreadyGrabbed) while the pad's press holds the pointer; taken after its release.
+  while (XGrabPointer(d, w, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None,
+                      CurrentTime) != GrabSuccess)
+    usleep(20000);
+  for (;;) pause();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const bool wm = argc == 2 && std::strcmp(argv[1], "lossy-wm") == 0;
-  if (argc != 3 && !wm) {
-    std::fprintf(stderr, "usage: x11_probe close WINDOW | owner SELECTION | lossy-wm\n");
+  const bool cover = argc == 4 && std::strcmp(argv[1], "cover") == 0;
+  if (argc != 3 && !wm && !cover) {
+    std::fprintf(stderr, "usage: x11_probe close WINDOW | owner SELECTION | lossy-wm | cover X Y\n");
     return 2;
   }
   Display* d = XOpenDisplay(nullptr);
@@ -49,6 +75,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (wm) LossyWindowManager(d);
+  if (cover) Cover(d, std::atoi(argv[2]), std::atoi(argv[3]));
   int status = 0;
   if (std::strcmp(argv[1], "close") == 0) {
     const Window w = std::strtoul(argv[2], nullptr, 0);

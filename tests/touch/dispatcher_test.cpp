@@ -171,6 +171,27 @@ TEST_F(Dispatch, AHeldKeyIsPressedUntilReleasedAndTheLatchesClearAfterIt) {
   EXPECT_EQ(a.BackColor(), padState.keyBgdColor);
 }
 
+// A latched Alt and Tab open a shell's window switcher, whose grab swallows the release: the
+// pointer taken away ends the hold as the release would, and Alt goes up with the latches.
+TEST_F(Dispatch, APointerTakenAwayEndsAHeldKeyAndItsLatches) {
+  ShowWithCompanion(0);
+  CommandButton& tab = KeyPadKey(keypad::Tab);
+  padState.altLatch = 1;
+  const double t = p.Now() + 0.5;
+  const std::size_t from = p.sim.keyEvents.size();
+  p.Down(FrmkeyPad(), SimProgram::CentreX(tab), SimProgram::CentreY(tab), t);
+  p.sim.PointerTakenAway(t + 0.45, p.Win(FrmkeyPad()));
+  p.Run(t + 3);
+
+  Keys expected;
+  for (int i = 0; i < 5; ++i) expected = expected + Press(platform::VK_TAB);  // 0 ... 0.44
+  EXPECT_EQ(KeysSince(p.sim, from), expected + kAllFree);
+  EXPECT_EQ(padState.keyHeld, 0);
+  EXPECT_EQ(padState.altLatch, 0);
+  EXPECT_EQ(tab.BackColor(), padState.keyBgdColor);
+  EXPECT_TRUE(p.sim.InjectedDown().empty());
+}
+
 TEST_F(Dispatch, GhostModeStopsKeysButNotTheControlStrip) {
   ShowWithCompanion(0);
   padState.ghostMode = -1;

@@ -128,6 +128,26 @@ TEST_F(Latches, WindowsShortcutsLetTheWindowsKeyGoFirstAndKeepCtrl) {
   }
 }
 
+// GNOME and KDE bind no Win+D or Win+E: there the sender does what the keys mean, and the
+// letter never reaches the application.
+TEST_F(Latches, WhereTheSessionTakesTheShortcutsNoKeyOfThemIsSent) {
+  ShowWithCompanion(0);
+  p.sim.sessionDesktopActions = true;
+  Touch(KeyPadKey(keypad::Ctrl));
+  const struct {
+    int index;
+    platform::DesktopAction action;
+  } cases[] = {{keypad::Desktop, platform::DesktopAction::ShowDesktop},
+               {keypad::Explorer, platform::DesktopAction::OpenFileManager}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.index);
+    p.sim.desktopActions.clear();
+    EXPECT_EQ(Touch(KeyPadKey(c.index)), Up(VK_MENU) + Down(VK_CONTROL) + Up(VK_SHIFT));
+    EXPECT_EQ(p.sim.desktopActions, std::vector<platform::DesktopAction>{c.action});
+    EXPECT_EQ(padState.ctrlLatch, 1);
+  }
+}
+
 TEST_F(Latches, ATapInAGapReappliesEveryLatch) {
   ShowWithCompanion(0);
   padState.altLatch = 1;

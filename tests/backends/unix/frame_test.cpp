@@ -30,7 +30,7 @@ struct Window {
   int clientWidth = 194, clientHeight = 126;
 };
 
-enum class Op { Press, Release, Motion };
+enum class Op { Press, Release, Motion, Cancel, Leave };  // Leave: out of the window
 struct Step {
   Op op;
   int x, y;      // in the window
@@ -104,12 +104,39 @@ TEST(FrameGesture, PressMoveAndReleaseDoWhatTheFrameSays) {
         {Op::Release, 40, 10, 4, Pointer(EventType::PointerUp, 37, -11, 4)},
         {Op::Release, 13, 31, 1, Pointer(EventType::PointerUp, 10, 10, 1)},
         {Op::Release, 13, 31, 1, kNothing}}},
+      {"the pointer taken away ends the held buttons once, and their late release is nothing",
+       true,
+       {{Op::Press, 13, 31, 1, Pointer(EventType::PointerDown, 10, 10, 1)},
+        {Op::Press, 14, 31, 2, Pointer(EventType::PointerDown, 11, 10, 2)},
+        {Op::Cancel, 0, 0, 0, Pointer(EventType::PointerCancel, 0, 0, 3)},
+        {Op::Cancel, 0, 0, 0, kNothing},
+        {Op::Release, 13, 31, 1, kNothing},
+        {Op::Motion, 250, 5, 1, kNothing}}},
+      {"taken away mid-drag or on the close box, the window stays and the next press is new",
+       true,
+       {{Op::Press, 40, 10, 1, kNothing, 500, 600},
+        {Op::Cancel, 0, 0, 0, kNothing},
+        {Op::Motion, 45, 13, 0, kNothing, 500, 600},
+        {Op::Press, bx, by, 1, kNothing},
+        {Op::Cancel, 0, 0, 0, kNothing},
+        {Op::Release, bx, by, 1, kNothing},
+        {Op::Press, 13, 31, 1, Pointer(EventType::PointerDown, 10, 10, 1)}}},
       {"an unframed window is client area to its edges and nothing beyond",
        false,
        {{Op::Press, 40, 10, 1, Pointer(EventType::PointerDown, 40, 10, 1)},
         {Op::Release, 40, 10, 1, Pointer(EventType::PointerUp, 40, 10, 1)},
         {Op::Press, -3, 5, 1, kNothing},
         {Op::Motion, -2, 5, 1, kNothing}}},
+      {"the client area is left once, onto the caption bar or out of the window",
+       true,
+       {{Op::Leave, 0, 0, 0, kNothing},
+        {Op::Motion, 13, 31, 0, Pointer(EventType::PointerMove, 10, 10, 0)},
+        {Op::Motion, 40, 10, 0, Pointer(EventType::PointerLeave, 0, 0, 0)},
+        {Op::Motion, 41, 10, 0, kNothing},
+        {Op::Leave, 0, 0, 0, kNothing},
+        {Op::Motion, 13, 31, 0, Pointer(EventType::PointerMove, 10, 10, 0)},
+        {Op::Leave, 0, 0, 0, Pointer(EventType::PointerLeave, 0, 0, 0)},
+        {Op::Leave, 0, 0, 0, kNothing}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -136,6 +163,12 @@ TEST(FrameGesture, PressMoveAndReleaseDoWhatTheFrameSays) {
           break;
         case Op::Motion:
           got = g.Motion(shape, s.x, s.y, s.x + s.dx, s.y + s.dy, s.button);
+          break;
+        case Op::Leave:
+          got = g.Leave();
+          break;
+        case Op::Cancel:
+          got = g.Cancel();
           break;
       }
       EXPECT_EQ(got, s.want) << Describe(got) << " wanted " << Describe(s.want);

@@ -158,16 +158,21 @@ TEST(Win32Events, PointerInClientPixelsCloseBoxAndALostCapture) {
   ::SendMessageW(h, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(15, 30));
   ::SendMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(16, 31));
   ::SendMessageW(h, WM_CLOSE, 0, 0);
-  // A key held while another window takes the pointer must not repeat for ever.
+  // A key held while another window takes the pointer, or while the system cancels the mode
+  // for a dialog of its own, must not repeat for ever; a release after it is an ordinary one.
   ::SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 41));
   ::SetCapture(ToHwnd(other));
+  ::SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 51));
+  ::SendMessageW(h, WM_CANCELMODE, 0, 0);
+  const bool captureKept = ::GetCapture() == h;
   struct Want {
     EventType type;
     int x, y, button;
   };
   const Want want[] = {{EventType::PointerDown, 12, 34, 1}, {EventType::PointerMove, 15, 30, 1},
                        {EventType::PointerUp, 16, 31, 1},   {EventType::CloseRequest, 0, 0, 0},
-                       {EventType::PointerDown, 40, 41, 1}, {EventType::PointerUp, 40, 41, 1}};
+                       {EventType::PointerDown, 40, 41, 1}, {EventType::PointerCancel, 40, 41, 1},
+                       {EventType::PointerDown, 50, 51, 1}, {EventType::PointerCancel, 50, 51, 1}};
   std::vector<BackendEvent> got;
   for (const BackendEvent& e : Drain(b))
     if (e.type != EventType::Expose && e.window == w) got.push_back(e);
@@ -179,6 +184,7 @@ TEST(Win32Events, PointerInClientPixelsCloseBoxAndALostCapture) {
     EXPECT_EQ(got[i].y, want[i].y);
     EXPECT_EQ(got[i].button, want[i].button);
   }
+  EXPECT_FALSE(captureKept);
   EXPECT_TRUE(::IsWindow(h));  // the close box only asks
   ::ReleaseCapture();
 }

@@ -1,0 +1,65 @@
+// The server's XKB keymap as the table of levels the sender chooses keys from, and the state
+// it reads them with: the group in use and the modifiers in effect.
+
+// clang-format off
+#include "backends/x11/x11_backend.h"  // first: it keeps Xlib's Expose from the program's names
+#include <X11/XKBlib.h>
+// clang-format on
+
+#include "backends/unix/keysyms.h"
+
+namespace platform::x11 {
+
+void X11Backend::ReadKeyLevels() {
+  keyLevels_ = {};
+  shiftKeycode_ = level3Keycode_ = 0;
+  XkbDescPtr xkb =
+      XkbGetMap(dpy_, XkbKeyTypesMask | XkbKeySymsMask | XkbModifierMapMask, XkbUseCoreKbd);
+  if (xkb == nullptr) return;
+  for (int kc = xkb->min_key_code; kc <= xkb->max_key_code; ++kc) {
+    const int groups = XkbKeyNumGroups(xkb, kc);
+    keyLevels_.groups = std::max(keyLevels_.groups, groups);
+    for (int g = 0; g < groups; ++g) {
+      const XkbKeyTypePtr type = XkbKeyKeyType(xkb, kc, g);
+      for (int level = 0; level < XkbKeyGroupWidth(xkb, kc, g); ++level) {
+        const KeySym ks = XkbKeySymEntry(xkb, kc, level, g);
+        auto add = [&](unsigned mods) {
+          keyLevels_.levels.push_back({kc, g, groups, level, static_cast<std::uint32_t>(ks),
+                                       unix_shared::KeysymCharacter(static_cast<std::uint32_t>(ks)),
+                                       mods, type->mods.mask});
+        };
+        if (level == 0) add(0);
+        for (int i = 0; i < type->map_count; ++i)
+          if (type->map[i].active && type->map[i].level == level) add(type->map[i].mods.mask);
+      }
+    }
+    // The keys that hold Shift and AltGr, by what the layout binds to them.
+    const unsigned modmap = xkb->map->modmap != nullptr ? xkb->map->modmap[kc] : 0;
+    const KeySym base = XkbKeyNumGroups(xkb, kc) > 0 ? XkbKeySymEntry(xkb, kc, 0, 0) : NoSymbol;
+    if (modmap != 0 && base == XK_Shift_L && shiftKeycode_ == 0) {
+      shiftKeycode_ = static_cast<KeyCode>(kc);
+      keyLevels_.shift = modmap;
+    } else if (modmap != 0 && base == XK_ISO_Level3_Shift && level3Keycode_ == 0) {
+      level3Keycode_ = static_cast<KeyCode>(kc);
+      keyLevels_.level3 = modmap;
+    }
+  }
+  XkbFreeKeyboard(xkb, 0, True);
+}
+
+unix_shared::TypingState X11Backend::KeyTypingState() {
+  unix_shared::TypingState s;
+  XkbStateRec state{};
+  if (XkbGetState(dpy_, XkbUseCoreKbd, &state) != Success) return s;
+  s.group = state.group;
+  s.mods = state.mods;
+  // Only what the program holds may go up around a key, never the user's own.
+  for (const auto& [kc, down] : injectedDown_)
+    if (down && (kc == shiftKeycode_ || KeysymAt(kc) == XK_Shift_L || KeysymAt(kc) == XK_Shift_R))
+      s.liftable |= ShiftMask;
+  s.liftable &= s.mods;
+  s.shortcut = (s.mods & (ControlMask | Mod1Mask | Mod4Mask)) != 0;
+  return s;
+}
+
+}  // namespace platform::x11
