@@ -409,10 +409,13 @@ int main(int argc, char** argv) {
   zwlr_virtual_pointer_v1* p = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(
       s.pointers, pointerSeat != nullptr ? pointerSeat : s.seat);
   std::uint32_t t = 0;
+  // Stamped before it is sent: a stamp after the send, on a busy machine, can come after
+  // the key it brought.
   auto frame = [&] {
     zwlr_virtual_pointer_v1_frame(p);
+    const double at = NowMs();
     wl_display_flush(pd);
-    return NowMs();
+    return at;
   };
   zwlr_virtual_pointer_v1_motion_absolute(p, t += 10, static_cast<std::uint32_t>(x),
                                           static_cast<std::uint32_t>(y), kOutputWidth,
