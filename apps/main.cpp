@@ -1,6 +1,6 @@
-#include <cstdio>
 #include <cstring>
 #include <exception>
+#include <string>
 #include <utility>
 
 #include "pads/keypad/FrmkeyPad.h"
@@ -13,14 +13,16 @@ namespace {
 // --help and --version answer without starting; any other argument is ignored.
 bool AnsweredArgument(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
+    const std::string name = TASTRA_APP_NAME;
     if (std::strcmp(argv[i], "--help") == 0) {
-      std::printf("Usage: %s [--help | --version]\n", TASTRA_APP_NAME);
-      std::printf("On-screen keyboard; see %s(1) for its keys and settings.ini.\n",
-                  TASTRA_APP_NAME);
+      platform::AnswerOnStdout("Usage: " + name + " [--help | --version]\n" +
+                                   "On-screen keyboard; see " + name +
+                                   "(1) for its keys and settings.ini.\n",
+                               name);
       return true;
     }
     if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("%s %s\n", TASTRA_APP_NAME, TASTRA_VERSION);
+      platform::AnswerOnStdout(name + " " + TASTRA_VERSION + "\n", name);
       return true;
     }
   }
@@ -38,7 +40,7 @@ int main(int argc, char** argv) {
     platform::InstallBackend(std::move(system.windows), std::move(system.keys), TASTRA_APP_NAME,
                              system.anotherInstance);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s: cannot start: %s\n", TASTRA_APP_NAME, e.what());
+    platform::SayToUser(std::string("cannot start: ") + e.what(), TASTRA_APP_NAME);
     return 1;
   }
   tastra::InstallPads(tastra::ThisBuildsKeyPad());

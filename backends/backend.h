@@ -1,6 +1,6 @@
 // The one narrow interface between the forms runtime and a window system.
 // Everything above this line is portable; each backend (sim, x11, wayland, win32) implements
-// it in a flat folder of its own. The keys go out through a sender of their own
+// it in a flat folder of its own. The keys go out through a key output of their own
 // (key_output.h: sim, x11, wayland, portal, win32). All geometry here is in pixels.
 #pragma once
 
@@ -72,6 +72,7 @@ enum class EventType {
   PointerDown,
   PointerUp,
   PointerMove,
+  PointerLeave,  // the pointer left the client area (or the window); no position
   // The window system took the pointer away while a button was down on the window (another
   // program's grab, the compositor's): no release will come, the touch ends here.
   PointerCancel,
@@ -100,7 +101,8 @@ struct WindowFlags {
   bool operator==(const WindowFlags&) const = default;
 };
 
-// Drawing of one window's client area, between BeginPaint and EndPaint.
+// What the runtime asks of a window system: its windows, their drawing, the events, the
+// keyboard's state, the focus, the desktop and the program's place in it.
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -119,7 +121,7 @@ class Backend {
   // Keep the program out of task bars and pagers.
   virtual void HideFromTaskList(NativeWindow w) = 0;
 
-  // Drawing, in client pixels
+  // Drawing of one window's client area, in client pixels, between BeginPaint and EndPaint
   virtual void BeginPaint(NativeWindow w) = 0;
   virtual void FillRect(const PixelRect& r, Colour c) = 0;
   virtual void FrameRect(const PixelRect& r, Colour c) = 0;  // one-pixel outline
@@ -141,9 +143,9 @@ class Backend {
 
   // Keyboard
   // The keyboard's state, whoever pressed the key, as far as the window system shows it;
-  // Shift, Ctrl and Alt count either side. The runtime adds what its key sender holds.
+  // Shift, Ctrl and Alt count either side. The runtime adds what its key output holds.
   virtual KeyState QueryKeyState(Key k) = 0;
-  // Said by the key sender when the Shift it holds goes down or up: a backend that reports
+  // Said by the key output when the Shift it holds goes down or up: a backend that reports
   // changes but cannot see injected keys queues a Changed event.
   virtual void OwnShiftChanged() {}
 

@@ -1,5 +1,5 @@
-// The keys as the program and every key sender number them, shared by the window backends
-// (the keyboard's state) and the key senders (backends/key_output.h).
+// The keys as the program and every key output number them, shared by the window backends
+// (the keyboard's state) and the key outputs (backends/key_output.h).
 #pragma once
 
 #include <cstdint>

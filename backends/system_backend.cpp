@@ -1,7 +1,9 @@
 // Which windows and which keys the program runs on, chosen once at start-up from a table of
 // candidate pairs tried in order: the first whose windows open and whose keys can be sent
-// wins. TASTRA_BACKEND names one of them to try it alone. Adding a pairing is a row here and
-// a case in each switch below.
+// wins. TASTRA_BACKEND names one of them to try it alone. A new pairing of what exists is a
+// row here; a new key output is its own files (and their place in CMakeLists.txt), a
+// KeyRoute (key_output.h) and a case in MakeKeys; a new window backend, a Windows value and
+// a case in OpenWindows.
 #include "backends/system_backend.h"
 
 #include <algorithm>
@@ -34,7 +36,7 @@ struct Candidate {
   const char* name;  // TASTRA_BACKEND's value for it
   Windows windows;
   KeyRoute keys;
-  // Tried by itself only in a Wayland session: the Wayland backend, and a sender that is
+  // Tried by itself only in a Wayland session: the Wayland backend, and a key output that is
   // no better than XTest on a plain X server.
   bool waylandSession;
 };
@@ -67,7 +69,7 @@ constexpr bool kHaveX11 = true;
 constexpr bool kHaveX11 = false;
 #endif
 
-// The sender each window backend comes with: another one is said in one line.
+// The key output each window backend comes with: another one is said in one line.
 KeyRoute UsualKeys(Windows w) {
   switch (w) {
     case Windows::Win32: return KeyRoute::SendInput;
@@ -139,7 +141,7 @@ std::unique_ptr<KeyOutput> MakeKeys(KeyRoute route, Windows w, Backend& windows,
   return keys;
 }
 
-// A second copy's keys: it ends before it could type, and no sender may show the user a
+// A second copy's keys: it ends before it could type, and no key output may show the user a
 // dialog for it.
 class NoKeys : public KeyOutput {
  public:
@@ -199,12 +201,12 @@ SystemBackend CreateSystemBackend(const std::string& appName) {
         continue;
       }
       open = c.windows;
-      // Before any sender is made: a second copy ends at once, and must not show the user
+      // Before any key output is made: a second copy ends at once, and must not show the user
       // the portal's dialog on its way out.
       if (windows->AnotherInstanceRunning(appName))
         return {std::move(windows), std::make_unique<NoKeys>(), true};
     }
-    // A sender that could not be made on one backend cannot on the next either.
+    // A key output that could not be made on one backend cannot on the next either.
     if (std::find(refused.begin(), refused.end(), c.keys) != refused.end()) continue;
     std::unique_ptr<KeyOutput> keys = MakeKeys(c.keys, c.windows, *windows, appName, &why);
     if (!keys) {
@@ -218,7 +220,7 @@ SystemBackend CreateSystemBackend(const std::string& appName) {
     if (!reasons.empty() && c.keys == KeyRoute::XTest)
       std::fprintf(stderr, "%s: %s; running under XWayland, where the keys reach X programs only\n",
                    appName.c_str(), Joined(reasons).c_str());
-    // A sender still waiting for its grant, or refused, has said so itself.
+    // A key output still waiting for its grant, or refused, has said so itself.
     const KeyRoute route = keys->Route();
     if (route != UsualKeys(c.windows) && route != KeyRoute::Nowhere)
       std::fprintf(stderr, "%s: windows through %s, keys through %s\n", appName.c_str(),

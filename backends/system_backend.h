@@ -12,7 +12,7 @@ namespace platform {
 struct SystemBackend {
   std::unique_ptr<Backend> windows;
   std::unique_ptr<KeyOutput> keys;
-  // Asked of the windows before any sender was made; a second copy gets keys that type
+  // Asked of the windows before any key output was made; a second copy gets keys that type
   // nothing.
   bool anotherInstance = false;
 };

@@ -79,6 +79,9 @@ set(CPACK_PACKAGE_CHECKSUM SHA256)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
 
 if(WIN32)
+  # The readme and the copyright where an unpacked .zip opens, beside bin\.
+  install(FILES README.md DESTINATION . RENAME README.txt)
+  install(FILES data/debian/copyright DESTINATION . RENAME COPYRIGHT.txt)
   # Unpacked anywhere, the programs keep settings.ini beside themselves where they may.
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME tastra-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR})

@@ -1,14 +1,8 @@
-# GoogleTest: an installed one where CMake finds it, else built from its sources in
-# GOOGLETEST_SOURCE_DIR, by default the sources a distribution ships (Debian's googletest
-# package) when they are there. The cross build for Windows finds no installed one of its own.
-find_package(GTest QUIET)
+# GoogleTest as CMakeLists.txt found it: installed, else built from its sources in
+# GOOGLETEST_SOURCE_DIR.
 if(GTest_FOUND)
   set(GTEST_LIBS GTest::gtest)
 else()
-  find_path(GOOGLETEST_SOURCE_DIR NAMES googletest/CMakeLists.txt
-            PATHS /usr/src/googletest /usr/local/src/googletest
-            DOC "GoogleTest's sources, built when no installed GoogleTest is found"
-            NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
   if(NOT EXISTS ${GOOGLETEST_SOURCE_DIR}/googletest/CMakeLists.txt)
     message(FATAL_ERROR "GoogleTest not found: install it, or set GOOGLETEST_SOURCE_DIR to its "
                         "sources, or configure with -DTASTRA_TESTS=OFF")
@@ -72,12 +66,14 @@ tastra_test(tests_core KEYPAD keypad_full SOURCES
 )
 # The whole tastra3 program on the headless backend.
 tastra_test(tests_tastra3 KEYPAD keypad_full SOURCES
+  tests/pads/dwell_test.cpp
   tests/pads/ghost_test.cpp
   tests/pads/hardening_test.cpp
   tests/pads/idle_test.cpp
   tests/pads/idle_sleep_test.cpp
   tests/pads/layout_test.cpp
   tests/pads/program_end_test.cpp
+  tests/pads/scanning_test.cpp
   tests/pads/legend_colour_test.cpp
   tests/pads/soak_test.cpp
   tests/pads/startup_test.cpp
@@ -124,7 +120,7 @@ endif()
 
 # The Win32 backend against the real window system. Under Wine it needs a display, so the
 # cross build runs it from tests/e2e/wine_backend.sh.
-if(TASTRA_BACKEND STREQUAL "win32")
+if(tastra_system STREQUAL "win32")
   add_executable(tests_win32 tests/backends/win32/win32_backend_test.cpp tests/main.cpp)
   target_include_directories(tests_win32 PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(tests_win32 PRIVATE platform_system ${GTEST_LIBS})
@@ -136,6 +132,12 @@ if(TASTRA_BACKEND STREQUAL "win32")
                    ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_VERSION})
   if(NOT CMAKE_CROSSCOMPILING)
     gtest_discover_tests(tests_win32 DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
+  endif()
+  # The .msi's tables, read back.
+  if(TARGET msi)
+    add_test(NAME msi_tables
+             COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/tests/windows/check_msi.py
+                     ${TASTRA_MSI} ${PROJECT_VERSION})
   endif()
 endif()
 
@@ -152,16 +154,55 @@ if(NOT WIN32)
   # Logs every key transition on the X display (tests/e2e/x11_stuck_keys.sh); needs libXi.
   if(X11_FOUND AND X11_Xi_FOUND)
     add_executable(xi2_logger tests/tools/xi2_logger.cpp)
-    target_include_directories(xi2_logger PRIVATE ${X11_INCLUDE_DIR})
-    target_link_libraries(xi2_logger PRIVATE ${X11_Xi_LIB} ${X11_LIBRARIES})
+    target_link_libraries(xi2_logger PRIVATE X11::Xi X11::X11)
   endif()
   # Window-manager requests and selection owners for the X11 tests.
   if(X11_FOUND)
     add_executable(x11_probe tests/tools/x11_probe.cpp)
-    target_include_directories(x11_probe PRIVATE ${X11_INCLUDE_DIR})
-    target_link_libraries(x11_probe PRIVATE ${X11_LIBRARIES})
+    target_link_libraries(x11_probe PRIVATE X11::X11)
   endif()
-else()
+  # What the end-to-end tests read the screenshots with.
+  add_executable(ppm_probe tests/tools/ppm_probe.cpp)
+endif()
+if(TASTRA_HAVE_WAYLAND)
+  # The end-to-end tests' pointer device on sway.
+  tastra_wayland_protocols(pointer_protocol
+    ${CMAKE_CURRENT_SOURCE_DIR}/backends/wayland/protocol/wlr-virtual-pointer-unstable-v1.xml)
+  add_executable(wl_pointer_device tests/tools/wl_pointer_device.cpp ${pointer_protocol})
+  target_include_directories(wl_pointer_device PRIVATE ${TASTRA_WAYLAND_GENERATED})
+  target_link_libraries(wl_pointer_device PRIVATE PkgConfig::WAYLAND_CLIENT)
+  # Drives the backend's key sequences and message box (tests/e2e/wayland_*.sh).
+  add_executable(wl_drive tests/tools/wl_drive.cpp)
+  target_link_libraries(wl_drive PRIVATE platform_wayland)
+endif()
+if(TASTRA_HAVE_PORTAL)
+  # Drives the sender against a portal (tests/e2e/portal_*.sh, with tests/tools/fake_portal.py).
+  add_executable(portal_drive tests/tools/portal_drive.cpp)
+  target_link_libraries(portal_drive PRIVATE platform_portal)
+  # "Dsktop" and "Explo" on the session bus (tests/e2e/portal_actions.sh, portal_kde.sh).
+  add_executable(desktop_action tests/tools/desktop_action.cpp)
+  target_link_libraries(desktop_action PRIVATE platform_portal)
+endif()
+if(TASTRA_HAVE_WAYLAND AND TASTRA_HAVE_PORTAL)
+  # KWin's end-to-end test (tests/e2e/portal_kde.sh): a native window that logs its keys, and
+  # the test's mouse through KWin's fake input.
+  add_executable(wl_key_logger tests/tools/wl_key_logger.cpp
+                 ${TASTRA_WAYLAND_GENERATED}/xdg-shell-client-protocol.h
+                 ${TASTRA_WAYLAND_GENERATED}/xdg-shell-protocol.c)
+  target_include_directories(wl_key_logger PRIVATE ${TASTRA_WAYLAND_GENERATED})
+  target_link_libraries(wl_key_logger PRIVATE PkgConfig::WAYLAND_CLIENT PkgConfig::XKBCOMMON)
+  pkg_get_variable(PLASMA_PROTOCOLS_DIR plasma-wayland-protocols pkgdatadir)
+  if(NOT PLASMA_PROTOCOLS_DIR)
+    set(PLASMA_PROTOCOLS_DIR /usr/share/plasma-wayland-protocols)
+  endif()
+  if(EXISTS ${PLASMA_PROTOCOLS_DIR}/fake-input.xml)
+    tastra_wayland_protocols(fake_input ${PLASMA_PROTOCOLS_DIR}/fake-input.xml)
+    add_executable(kwin_pointer tests/tools/kwin_pointer.cpp ${fake_input})
+    target_include_directories(kwin_pointer PRIVATE ${TASTRA_WAYLAND_GENERATED})
+    target_link_libraries(kwin_pointer PRIVATE PkgConfig::WAYLAND_CLIENT)
+  endif()
+endif()
+if(WIN32)
   # The application the Windows programs type into under Wine.
   add_executable(wine_target WIN32 tests/e2e/wine_target/wine_target.cpp)
   target_link_libraries(wine_target PRIVATE user32)

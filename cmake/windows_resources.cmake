@@ -3,7 +3,7 @@
 enable_language(RC)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
-set(TASTRA_ICON_SIZES 16 32 48 64 128 256)
+set(TASTRA_ICON_SIZES 16 20 24 32 40 48 64 128 256)
 set(TASTRA_ICON_PNGS)
 foreach(size ${TASTRA_ICON_SIZES})
   list(APPEND TASTRA_ICON_PNGS ${CMAKE_CURRENT_SOURCE_DIR}/data/icons/${size}/tastra.png)

@@ -1,7 +1,5 @@
 #include "core/common.h"
 
-#include <cstdio>
-
 #include "runtime/runtime.h"
 #include "runtime/textfile.h"
 
@@ -23,8 +21,6 @@ bool WriteTextFile(const std::string& path, const std::string& text, std::string
   return platform::ReplaceFileAtomically(path, text + "\r\n", why);
 }
 
-void SayOnStderr(const std::string& text) {
-  std::fprintf(stderr, "%s: %s\n", platform::App::Title().c_str(), text.c_str());
-}
+void SayOnStderr(const std::string& text) { platform::SayToUser(text, platform::App::Title()); }
 
 }  // namespace tastra

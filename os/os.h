@@ -41,6 +41,13 @@ bool CopyFileAtomically(const std::string& from, const std::string& to, std::str
 bool RenameFile(const std::string& from, const std::string& to, std::string* why);
 bool RemoveFile(const std::string& path, std::string* why);
 
+// One line for the user, "title: line", on stderr; where nobody would read it there (a
+// Windows program started without a console or a file for its output) in a message box.
+void SayToUser(const std::string& line, const std::string& title);
+// The answer to --help or --version on stdout; a Windows program with no stdout writes to
+// the console it was started from, or, without one, shows the text in a message box.
+void AnswerOnStdout(const std::string& text, const std::string& title);
+
 // The separators of the user's locale as it writes numbers; empty when unknown.
 struct NumberSeparators {
   std::string decimal;

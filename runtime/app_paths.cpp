@@ -1,9 +1,11 @@
 #include "runtime/app_paths.h"
 
+#include <optional>
 #include <string>
 
 #include "os/os.h"
 #include "runtime/runtime.h"
+#include "runtime/runtime_internal.h"
 
 namespace platform {
 
@@ -22,7 +24,13 @@ std::string Join(const std::string& dir, const std::string& name) {
 
 namespace App {
 bool PathWritable() { return CurrentBackend().ProgramDirectoryWritable(); }
-bool Installed() { return FileExists(InstallMarker()); }
+// Asked once a run: a program uninstalled while it runs still keeps its settings where an
+// installed one does, not in the folder the uninstall leaves behind.
+bool Installed() {
+  std::optional<bool>& installed = internal::State().installed;
+  if (!installed) installed = FileExists(InstallMarker());
+  return *installed;
+}
 std::string InstallMarker() {
   std::string share = TASTRA_SHARE_FROM_BIN;
   for (char& c : share)

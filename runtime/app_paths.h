@@ -10,7 +10,8 @@ namespace App {
 // Whether the program may create files in its own directory, App::Path().
 bool PathWritable();
 // Whether the program was installed (a package, or cmake --install) rather than unpacked or
-// run from its build: the install puts InstallMarker() beside it.
+// run from its build: the install puts InstallMarker() beside it. As it was the first time
+// a run asked: an uninstall while the program runs changes nothing for it.
 bool Installed();
 // App::Path()/../share/<title>/installed in the usual layout: the data folder is found from
 // the program's folder as the build's install directories place them.

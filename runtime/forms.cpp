@@ -94,6 +94,13 @@ void CommandButton::SetBackColor(Colour c) {
   Changed();
 }
 
+void CommandButton::SetFill(float fraction, Colour c) {
+  if (fraction == fill_ && c == fillColour_) return;
+  fill_ = fraction;
+  fillColour_ = c;
+  Refresh();
+}
+
 void CommandButton::Refresh() {
   if (form_ != nullptr && form_->loaded_ && !dead_) form_->PaintButton(*this);
 }
@@ -425,7 +432,6 @@ void Form::Discard() {
   timers_.clear();
   zOrder_.clear();
   ForgetWindow();
-  loading_ = false;
   unloading_ = false;
   lastDownTime_ = -1e9;
 }

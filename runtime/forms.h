@@ -134,11 +134,17 @@ class CommandButton : public Control {
   // Focus inside the form only; the form's window never takes the system focus.
   void SetFocus();
   bool Pressed() const { return pressed_; }
+  // A bar along the bottom edge, filled this far from the left (0 none, 1 the whole width),
+  // drawn over the button's face; for a time that runs on the button.
+  void SetFill(float fraction, Colour c);
+  float Fill() const { return fill_; }
 
  private:
   friend class Form;
   std::string tag_;
   Colour backColor_ = 0;
+  float fill_ = 0;
+  Colour fillColour_ = 0;
   HWND hwnd_ = 0;
   bool pressed_ = false;
 };
@@ -276,6 +282,13 @@ class Form {
 
   // Runs the Unload event and destroys the window; nothing happens when not loaded.
   void Unload();
+  // A press with the left button at the point (client twips), routed as a real one and never
+  // a double click, with its release queued to run at the next pump: a quick tap.
+  void Tap(float x, float y);
+  // The button a press at the point reaches first (a visible, enabled one), or nullptr.
+  CommandButton* EnabledButtonAt(float x, float y) { return ButtonAt(x, y); }
+  // The label a press at the point reaches when no button takes it, or nullptr.
+  Label* LabelUnder(float x, float y) { return LabelAt(x, y); }
 
   // Events: set once, they survive reloads.
   std::function<void()> OnLoad;
@@ -342,7 +355,6 @@ class Form {
 
   FormDesign design_;
   bool loaded_ = false;
-  bool loading_ = false;
   bool unloading_ = false;
   std::uint64_t generation_ = 0;
   HWND hwnd_ = 0;
@@ -371,5 +383,10 @@ class Form {
 
 // Every form that exists, loaded or not, in the order of construction.
 std::vector<Form*>& AllForms();
+
+// Sees every pointer event on a loaded form before its controls do, with the point in client
+// twips (none for PointerLeave); true keeps it from them. One watcher; nullptr removes it.
+using PointerWatcher = std::function<bool(Form& form, const BackendEvent& e, float x, float y)>;
+void WatchPointer(PointerWatcher watcher);
 
 }  // namespace platform

@@ -1,5 +1,8 @@
 // Painting a form: its face, the labels, then each button through the form's window
 // procedure (WM_DRAWITEM), as owner-drawn buttons are.
+#include <algorithm>
+#include <cmath>
+
 #include "runtime/forms.h"
 #include "runtime/runtime.h"
 #include "runtime/runtime_internal.h"
@@ -28,6 +31,13 @@ PixelRect PixelsOf(const Control& c) {
   const int x = internal::ToPixelsX(c.Left());
   const int y = internal::ToPixelsY(c.Top());
   return {x, y, x + internal::ToPixelsX(c.Width()), y + internal::ToPixelsY(c.Height())};
+}
+
+// The lowest sixth of the button, at least 3 pixels, from the left.
+PixelRect FillBar(const PixelRect& r, float fraction) {
+  const int height = std::max(3, r.Height() / 6);
+  const int width = static_cast<int>(std::lround(r.Width() * std::min(fraction, 1.0f)));
+  return {r.left, r.bottom - height, r.left + width, r.bottom};
 }
 
 }  // namespace
@@ -92,7 +102,9 @@ void Form::DrawButton(CommandButton& b) {
   dis.rcItem = {0, 0, r.Width(), r.Height()};
   CurrentBackend().SetClip(&r);
   Guarded([&] { SendMessageA(hwnd_, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis)); });
-  if (HasBackend()) CurrentBackend().SetClip(nullptr);
+  if (!HasBackend()) return;
+  if (b.fill_ > 0) CurrentBackend().FillRect(FillBar(r, b.fill_), b.fillColour_);
+  CurrentBackend().SetClip(nullptr);
 }
 
 }  // namespace platform

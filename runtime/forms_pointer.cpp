@@ -26,10 +26,17 @@ Label* Form::LabelAt(float x, float y) {
   return nullptr;
 }
 
+void WatchPointer(PointerWatcher watcher) { internal::State().pointerWatcher = std::move(watcher); }
+
 void Form::HandlePointer(const BackendEvent& e) {
   if (!loaded_) return;
   const float x = e.x * internal::TwipsPerPixelX();
   const float y = e.y * internal::TwipsPerPixelY();
+  if (PointerWatcher w = internal::State().pointerWatcher) {
+    bool taken = false;
+    Guarded([&] { taken = w(*this, e, x, y); });
+    if (taken || !loaded_) return;
+  }
   switch (e.type) {
     case EventType::PointerDown:
       PointerPressed(e, x, y);
@@ -59,6 +66,24 @@ void Form::PointerPressed(const BackendEvent& e, float x, float y) {
   captureIsForm_ = l == nullptr;
   capture_ = l;
   if (l != nullptr) TouchLabel(*l, e, x, y);
+}
+
+void Form::Tap(float x, float y) {
+  if (!loaded_) return;
+  BackendEvent up{EventType::PointerUp, native_, internal::ToPixelsX(x), internal::ToPixelsY(y),
+                  1, Clock()};
+  // Queued first, so that the key sender's first wait ends the touch as a release would.
+  auto& queue = internal::State().queue;
+  queue.push_front(up);
+  if (CommandButton* b = ButtonAt(x, y)) {
+    PressButton(*b);
+    return;
+  }
+  Label* l = LabelAt(x, y);
+  captureIsForm_ = l == nullptr;
+  capture_ = l;
+  lastDownTarget_ = nullptr;  // the next real press is a press of its own
+  if (l != nullptr) FireLabelMouse(*l, EventType::PointerDown, 1, x - l->Left(), y - l->Top());
 }
 
 void Form::PressButton(CommandButton& b) {

@@ -91,6 +91,8 @@ void ShutdownRuntime() {
   st.startupForm = nullptr;
   st.workAreaChanged = nullptr;
   st.hiddenFromTaskList = false;
+  st.installed.reset();
+  st.pointerWatcher = nullptr;
   st.nextHwnd = 0x10000;
   st.nextForeign = 0x40000000;
   if (st.keys) st.keys->ReleaseAll();
@@ -117,7 +119,7 @@ Backend& CurrentBackend() {
   return *State().backend;
 }
 KeyOutput& CurrentKeys() {
-  if (!State().keys) throw std::logic_error("no key sender installed");
+  if (!State().keys) throw std::logic_error("no key output installed");
   return *State().keys;
 }
 bool HasBackend() { return State().backend != nullptr; }
@@ -334,5 +336,11 @@ float Height() { return CurrentBackend().ScreenSize().cy * TwipsPerPixelY(); }
 }  // namespace Screen
 
 void MsgBox(const std::string& text) { CurrentBackend().MessageBox(text, App::Title()); }
+
+void SayToUser(const std::string& line, const std::string& title) { os::SayToUser(line, title); }
+
+void AnswerOnStdout(const std::string& text, const std::string& title) {
+  os::AnswerOnStdout(text, title);
+}
 
 }  // namespace platform

@@ -19,7 +19,7 @@
 
 namespace platform {
 
-// Installs the backend and the key sender and clears every runtime table: the start of a run
+// Installs the backend and the key output and clears every runtime table: the start of a run
 // (or of a test). anotherInstance: App::PrevInstance's answer, when start-up has asked it.
 void InstallBackend(std::unique_ptr<Backend> backend, std::unique_ptr<KeyOutput> keys,
                     const std::string& appName, std::optional<bool> anotherInstance = {});
@@ -27,7 +27,7 @@ void InstallBackend(std::unique_ptr<Backend> backend, std::unique_ptr<KeyOutput>
 void ShutdownRuntime();
 Backend& CurrentBackend();
 KeyOutput& CurrentKeys();  // installed with the backend
-// "Dsktop" and "Explo" where the key sender does what they mean itself: true when it took
+// "Dsktop" and "Explo" where the key output does what they mean itself: true when it took
 // the action, and the Windows-key shortcut is then not sent.
 bool TakeDesktopAction(DesktopAction action);
 bool HasBackend();
@@ -72,5 +72,11 @@ float Height();  // twips
 
 // OK button only, the program's title.
 void MsgBox(const std::string& text);
+// One line for the user, after the title: on stderr, or in a message box where nobody would
+// read it there (a Windows program started without a console or a file for its output).
+void SayToUser(const std::string& line, const std::string& title);
+// The answer to --help or --version: stdout, else the console the program was started from,
+// else a message box.
+void AnswerOnStdout(const std::string& text, const std::string& title);
 
 }  // namespace platform

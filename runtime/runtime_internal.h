@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,9 @@ struct RuntimeState {
   Form* startupForm = nullptr;
   std::function<void()> workAreaChanged;
   bool hiddenFromTaskList = false;
+  // Whether the program was installed, as its install marker said when first asked.
+  std::optional<bool> installed;
+  PointerWatcher pointerWatcher;
   // Controls of unloaded forms live on until no handler can still hold them.
   std::vector<std::unique_ptr<Control>> graveyard;
 };

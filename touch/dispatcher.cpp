@@ -71,7 +71,7 @@ void PressKey(CommandButton& key, std::int16_t padId, int index) {
 // A control button acts, cancels the latches and becomes the highlighted key; it is never
 // drawn pressed.
 template <class Action>
-bool ControlButton(Keys& controls, float px, float py, Action act) {
+bool ActOnControlAt(Keys& controls, float px, float py, Action act) {
   std::optional<int> hit = FirstHit(controls, px, py);
   if (!hit) return false;
   ButtonRef ref(controls(*hit));
@@ -81,9 +81,10 @@ bool ControlButton(Keys& controls, float px, float py, Action act) {
   return true;
 }
 
-bool ControlButtons(PadId padId, float px, float py) {
+// The pad's control buttons, with the action the pad installed for them.
+bool TouchControls(PadId padId, float px, float py) {
   const ControlAction act = controlActions[padId];
-  return act != nullptr && ControlButton(cmdEx(PadForm(padId)), px, py, act);
+  return act != nullptr && ActOnControlAt(cmdEx(PadForm(padId)), px, py, act);
 }
 
 bool StripKey(float px, float py) {
@@ -117,8 +118,8 @@ void DispatchTouch(std::int16_t padId, std::int16_t x, std::int16_t y, std::int1
   padState.idleTicks = 0;
   bool found = false;
 
-  if (padId == kKeyPad && padState.symMode == 0) found = ControlButtons(kKeyPad, px, py);
-  if (padId == kGhostButton && !found) found = ControlButtons(kGhostButton, px, py);
+  if (padId == kKeyPad && padState.symMode == 0) found = TouchControls(kKeyPad, px, py);
+  if (padId == kGhostButton && !found) found = TouchControls(kGhostButton, px, py);
   if (padState.ghostMode == -1) {
     // A key that switched ghost mode on has cleared the latches: their modifiers must not
     // stay pressed for the application, which now gets the user's own typing.
@@ -135,6 +136,30 @@ void DispatchTouch(std::int16_t padId, std::int16_t x, std::int16_t y, std::int1
   if (!frmTastra().IsLoaded()) return;
   ApplyModifierLatches();
   if (found) RestoreHighlightedKey();
+}
+
+CommandButton* KeyAt(std::int16_t padId, std::int16_t x, std::int16_t y, std::int16_t offsetX,
+                     std::int16_t offsetY, std::int16_t zoneIndex) {
+  const float px = static_cast<float>(x + offsetX);
+  const float py = static_cast<float>(y + offsetY);
+  const auto in = [&](Keys& keys, std::optional<int> hit) {
+    return hit ? &keys(*hit) : nullptr;
+  };
+  if ((padId == kKeyPad && padState.symMode == 0) || padId == kGhostButton) {
+    if (controlActions[padId] != nullptr) {
+      Keys& controls = cmdEx(PadForm(static_cast<PadId>(padId)));
+      if (CommandButton* b = in(controls, FirstHit(controls, px, py))) return b;
+    }
+  }
+  if (padState.ghostMode == -1) return nullptr;
+  if (padId == kStrip) return in(cmdKey(frmTastra()), FirstHit(cmdKey(frmTastra()), px, py));
+  if (padId == kSymPad && padState.symMode == -1)
+    return in(cmdKey(frmSymPad()), FirstHit(cmdKey(frmSymPad()), px, py));
+  if (padId == kKeyPad && padState.keyPadFolded == 0) {
+    Keys& keys = cmdKey(FrmkeyPad());
+    return in(keys, FirstHit(keys, px, py, [&](int i) { return InZone(zoneIndex, i); }));
+  }
+  return nullptr;
 }
 
 std::int16_t TouchCoordinate(float twips) {

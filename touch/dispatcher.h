@@ -13,6 +13,10 @@ constexpr std::int32_t kPressedBackground = 0xC0C0C0;
 
 void DispatchTouch(std::int16_t padId, std::int16_t x, std::int16_t y, std::int16_t offsetX,
                    std::int16_t offsetY, std::int16_t zoneIndex);
+// The key or control button a touch at the point would act on now (the fade aside), or
+// nullptr: the same tests in the same order as DispatchTouch.
+platform::CommandButton* KeyAt(std::int16_t padId, std::int16_t x, std::int16_t y,
+                               std::int16_t offsetX, std::int16_t offsetY, std::int16_t zoneIndex);
 // Twips from a pointer event to a 16-bit whole number, half to even.
 std::int16_t TouchCoordinate(float twips);
 // The pointer handlers every pad's lblPad shares (the ghost button adds its own MouseUp).

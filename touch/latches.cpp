@@ -60,7 +60,7 @@ void PrintScreen() {
 }
 
 // The Windows key goes up before the letter. Where it makes no such shortcut (GNOME, KDE)
-// the key sender does what the key means instead, and the letter is never typed.
+// the key output does what the key means instead, and the letter is never typed.
 void WindowsShortcut(std::uint8_t letter, platform::DesktopAction meaning) {
   if (platform::TakeDesktopAction(meaning)) return;
   KeyDown(platform::VK_LWIN);

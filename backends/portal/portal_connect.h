@@ -1,4 +1,4 @@
-// Opening the desktop portal's key sender, for the choice of backends.
+// Opening the desktop portal's key output, for the choice of backends.
 #pragma once
 
 #include <memory>

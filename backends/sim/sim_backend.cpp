@@ -30,14 +30,17 @@ void SimBackend::At(double time, std::function<void()> action) {
   scheduled_.push_back({ToMicros(time), order_++, std::move(action)});
 }
 
-void SimBackend::PointerDown(double time, NativeWindow w, int x, int y) {
-  At(time, [this, w, x, y] { Push({EventType::PointerDown, w, x, y, 1, Now()}); });
+void SimBackend::PointerDown(double time, NativeWindow w, int x, int y, int button) {
+  At(time, [this, w, x, y, button] { Push({EventType::PointerDown, w, x, y, button, Now()}); });
 }
-void SimBackend::PointerUp(double time, NativeWindow w, int x, int y) {
-  At(time, [this, w, x, y] { Push({EventType::PointerUp, w, x, y, 1, Now()}); });
+void SimBackend::PointerUp(double time, NativeWindow w, int x, int y, int button) {
+  At(time, [this, w, x, y, button] { Push({EventType::PointerUp, w, x, y, button, Now()}); });
 }
 void SimBackend::PointerMove(double time, NativeWindow w, int x, int y) {
   At(time, [this, w, x, y] { Push({EventType::PointerMove, w, x, y, 0, Now()}); });
+}
+void SimBackend::PointerLeave(double time, NativeWindow w) {
+  At(time, [this, w] { Push({EventType::PointerLeave, w, 0, 0, 0, Now()}); });
 }
 void SimBackend::PointerTakenAway(double time, NativeWindow w) {
   At(time, [this, w] { Push({EventType::PointerCancel, w, 0, 0, 1, Now()}); });

@@ -66,7 +66,7 @@ struct MessageBoxRecord {
   std::string title;
 };
 
-// The record of the keys is written by the headless key sender (sim_keys.h).
+// The record of the keys is written by the headless key output (sim_keys.h).
 class SimBackend : public Backend {
   friend class SimKeys;
 
@@ -86,7 +86,7 @@ class SimBackend : public Backend {
   double timeOfDayAtStart = 12 * 3600.0;  // seconds since midnight at virtual time 0
   double idleStep = 1.0;  // how far a wait with nothing scheduled moves the clock
   bool failKeySequences = false;
-  // A session whose key sender shows the desktop and opens the file manager itself, as the
+  // A session whose key output shows the desktop and opens the file manager itself, as the
   // desktop portal's does: the Windows-key shortcuts then send no keys.
   bool sessionDesktopActions = false;
   int exitStatus = 0;  // what ExitStatus reports
@@ -100,9 +100,11 @@ class SimBackend : public Backend {
 
   // ---- Scripted input (times in virtual seconds; positions in client pixels) ----
   void At(double time, std::function<void()> action);
-  void PointerDown(double time, NativeWindow w, int x, int y);
-  void PointerUp(double time, NativeWindow w, int x, int y);
+  // button: 1 left, 2 right, 4 middle.
+  void PointerDown(double time, NativeWindow w, int x, int y, int button = 1);
+  void PointerUp(double time, NativeWindow w, int x, int y, int button = 1);
   void PointerMove(double time, NativeWindow w, int x, int y);
+  void PointerLeave(double time, NativeWindow w);
   // Another program grabs the pointer while a button is down: the release never comes.
   void PointerTakenAway(double time, NativeWindow w);
   void Close(double time, NativeWindow w);
@@ -120,7 +122,7 @@ class SimBackend : public Backend {
   std::vector<MessageBoxRecord> messageBoxes;
   std::map<NativeWindow, SimWindow> windows;
   std::vector<std::pair<double, NativeWindow>> foregroundRequests;
-  std::vector<DesktopAction> desktopActions;  // taken by the key sender
+  std::vector<DesktopAction> desktopActions;  // taken by the key output
   int waits = 0;
   const SimWindow* Find(const std::string& formName) const;  // the live window of a form
   // Keys currently held down by injection (Key numbers).
@@ -181,7 +183,7 @@ class SimBackend : public Backend {
   NativeWindow painting_ = 0;
   std::vector<Scheduled> scheduled_;
   std::vector<BackendEvent> pending_;
-  std::map<int, bool> injectedDown_;  // by the key sender
+  std::map<int, bool> injectedDown_;  // by the key output
   bool physicalShift_ = false;
   bool shiftPressedSinceQuery_ = false;
   void NoteChange();

@@ -1,4 +1,4 @@
-// The headless key sender: every key and sequence goes into the headless backend's record,
+// The headless key output: every key and sequence goes into the headless backend's record,
 // stamped with its virtual clock.
 #pragma once
 

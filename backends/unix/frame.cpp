@@ -66,9 +66,18 @@ FrameAction FrameGesture::Motion(const FrameShape& w, int x, int y, int anchorX,
   }
   if (closePressed_) return {};
   const int cx = x - w.spec.clientOffsetX, cy = y - w.spec.clientOffsetY;
-  if (clientButtons_ != 0 || InClient(w, cx, cy))
+  if (clientButtons_ != 0 || InClient(w, cx, cy)) {
+    inClient_ = InClient(w, cx, cy);
     return PointerAction(EventType::PointerMove, cx, cy, buttons);
-  return {};
+  }
+  // Onto the caption bar or the frame: the client area is left as when the window is.
+  return Leave();
+}
+
+FrameAction FrameGesture::Leave() {
+  if (!inClient_) return {};
+  inClient_ = false;
+  return PointerAction(EventType::PointerLeave, 0, 0, 0);
 }
 
 FrameAction FrameGesture::Cancel() {

@@ -25,7 +25,7 @@ struct FrameAction {
   enum class Kind {
     Nothing,
     Pointer,  // pointer is PointerDown, PointerUp, PointerMove or PointerCancel, at x, y in
-              // client pixels
+              // client pixels, or PointerLeave
     Close,    // the close box was clicked
     Move,     // the window's outer left and top go to x, y
   };
@@ -44,6 +44,8 @@ class FrameGesture {
   FrameAction Press(const FrameShape& w, int x, int y, int anchorX, int anchorY, int button);
   FrameAction Release(const FrameShape& w, int x, int y, int button);
   FrameAction Motion(const FrameShape& w, int x, int y, int anchorX, int anchorY, int buttons);
+  // The pointer left the window: a PointerLeave when it was last over the client area.
+  FrameAction Leave();
   // The window system took the pointer away: whatever the press began ends without its
   // release, a touch in the client area as a PointerCancel.
   FrameAction Cancel();
@@ -55,6 +57,7 @@ class FrameGesture {
   bool dragging_ = false;
   int anchorX_ = 0, anchorY_ = 0, dragLeft_ = 0, dragTop_ = 0;
   bool closePressed_ = false;
+  bool inClient_ = false;  // the last move was over the client area
 };
 
 // The client area in outer pixels, narrowed to r (client pixels) when one is given; empty

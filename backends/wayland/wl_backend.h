@@ -11,6 +11,14 @@
 //     own; our own Shift as the key state
 // [x] desktop: work area and screen from probe surfaces, foreground from the toplevel list
 // [x] program: single instance (a lock in the runtime directory), message box
+// Missing:
+// [ ] the keyboard's state: Wayland shows it to no client, so a Shift held on the keyboard is
+//     not seen, only the key output's own keys
+// [ ] compositors without the layer shell (GNOME): the program runs under XWayland instead
+// [ ] keys without zwp_virtual_keyboard_manager_v1 (KDE): another key output (the portal's)
+// [ ] the foreground window without zwlr_foreign_toplevel_manager_v1: the application is
+//     always taken as in front
+// [ ] the output's pixels per inch: always 96; the desktop's double-click time and distance
 #pragma once
 
 #include <wayland-client.h>
@@ -140,7 +148,7 @@ class WaylandBackend : public unix_shared::UnixBackend {
   bool PollEvent(BackendEvent& out) override;
   bool ReportsChanges() override { return !lost_; }
 
-  // Wayland shows no client the keyboard: the key sender's own keys are all there is.
+  // Wayland shows no client the keyboard: the key output's own keys are all there is.
   KeyState QueryKeyState(Key) override { return {}; }
   void OwnShiftChanged() override { NoteChange(); }
 

@@ -1,4 +1,4 @@
-// Opening the Wayland backend and its key sender, for the choice of backends.
+// Opening the Wayland backend and its key output, for the choice of backends.
 #pragma once
 
 #include <memory>

@@ -142,6 +142,7 @@ void WaylandBackend::OnPointerLeave(wl_surface* s) {
   // A compositor keeps the pointer on the surface while a button is held: a leave then means
   // it took the pointer for itself (a shell's switcher, a grab), and no release will come.
   Carry(*pointerWin_, pointerWin_->gesture.Cancel());
+  Carry(*pointerWin_, pointerWin_->gesture.Leave());
   pointerWin_ = nullptr;
 }
 

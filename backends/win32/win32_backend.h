@@ -10,6 +10,8 @@
 // [x] desktop: work area, screen size, pixels per inch, double-click time and distance
 // [x] per-monitor DPI: each window scaled from the runtime's pixels to its monitor's
 // [x] program: named mutex, folder of the .exe, MessageBoxW
+// Missing:
+// [ ] touch of its own: a touch comes as the mouse Windows makes of it (no WM_POINTER)
 #pragma once
 
 #include <cstdint>
@@ -52,6 +54,7 @@ struct Win32Window {
   int pointerDown = 0;  // the button held, 0 for none
   POINT lastPointer{};
   bool dragging = false;  // by the caption bar
+  bool trackingLeave = false;  // TrackMouseEvent asked for the WM_MOUSELEAVE
   POINT grab{};           // where the cursor holds the window, from its outer corner
   // The client area as last drawn; WM_PAINT copies it back to the screen.
   HBITMAP buffer = nullptr;

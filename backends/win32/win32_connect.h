@@ -1,4 +1,4 @@
-// Opening the Win32 backend and its key sender, for the choice of backends.
+// Opening the Win32 backend and its key output, for the choice of backends.
 #pragma once
 
 #include <memory>

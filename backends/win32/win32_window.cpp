@@ -290,10 +290,18 @@ LRESULT Win32Backend::HandleMessage(Win32Window& win, UINT msg, WPARAM wParam, L
         return 0;
       }
       win.lastPointer = {FromDevice(win, LowSigned(lParam)), FromDevice(win, HighSigned(lParam))};
+      if (!win.trackingLeave) {
+        TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, h, 0};
+        win.trackingLeave = TrackMouseEvent(&track) != FALSE;
+      }
       Push(EventType::PointerMove, h, win.lastPointer.x, win.lastPointer.y,
            (wParam & MK_LBUTTON) != 0   ? 1
            : (wParam & MK_RBUTTON) != 0 ? 2
                                         : 0);
+      return 0;
+    case WM_MOUSELEAVE:
+      win.trackingLeave = false;
+      Push(EventType::PointerLeave, h);
       return 0;
     case WM_CAPTURECHANGED:
       // Another window took the pointer while a key was held, or the system cancelled the mode

@@ -12,6 +12,12 @@
 // [x] desktop: work area (XRandR primary monitor and _NET_WORKAREA) and its changes, Xft.dpi,
 //     foreground
 // [x] program: single instance (selection owner), message box, program directory
+// Missing:
+// [ ] touch of its own: a touch comes as the pointer the server makes of it (no XI2 touch)
+// [ ] a scale per monitor: one Xft.dpi for the whole screen
+// [ ] the desktop's double-click time and distance: 0.5 s and 4 pixels
+// [ ] keys for native Wayland programs under XWayland: XTest reaches X programs only (the
+//     desktop portal's key output does, on GNOME and KDE)
 #pragma once
 
 // clang-format off

@@ -107,6 +107,11 @@ void X11Backend::Translate(XEvent& ev) {
       break;
     case LeaveNotify:
       TranslateLeave(*w, ev.xcrossing);
+      // Not into a window of its own: the frame is drawn in this one, and a catcher mapped
+      // over the pad takes the pointer in place.
+      if (ev.xcrossing.window == w->id && ev.xcrossing.detail != NotifyInferior &&
+          !w->catcherMapped)
+        Carry(*w, w->gesture.Leave());
       break;
     case MapNotify:
       if (ev.xmap.window == w->id) w->mapCheckAt = -1;

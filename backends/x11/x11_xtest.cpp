@@ -1,4 +1,4 @@
-// The XTest key sender: injection, typing by keysym (a spare keycode is borrowed for a keysym
+// The XTest key output: injection, typing by keysym (a spare keycode is borrowed for a keysym
 // the layout lacks); and the keyboard's state from XQueryKeymap plus XInput2 raw key presses.
 
 #include <algorithm>

@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
-"""Packs PNG images into one Windows .ico, each image stored as PNG (Windows Vista and later
-read them so): make_ico.py OUT.ico IN.png..."""
+"""Packs PNG images into one Windows .ico: the 256 px image as PNG, every smaller one as a
+32-bit bitmap with its mask, which is what the older parts of Windows read (the notification
+area, the classic dialogs): make_ico.py OUT.ico IN.png..."""
 import struct
 import sys
+import zlib
+
+PNG_FROM = 256  # images this large or larger stay PNG
 
 
 def png_size(data, name):
@@ -14,12 +18,69 @@ def png_size(data, name):
     return width, height
 
 
+def png_pixels(data, name="image"):
+    """The rows of an 8-bit RGBA PNG that is not interlaced, top first, as bytes."""
+    width, height = png_size(data, name)
+    depth, colour, _, _, interlace = data[24:29]
+    if (depth, colour, interlace) != (8, 6, 0):
+        sys.exit(f"make_ico: {name} is not 8-bit RGBA without interlacing")
+    at, packed = 8, b""
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        if kind == b"IDAT":
+            packed += data[at + 8:at + 8 + length]
+        at += 12 + length
+    raw = zlib.decompress(packed)
+    stride, rows, prior = 4 * width, [], bytearray(4 * width)
+    for y in range(height):
+        start = y * (stride + 1)
+        kind, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
+        for x in range(stride):
+            left = line[x - 4] if x >= 4 else 0
+            up, corner = prior[x], prior[x - 4] if x >= 4 else 0
+            if kind == 1:
+                line[x] = (line[x] + left) & 0xFF
+            elif kind == 2:
+                line[x] = (line[x] + up) & 0xFF
+            elif kind == 3:
+                line[x] = (line[x] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                line[x] = (line[x] + (left if pa <= pb and pa <= pc else up if pb <= pc
+                                      else corner)) & 0xFF
+        rows.append(bytes(line))
+        prior = line
+    return rows
+
+
+def bitmap(data, name):
+    """The image as an icon's bitmap: the header, BGRA rows bottom first, then the mask."""
+    width, height = png_size(data, name)
+    rows = png_pixels(data, name)
+    colours = b"".join(bytes(b for i in range(0, len(row), 4)
+                             for b in (row[i + 2], row[i + 1], row[i], row[i + 3]))
+                       for row in reversed(rows))
+    mask_stride = (width + 31) // 32 * 4
+    mask = b""
+    for row in reversed(rows):
+        bits = bytearray(mask_stride)
+        for x in range(width):
+            if row[4 * x + 3] == 0:
+                bits[x // 8] |= 0x80 >> (x % 8)
+        mask += bytes(bits)
+    header = struct.pack("<IiiHHIIiiII", 40, width, 2 * height, 1, 32, 0,
+                         len(colours) + len(mask), 0, 0, 0, 0)
+    return header + colours + mask
+
+
 def main(out, pngs):
     images = []
     for name in pngs:
         with open(name, "rb") as f:
             data = f.read()
-        images.append((png_size(data, name), data))
+        size = png_size(data, name)
+        images.append((size, data if size[0] >= PNG_FROM else bitmap(data, name)))
     # Smallest first, as icon editors write them; Windows picks by size, not by order.
     images.sort(key=lambda image: image[0])
     header = struct.pack("<HHH", 0, 1, len(images))

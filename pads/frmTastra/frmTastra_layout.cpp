@@ -33,7 +33,8 @@ platform::FormDesign TastraDesign() {
        {"MS Sans Serif", 24, 400}},
   };
   // clang-format on
-  d.timers = {{"Timer1", 250, true}};
+  // Beside Timer1, off unless dwell or scanning runs.
+  d.timers = {{"Timer1", 250, true}, {"tmrDwell", 50, false}, {"tmrScan", 1000, false}};
   return d;
 }
 

@@ -3,6 +3,7 @@
 #include "core/pad_forms.h"
 #include "core/pad_state.h"
 #include "core/settings_file.h"
+#include "pads/dwell_scan.h"
 #include "pads/frmTastra/frmTastra.h"
 #include "pads/graphics.h"
 #include "pads/idle.h"
@@ -63,6 +64,7 @@ void StartUp(Form& strip) {
   PlaceStrip(strip);
   SetStripCollapsed(-1);
   OnWorkAreaChanged(PlacePadsInWorkArea);
+  StartDwellAndScanning();
 }
 
 void ShutDown(Form& strip) {

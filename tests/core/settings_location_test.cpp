@@ -160,6 +160,28 @@ TEST(SettingsLocation, ReadsAndWritesWhereTheProgramMayKeepIt) {
   }
 }
 
+// Uninstalled while it runs, with its folder left writable (files in use stay): the program
+// still saves into the user's folder, never beside itself.
+TEST(SettingsLocation, AnUninstallWhileItRunsLeavesNoSettingsBesideIt) {
+  ScratchConfig config;
+  SimOptions options;
+  std::string marker;
+  options.configure = [&marker](platform::sim::SimBackend& s) {
+    const fs::path prefix = s.programDirectory;
+    s.programDirectory = (prefix / "bin").string();
+    s.programDirectoryWritable = true;
+    fs::create_directories(s.programDirectory);
+    fs::create_directories(prefix / "share" / "tastra3");
+    marker = (prefix / "share" / "tastra3" / "installed").string();
+    WriteFileBytes(marker, "x");
+  };
+  SimProgram p(options);
+  fs::remove(marker);
+  ExitProgram(p);
+  EXPECT_EQ(ReadFileBytes(config.File("tastra3")), Saved("", 100));
+  EXPECT_FALSE(fs::exists(fs::path(BinOf(p)) / "settings.ini"));
+}
+
 #ifndef _WIN32
 // A settings.ini linked from elsewhere is read and written through the link; a FIFO or a
 // device in its place counts as absent and is left as it is, with one line on stderr.

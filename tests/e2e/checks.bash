@@ -124,6 +124,36 @@ tap() {
   sleep 0.6
 }
 
+# dwell_type WHERE PAD TERM WORD: types the word (lower-case letters) by resting the pointer on
+# each key in turn (the display's rest_key), a letter that comes again a few pixels off the
+# key's middle, each once the terminal TERM shows the one before.
+dwell_type() {
+  local where=$1 pad=$2 term=$3 word=$4 i c prev="" dx=0 want
+  want=$(typed "$term")
+  for ((i = 0; i < ${#word}; i++)); do
+    c=${word:i:1}
+    [ "$c" = "$prev" ] && dx=$((8 - dx))
+    rest_key "$where" $(key_rect "$pad" "${c^^}") "$dx"
+    want+=$c
+    wait_for 5 sh -c "[ \"\$(cat '$E2E_TMP/$term.txt')\" = '$want' ]" || return 1
+    prev=$c
+  done
+}
+
+# switch_presses WHERE LR...: clicks at one place of a pad (the display's switch_press), L
+# with the left button and R with the right, a little apart.
+switch_presses() {
+  local where=$1 i
+  for ((i = 0; i < ${#2}; i++)); do
+    switch_press "$where" "${2:i:1}"
+    sleep 0.05
+  done
+}
+# Two switches from the start: "Min" expands the strip with the Key Pad, then h (the second
+# row's seventh key) and i (the first row's ninth).
+SCAN_MIN=LL
+SCAN_HI=RLRRRRRRL""LRRRRRRRRL
+
 # Voluntary context switches of the program: it going to sleep after it woke. Empty, and
 # so no count, for a process that is gone.
 wakeups() { awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$APP_PID/status" 2>/dev/null; }

@@ -124,46 +124,60 @@ start_mutter() {
   export DISPLAY=$XWAYLAND_DISPLAY XAUTHORITY=$XWAYLAND_AUTH
 }
 
-# start_gnome_shell SOURCES: a headless gnome-shell (the top bar, the overview, the input
-# sources of GNOME's settings, e.g. "[('xkb','de'),('xkb','ru')]") with XWayland, on a
-# private empty system bus; its X display in $XWAYLAND_DISPLAY.
+# start_gnome_shell [SOURCES]: a headless GNOME Shell (its top bar, its window switcher, the
+# session's layouts: the input sources of GNOME's settings, e.g. "[('xkb','de'),('xkb','ru')]")
+# with XWayland, its display in $XWAYLAND_DISPLAY, on a private empty system bus, with the hot
+# corner off: the test's hands come in from the top-left corner.
 start_gnome_shell() {
-  local t
-  for t in gnome-shell gsettings Xwayland foot; do
+  local t p
+  for t in gnome-shell Xwayland foot gsettings; do
     command -v "$t" >/dev/null || skip "$t is not installed"
   done
   cat >"$E2E_TMP/system.conf" <<EOF
 <busconfig>
   <type>system</type>
-  <listen>unix:path=$E2E_TMP/system_bus</listen>
+  <listen>unix:path=$E2E_TMP/run/system_bus</listen>
   <auth>EXTERNAL</auth>
   <policy context="default">
-    <allow user="*"/>
     <allow send_destination="*" eavesdrop="true"/>
     <allow eavesdrop="true"/>
     <allow own="*"/>
   </policy>
 </busconfig>
 EOF
-  chmod 644 "$E2E_TMP/system.conf"
-  DESKTOP_ENV=(XDG_CURRENT_DESKTOP=GNOME DBUS_SYSTEM_BUS_ADDRESS="unix:path=$E2E_TMP/system_bus")
+  DESKTOP_ENV=(XDG_CURRENT_DESKTOP=GNOME DBUS_SYSTEM_BUS_ADDRESS="unix:path=$E2E_TMP/run/system_bus")
   spawn_user dbus-daemon --config-file="$E2E_TMP/system.conf" --nofork --nopidfile \
-    >"$E2E_TMP/system_bus.log" 2>&1
+    >"$E2E_TMP/system.log" 2>&1
   E2E_PIDS+=($!)
-  wait_for 10 test -S "$E2E_TMP/system_bus" || fail "the system bus did not start"
   start_session_bus
-  as_user gsettings set org.gnome.desktop.input-sources sources "$1"
-  as_user gsettings set org.gnome.desktop.interface enable-hot-corners false
-  spawn_user gnome-shell --headless --wayland --virtual-monitor 1280x800 \
-    --wayland-display wl-test >"$E2E_TMP/shell.log" 2>&1
-  E2E_PIDS+=($!)
-  wait_for 30 grep -q "GNOME Shell started" "$E2E_TMP/shell.log" || {
-    fail "gnome-shell did not start: $(tail -n 5 "$E2E_TMP/shell.log")"
+  wait_for 10 test -S "$E2E_TMP/run/system_bus" || {
+    fail "the system bus did not start: $(cat "$E2E_TMP/system.log")"
     e2e_finish
   }
-  XWAYLAND_DISPLAY=$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$E2E_TMP/shell.log")
-  XWAYLAND_AUTH=$(ls "$E2E_TMP"/run/.mutter-Xwaylandauth.* 2>/dev/null | head -n1)
+  as_user gsettings set org.gnome.desktop.interface enable-hot-corners false
+  [ -z "${1:-}" ] || as_user gsettings set org.gnome.desktop.input-sources sources "$1"
+  spawn_user gnome-shell --headless --wayland --virtual-monitor 1280x800 --wayland-display wl-test \
+    >"$E2E_TMP/shell.log" 2>&1
+  E2E_PIDS+=($!)
+  # Its XWayland, started at once: the one with this session's runtime folder.
+  XWAYLAND_DISPLAY=
+  for _ in $(seq 100); do
+    for p in /proc/[0-9]*; do
+      [ "$(cat "$p/comm" 2>/dev/null)" = Xwayland ] || continue
+      { tr '\0' '\n' <"$p/environ"; } 2>/dev/null | grep -qxF "XDG_RUNTIME_DIR=$E2E_TMP/run" ||
+        continue
+      read -r XWAYLAND_DISPLAY XWAYLAND_AUTH < <(tr '\0' '\n' <"$p/cmdline" |
+        awk '/^:/ {d = $0} prev == "-auth" {a = $0} {prev = $0} END {print d, a}')
+    done
+    [ -n "$XWAYLAND_DISPLAY" ] && break
+    sleep 0.2
+  done
+  [ -n "$XWAYLAND_DISPLAY" ] || {
+    fail "gnome-shell started no XWayland: $(tail -n 5 "$E2E_TMP/shell.log")"
+    e2e_finish
+  }
   export DISPLAY=$XWAYLAND_DISPLAY XAUTHORITY=$XWAYLAND_AUTH
+  wait_for 20 xdpyinfo >/dev/null 2>&1 || fail "gnome-shell's XWayland does not answer"
 }
 
 # start_foot NAME [OPTION...]: a native Wayland terminal that writes what it is typed to

@@ -4,6 +4,7 @@
 # the portal (granted without a dialog for the keyboard alone) into a native Wayland window
 # that logs them through the compositor's keymap. Both programs type, latch Shift, repeat,
 # and leave nothing held at the exit; a second copy ends without opening a portal session.
+# "Dsktop" and "Explo" show the desktop and open the file manager instead of typing.
 # shellcheck source=portal_common.bash
 . "$(dirname "$0")/portal_common.bash"
 
@@ -125,6 +126,42 @@ E2E_PIDS+=($!)
 portal_sessions() { grep -c 'member=CreateSession' "$E2E_TMP/sessions.log"; }
 wait_for 10 grep -q 'NameAcquired\|NameLost\|^signal' "$E2E_TMP/sessions.log"
 
+# "Dsktop" and "Explo": KWin's show-desktop mode, toggled, and the session's file manager at
+# the home folder; neither types its letter.
+showing_desktop() {
+  as_user gdbus call --session -d org.kde.KWin -o /KWin -m org.freedesktop.DBus.Properties.Get \
+    org.kde.KWin showingDesktop | grep -q "<$1>"
+}
+desktop_keys() {
+  local pad=tastra3/FrmkeyPad
+  : >"$E2E_TMP/term.txt"
+  launch_app tastra3 "autohidetime=-1" "symmode=False" "normaltrans=255"
+  wait_for 30 find_strip || fail "Dsktop: no number strip on the screen"
+  click_key STRIP $STRIP_MIN
+  wait_for 10 find_pad || fail "Dsktop: Min did not show the Key Pad"
+  tap PAD "$pad" Dsktop
+  wait_for 10 showing_desktop true
+  check "Dsktop shows the desktop" showing_desktop true
+  tap PAD "$pad" Dsktop
+  wait_for 10 showing_desktop false
+  check "Dsktop again brings the windows back" showing_desktop false
+  : >"$E2E_TMP/files.log"
+  chmod 666 "$E2E_TMP/files.log"
+  spawn_user "$PYTHON" "$E2E_SRC/tests/tools/fake_desktop.py" "$E2E_TMP/files.log" files \
+    >"$E2E_TMP/files.ready" 2>&1
+  E2E_PIDS+=($!)
+  wait_for 10 grep -q ready "$E2E_TMP/files.ready" || fail "the fake file manager did not start"
+  tap PAD "$pad" Explo
+  wait_for 10 grep -q ShowFolders "$E2E_TMP/files.log"
+  check "Explo opens the file manager at home ($(cat "$E2E_TMP/files.log"))" \
+    grep -qxF "ShowFolders file://$E2E_TMP/home" "$E2E_TMP/files.log"
+  sleep 0.5
+  check "neither typed a letter (got \"$(typed term)\")" test -z "$(typed term)"
+  find_strip || fail "Dsktop: the strip is gone"
+  click_key STRIP $STRIP_EXIT
+  wait_for 15 sh -c "! kill -0 $APP_PID" || fail "Dsktop: Exit did not end the program"
+}
+
 # strip_tap LEGEND: the strip's key with that unshifted legend (1 to 9, 0), each right of
 # the one before from the designed first.
 strip_tap() {
@@ -171,6 +208,7 @@ other_layouts() {
 shot && LOGGER_BOX=$(probe box 808080) || fail "the key logger's window does not show"
 type_with tastra3
 type_with tastra
+desktop_keys
 other_layouts
 
 e2e_finish

@@ -208,6 +208,24 @@ press() {
 # at ORIGIN LEFT TOP WIDTH HEIGHT: the pixel in the middle of a control's rectangle in twips.
 at() { centre_of $1 "$2" "$3" "$4" "$5"; }
 
+# rest_key ORIGIN LEFT TOP WIDTH HEIGHT DX: the cursor to the middle of a control, DX pixels
+# right of it, and no click (dwell_type in checks.bash).
+rest_key() {
+  local x y
+  read -r x y < <(at "$1" "$2" "$3" "$4" "$5")
+  sway_cmd seat seat0 cursor set $((x + $6)) "$y"
+}
+# switch_press ORIGIN L|R: a click 2 pixels right and 20 down into the client area, which the
+# collapsed strip shows below the output's edge (switch_presses).
+switch_press() {
+  set -- $1 "$2"
+  sway_cmd seat seat0 cursor set $(($1 + 2)) $(($2 + 20))
+  local b=button1
+  [ "$3" = R ] && b=button3
+  sway_cmd seat seat0 cursor press $b
+  sway_cmd seat seat0 cursor release $b
+}
+
 # click_key ORIGIN LEFT TOP WIDTH HEIGHT: what tap (checks.bash) clicks with.
 click_key() { click $(at "$@"); }
 

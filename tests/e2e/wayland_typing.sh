@@ -89,6 +89,29 @@ wait_for 3 cmp -s "$E2E_TMP/want.txt" "$E2E_TMP/main.txt"
 check "the Symbol Pad typed ,./;'[] and a new line (got \"$(typed main)\")" \
   cmp -s "$E2E_TMP/want.txt" "$E2E_TMP/main.txt"
 check "the terminal kept the focus ($(focused_app))" focus_is main
+find_strip
+click $(at "$STRIP" $STRIP_EXIT)
+wait_for 5 sh -c "! kill -0 $APP_PID"
+
+# Without a click on a key: the cursor resting on "Min" and then on each letter, and two
+# switches clicked at one corner of the strip.
+as_user sh -c ": >'$E2E_TMP/main.txt'"
+start_app tastra3 "autohidetime=-1" "normaltrans=255" "dwelltime=300"
+rest_key "$STRIP" $STRIP_MIN 0
+wait_for 5 find_pad || fail "dwell on Min showed no Key Pad"
+dwell_type "$PAD" tastra3/FrmkeyPad main dwell
+check "dwell typed \"dwell\" (got \"$(typed main)\")" [ "$(typed main)" = dwell ]
+find_strip
+click $(at "$STRIP" $STRIP_EXIT)
+wait_for 5 sh -c "! kill -0 $APP_PID"
+as_user sh -c ": >'$E2E_TMP/main.txt'"
+start_app tastra3 "autohidetime=-1" "normaltrans=255" "scanmode=2"
+switch_presses "$STRIP" $SCAN_MIN
+wait_for 5 find_pad || fail "scanning showed no Key Pad"
+switch_presses "$STRIP" $SCAN_HI
+wait_for 3 sh -c "[ \"\$(cat '$E2E_TMP/main.txt')\" = hi ]"
+check "two switches typed \"hi\" (got \"$(typed main)\")" [ "$(typed main)" = hi ]
+check "the terminal kept the focus ($(focused_app))" focus_is main
 
 # Characters beyond Latin-1, which the keymap gets a key for when they are first typed, and
 # Latin-1 ones: each types itself.

@@ -4,11 +4,14 @@
 # Start menu and, remembering STARTUP, tastra in the Startup folder; the installed tastra3
 # types into a Win32 application and keeps its settings in %APPDATA%; the uninstall takes
 # away all it put there and leaves the settings; installed without STARTUP, it leaves the
-# Startup folder alone.
+# Startup folder alone. A rebuilt package of the same version replaces the installed one; a
+# copy started with nothing to write to says "already running" in a message box; a program
+# uninstalled while it runs saves into %APPDATA%, never into Program Files.
 # Usage: wine_installer.sh BUILD_DIR (the mingw-w64 cross build, with wixl installed)
 . "$(dirname "$0")/wine_target/session.bash"
 need_programs "${1:-}" tastra3.exe tastra.exe wine_target.exe windows/tastra.wxs
 build=$1
+src=$(cd "$(dirname "$0")/../.." && pwd)
 msi=$(find "$build/packages" -maxdepth 1 -name 'tastra-*-windows-x86_64.msi' 2>/dev/null | head -n1)
 [ -n "$msi" ] || fail "no .msi in $build/packages (wixl from msitools makes it)"
 version=$(basename "$msi" | sed -E 's/^tastra-(.*)-windows-x86_64\.msi$/\1/')
@@ -46,10 +49,15 @@ snapshot() (
 )
 before=$(snapshot)
 
-# An older version, from the same description of the package.
+# package VERSION OUT: another package from the same description, finished as the build's.
+package() {
+  (cd "$build/windows" && wixl -a x64 -D Version="$1" -o "$2" tastra.wxs &&
+    sh "$src/data/windows/finish_msi.sh" "$(command -v msibuild)" "$2" "$1") \
+    >"$session_dir/wixl.log" 2>&1 || fail "wixl: $(tail -n 3 "$session_dir/wixl.log")"
+}
+# An older version.
 old=$session_dir/tastra-0.9.0.msi
-(cd "$build/windows" && wixl -a x64 -D Version=0.9.0 -o "$old" tastra.wxs) \
-  >"$session_dir/wixl.log" 2>&1 || fail "wixl: $(tail -n 3 "$session_dir/wixl.log")"
+package 0.9.0 "$old"
 msiexec /i "$(win_path "$old")" /qn STARTUP=1
 assert_eq "installed after the older package" "0.9.0" "$(installed_versions)"
 [ -f "$install_dir/bin/tastra3.exe" ] || fail "the older package put no tastra3.exe"
@@ -62,8 +70,8 @@ done
 cmp "$build/windows/msi/tastra3.exe" "$install_dir/bin/tastra3.exe" ||
   fail "Program Files\\Tastra\\bin\\tastra3.exe is not this build's"
 assert_eq "the files under Program Files\\Tastra" \
-  "$(printf '%s\n' ./bin ./bin/tastra.exe ./bin/tastra3.exe ./share ./share/tastra \
-    ./share/tastra/installed ./share/tastra3 ./share/tastra3/installed)" \
+  "$(printf '%s\n' ./COPYRIGHT.txt ./README.txt ./bin ./bin/tastra.exe ./bin/tastra3.exe ./share \
+    ./share/tastra ./share/tastra/installed ./share/tastra3 ./share/tastra3/installed)" \
   "$(cd "$install_dir" && find . -mindepth 1 | LC_ALL=C sort)"
 menus+=("$(find "$drive/users" -maxdepth 7 -type d -path '*/AppData/Roaming/*/Start Menu/Programs' | head -n1)")
 menu=""
@@ -78,6 +86,16 @@ grep -aq 'tastra\.exe' "$menu/StartUp/Tastra.lnk" ||
   fail "the Startup shortcut does not point at tastra.exe"
 echo "ok: the programs, the markers and the shortcuts are installed"
 
+# A package rebuilt at the same version (another product code) replaces the installed one.
+same=$session_dir/tastra-$version-rebuilt.msi
+package "$version" "$same"
+msiexec /i "$(win_path "$same")" /qn
+assert_eq "installed after a rebuild of the same version" "$version" "$(installed_versions)"
+[ -f "$menu/StartUp/Tastra.lnk" ] || fail "the rebuild lost the Startup shortcut"
+msiexec /i "$(win_path "$msi")" /qn
+assert_eq "installed after this build again" "$version" "$(installed_versions)"
+echo "ok: a rebuild of the same version replaces the installed package"
+
 # The installed tastra3, started from its folder: it types, and saves for the user alone.
 start_target
 (cd "$install_dir/bin" && exec "$WINE" tastra3.exe >"$session_dir/installed.out" 2>&1) &
@@ -88,6 +106,19 @@ wait_for "the Key Pad" 10 window_id "Key Pad"
 tap "Key Pad" 1 960 0 780 795  # Q
 wait_chars 1
 assert_eq "typed by the installed tastra3" "q" "$(typed_text)"
+# Another copy with nowhere to write, as Explorer starts it: its words in a message box.
+(cd "$install_dir/bin" && timeout 30 "$WINE" start /wait tastra3.exe >/dev/null 2>&1) &
+second=$!
+wait_for "the message box of the second copy" 20 window_id tastra3
+read -r bx by < <(window_origin tastra3)
+bw=$(xwininfo -id "$(window_id tastra3)" | awk '/Width:/ {print $2}')
+bh=$(xwininfo -id "$(window_id tastra3)" | awk '/Height:/ {print $2}')
+xdotool mousemove $((bx + bw / 2)) $((by + bh - 22)) click 1
+wait "$second" || fail "the second copy did not end after its message box"
+window_id Tastra >/dev/null || fail "the running strip went away"
+echo "ok: a second copy started without a console says so in a message box"
+assert_eq "--version written to a file" "tastra3 $version" \
+  "$(cd "$install_dir/bin" && timeout 20 "$WINE" tastra3.exe --version 2>&1 | tr -d '\r')"
 tap Tastra 1 "${STRIP_EXIT[@]}"
 wait_program_exit
 appdata=$(find "$drive/users" -maxdepth 3 -type d -path '*/AppData/Roaming' | head -n1)
@@ -99,9 +130,11 @@ settings=$(cat "$appdata/tastra3/settings.ini")
 
 msiexec /x "$(win_path "$msi")" /qn
 assert_eq "installed after the uninstall" "" "$(installed_versions)"
-if "$WINE" reg query 'HKLM\Software\Tastra' >"$session_dir/left.reg" 2>&1; then
-  fail "HKLM\Software\Tastra is still there: $(tr -d '\r' <"$session_dir/left.reg")"
-fi
+for hive in HKLM HKCU; do
+  if "$WINE" reg query "$hive\\Software\\Tastra" >"$session_dir/left.reg" 2>&1; then
+    fail "$hive\Software\Tastra is still there: $(tr -d '\r' <"$session_dir/left.reg")"
+  fi
+done
 [ ! -e "$install_dir" ] || fail "Program Files\\Tastra is still there: $(cd "$install_dir" && find .)"
 for dir in "${menus[@]}"; do
   [ ! -e "$dir/Tastra" ] || fail "the Start menu folder is still there"
@@ -120,3 +153,24 @@ msiexec /i "$(win_path "$msi")" /qn
 msiexec /x "$(win_path "$msi")" /qn
 [ ! -e "$install_dir" ] || fail "Program Files\\Tastra is still there after the second uninstall"
 echo "ok: without STARTUP=1, no Startup shortcut"
+
+# Uninstalled while it runs: where the files in use stay behind, the program still saves
+# into %APPDATA% when it ends, never into Program Files.
+msiexec /i "$(win_path "$msi")" /qn
+rm -f "$appdata/tastra3/settings.ini"
+(cd "$install_dir/bin" && exec "$WINE" tastra3.exe >"$session_dir/uninstalled.out" 2>&1) &
+program_pid=$!
+wait_for "the number strip" 30 window_id Tastra
+msiexec /x "$(win_path "$msi")" /qn
+assert_eq "installed after the uninstall while it ran" "" "$(installed_versions)"
+if window_id Tastra >/dev/null; then
+  tap Tastra 1 "${STRIP_MIN_COLLAPSED[@]}"
+  wait_for "the Key Pad" 10 window_id "Key Pad"
+  tap Tastra 1 "${STRIP_EXIT[@]}"
+  wait_program_exit
+fi
+echo "left after the uninstall while it ran: $(cd "$install_dir" 2>/dev/null && find . | tr '\n' ' ')"
+[ -f "$appdata/tastra3/settings.ini" ] || fail "no settings.ini in %APPDATA%\\tastra3"
+[ ! -e "$install_dir/bin/settings.ini" ] ||
+  fail "uninstalled while it ran, the program wrote settings.ini into Program Files"
+echo "ok: uninstalled while it ran, the program saved into %APPDATA%"

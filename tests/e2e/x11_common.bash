@@ -135,6 +135,22 @@ press_twips() {
   xdotool mousemove $(centre_of $o "$2" "$3" "$4" "$5") mousedown 1 sleep "$6" mouseup 1
 }
 
+# rest_key FORM LEFT TOP WIDTH HEIGHT DX: the pointer to the middle of a control, DX pixels
+# right of it, and no click (dwell_type in checks.bash).
+rest_key() {
+  local o x y
+  o=$(origin "$1") || return 1
+  read -r x y < <(centre_of $o "$2" "$3" "$4" "$5")
+  xdotool mousemove $((x + $6)) "$y"
+}
+# switch_press FORM L|R: a click 2 pixels right and 20 down into the form's client area
+# (switch_presses).
+switch_press() {
+  local x y
+  read -r x y < <(origin "$1") || return 1
+  xdotool mousemove $((x + 2)) $((y + 20)) click "$([ "$2" = R ] && echo 3 || echo 1)"
+}
+
 # click_key FORM LEFT TOP WIDTH HEIGHT: what tap (checks.bash) clicks with.
 click_key() { click_twips "$@"; }
 

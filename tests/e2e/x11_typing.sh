@@ -42,4 +42,25 @@ wait_for 3 cmp -s "$E2E_TMP/want.txt" "$E2E_TMP/typing.txt"
 check "the Symbol Pad typed ,./;'[] and a new line (got \"$(typed typing)\")" \
   cmp -s "$E2E_TMP/want.txt" "$E2E_TMP/typing.txt"
 check "the terminal kept the focus" focus_is "$term"
+
+# Without a click on a key: the pointer resting on "Min" and then on each letter, and two
+# switches clicked at one corner of the strip.
+click_twips frmTastra $STRIP_EXIT
+wait_for 5 sh -c "! kill -0 $APP_PID"
+: >"$E2E_TMP/typing.txt"
+start_app tastra3 "autohidetime=-1" "dwelltime=300"
+rest_key frmTastra $STRIP_MIN 0
+wait_for 5 xdotool search --onlyvisible --classname FrmkeyPad || fail "dwell on Min showed no Key Pad"
+dwell_type FrmkeyPad tastra3/FrmkeyPad typing dwell
+check "dwell typed \"dwell\" (got \"$(typed typing)\")" [ "$(typed typing)" = dwell ]
+click_twips frmTastra $STRIP_EXIT
+wait_for 5 sh -c "! kill -0 $APP_PID"
+: >"$E2E_TMP/typing.txt"
+start_app tastra3 "autohidetime=-1" "scanmode=2"
+switch_presses frmTastra $SCAN_MIN
+wait_for 5 xdotool search --onlyvisible --classname FrmkeyPad || fail "scanning showed no Key Pad"
+switch_presses frmTastra $SCAN_HI
+wait_for 3 sh -c "[ \"\$(cat '$E2E_TMP/typing.txt')\" = hi ]"
+check "two switches typed \"hi\" (got \"$(typed typing)\")" [ "$(typed typing)" = hi ]
+check "the terminal kept the focus" focus_is "$term"
 e2e_finish

@@ -60,10 +60,55 @@ for tool in cpack dpkg-deb dpkg-shlibdeps lintian Xvfb openbox xdotool xdpyinfo 
   }
 done
 
+# ---------------------------------------------------------------- the build's choices
+echo "== package: the build's choices"
+# configure NAME [VAR=VALUE...] -- CMAKE_ARGUMENTS...: a scratch build configured, its status
+# in STATUS, its output in $scratch/NAME.log and its backend libraries in LIBS.
+configure() {
+  local name=$1 vars=()
+  shift
+  while [ "$1" != -- ]; do vars+=("$1"); shift; done
+  shift
+  STATUS=0
+  env "${vars[@]}" cmake -S "$root" -B "$scratch/$name" -G Ninja "$@" >"$scratch/$name.log" 2>&1 ||
+    STATUS=$?
+  LIBS=
+  [ "$STATUS" -ne 0 ] || LIBS=$(ninja -C "$scratch/$name" -t targets all |
+    grep -oE '^platform_(x11|wayland|portal):' | tr -d : | sort | tr '\n' ' ')
+}
+# No pkg-config module is found: no Wayland libraries, no sd-bus.
+nopkg=PKG_CONFIG_LIBDIR=$scratch/no-pkgconfig
+while read -r name vars args wanted; do
+  [ "$vars" = - ] && vars=
+  [ "$args" = - ] && args=
+  # shellcheck disable=SC2086
+  configure "$name" $vars -- -DTASTRA_TESTS=OFF ${args//,/ }
+  if [[ $wanted == needs:* ]]; then
+    check "$name: the configure stops, naming ${wanted#needs:} (status $STATUS)" \
+      sh -c "[ $STATUS -ne 0 ] && tr -s ' \n' ' ' <'$scratch/$name.log' |
+        grep -q 'needs [^:]*${wanted#needs:}'"
+  else
+    check "$name: builds ${wanted//,/ } (status $STATUS, libraries: $LIBS)" \
+      [ "$STATUS" -eq 0 -a "$LIBS" = "${wanted//,/ } " ]
+  fi
+done <<EOF
+x11-on-missing - -DTASTRA_X11=ON,-DCMAKE_DISABLE_FIND_PACKAGE_X11=TRUE needs:libx11-dev
+wayland-on-missing $nopkg -DTASTRA_WAYLAND=ON needs:libwayland-dev
+portal-on-missing $nopkg -DTASTRA_PORTAL=ON needs:libsystemd-dev
+auto-missing $nopkg - platform_x11
+x11-off - -DTASTRA_X11=OFF platform_portal,platform_wayland
+wayland-off - -DTASTRA_WAYLAND=OFF,-DTASTRA_PORTAL=OFF platform_x11
+EOF
+# The README's Install recipe where GoogleTest is not installed: the tests are left out.
+configure no-googletest -- -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_DISABLE_FIND_PACKAGE_GTest=TRUE -DGOOGLETEST_SOURCE_DIR="$scratch/no-googletest-src"
+check "without GoogleTest the build configures, without its tests (status $STATUS)" \
+  sh -c "[ $STATUS -eq 0 ] && grep -qx 'TASTRA_TESTS:BOOL=OFF' '$scratch/no-googletest/CMakeCache.txt'"
+
 # ---------------------------------------------------------------- the .deb
 echo "== package: .deb"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTASTRA_TESTS=OFF \
-  >/dev/null
+  -DCMAKE_INSTALL_BINDIR=bin >/dev/null
 ninja -C "$build" -j "$jobs" >/dev/null
 rm -rf "$build/packages"
 (cd "$build" && cpack -G DEB >/dev/null)
@@ -159,37 +204,49 @@ start_private_display "$scratch" pids || {
 defaults=$(printf '%s\r\n' "" keybgdcolor=0 keyfgdcolor=16777215 keyfgdpressedcolor=255 \
   normaltrans=100 ghosttrans=30 autotrans=1 symmode=False autohidetime=5 autohidemode=0 \
   keypadrownum=4 keypadcolnum=2 "" | od -An -c)
-for app in tastra3 tastra; do
-  config=$home/.config-$app
+# run_installed APP BIN NAME: the installed program in BIN started and ended once; NAME in
+# the checks' words.
+run_installed() {
+  local app=$1 bin=$2 name=$3 config=$home/.config-$1-${RANDOM}
   mkdir -p "$config"
-  [ ${#run_as[@]} -gt 0 ] && chown 65534:65534 "$config"
+  [ ${#run_as[@]} -gt 0 ] && chown 65534:65534 "$config" "$bin"
   env -i DISPLAY="$DISPLAY" HOME="$home" XDG_CONFIG_HOME="$config" PATH=/usr/bin:/bin \
-    "${run_as[@]}" "$dest/usr/bin/$app" >"$scratch/$app.out" 2>&1 &
+    "${run_as[@]}" "$bin/$app" >"$scratch/$app.out" 2>&1 &
   pid=$!
   pids+=("$pid")
   if wait_for 10 xdotool search --onlyvisible --class "^$app\$"; then
-    ok "installed $app mapped its number strip ($(xdotool search --onlyvisible --class "^$app\$" |
+    ok "installed $name mapped its number strip ($(xdotool search --onlyvisible --class "^$app\$" |
       head -n1 | xargs xdotool getwindowname))"
   else
-    fail "installed $app mapped no window: $(tail -n3 "$scratch/$app.out")"
+    fail "installed $name mapped no window: $(tail -n3 "$scratch/$app.out")"
   fi
   kill -TERM "$pid"
   if wait_for 10 ended "$pid"; then
     status=0
     wait "$pid" || status=$?
-    check "$app ended on SIGTERM with status 0 (got $status)" [ "$status" -eq 0 ]
+    check "$name ended on SIGTERM with status 0 (got $status)" [ "$status" -eq 0 ]
   else
-    fail "$app still runs 10 s after SIGTERM"
+    fail "$name still runs 10 s after SIGTERM"
     kill -KILL "$pid" 2>/dev/null || true
   fi
   saved=$config/$app/settings.ini
-  check "$app saved its settings to \$XDG_CONFIG_HOME/$app/settings.ini" test -f "$saved" ||
+  check "$name saved its settings to \$XDG_CONFIG_HOME/$app/settings.ini" test -f "$saved" ||
     sed 's/^/  | /' "$scratch/$app.out"
-  check "$app wrote nothing beside itself, though it could" \
-    test -z "$(find "$dest/usr/bin" -name 'settings.ini*')"
+  check "$name wrote nothing beside itself, though it could" \
+    test -z "$(find "$bin" -name 'settings.ini*')"
   [ -f "$saved" ] &&
-    check "$app wrote the default settings, byte for byte" [ "$(od -An -c "$saved")" = "$defaults" ]
-done
+    check "$name wrote the default settings, byte for byte" [ "$(od -An -c "$saved")" = "$defaults" ]
+}
+for app in tastra3 tastra; do run_installed $app "$dest/usr/bin" $app; done
+
+# Programs installed elsewhere than bin/ find their marker all the same.
+cmake -S "$root" -B "$build" -DCMAKE_INSTALL_BINDIR=libexec/tastra/bin >/dev/null
+ninja -C "$build" -j "$jobs" >/dev/null
+DESTDIR=$scratch/libexec cmake --install "$build" --prefix /usr >/dev/null
+libexec=$scratch/libexec/usr/libexec/tastra/bin
+check "-DCMAKE_INSTALL_BINDIR=libexec/tastra/bin puts the programs there" \
+  test -x "$libexec/tastra3" -a -x "$libexec/tastra" -a ! -e "$scratch/libexec/usr/bin"
+[ -x "$libexec/tastra3" ] && run_installed tastra3 "$libexec" "tastra3 in libexec/tastra/bin"
 
 # ---------------------------------------------------------------- the Windows .zip
 if [ -f "$root/cmake/mingw-w64.cmake" ] && command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
@@ -206,7 +263,11 @@ if [ -f "$root/cmake/mingw-w64.cmake" ] && command -v x86_64-w64-mingw32-g++-pos
   else
     listing=$(cd "$scratch" && cmake -E tar tf "$zip")
     for exe in tastra3.exe tastra.exe; do
-      check "$(basename "$zip") holds $exe" grep -qE "/$exe\$" <<<"$listing"
+      check "$(basename "$zip") holds $exe" grep -qE "/bin/$exe\$" <<<"$listing"
+    done
+    # Beside bin, where it opens: what it is and whose.
+    for doc in README.txt COPYRIGHT.txt; do
+      check "$(basename "$zip") holds $doc at its top" grep -qE "^[^/]+/$doc\$" <<<"$listing"
     done
     # Unpacked, it is a portable copy: no marker of an installed one.
     markers=$(grep -E '(^|/)installed$' <<<"$listing" || true)

@@ -1,4 +1,4 @@
-// Drives the desktop portal's key sender on its own against the session bus's portal, with
+// Drives the desktop portal's key output on its own against the session bus's portal, with
 // a keymap from layout names instead of a compositor's, and --group as the group it says is
 // in use (by default it says none):
 //   portal_drive [--layout LAYOUT[:VARIANT]] [--group N] [--wait SECONDS] STEP...

@@ -2,10 +2,14 @@
 """The Windows programs carry the keyboard icon, their version and the manifest, as read
 back from the built .exe files: check_resources.py BUILD_DIR SOURCE_DIR VERSION"""
 import os
+import struct
 import sys
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data",
+                                "windows"))
+import make_ico  # noqa: E402
 import pe_resources as pe  # noqa: E402
 
 WIN10 = "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"
@@ -37,6 +41,27 @@ def attribute(root, path, name):
     return None if node is None else node.get(name)
 
 
+def bitmap_holds(image, png):
+    """Whether an icon's bitmap (32 bits, bottom row first, BGRA, then the mask) holds the
+    PNG's pixels, read from the bytes as Windows reads them."""
+    size, width, height2, planes, bits, compression = struct.unpack("<IiiHHI", image[:20])
+    rows = make_ico.png_pixels(png)
+    if (size, width, height2, planes, bits, compression) != (40, len(rows), 2 * len(rows), 1, 32, 0):
+        return False
+    stride, mask_stride = 4 * width, (width + 31) // 32 * 4
+    mask = image[40 + stride * width:]
+    for y, row in enumerate(rows):
+        line = image[40 + stride * (width - 1 - y):40 + stride * (width - y)]
+        bits_row = mask[mask_stride * (width - 1 - y):mask_stride * (width - y)]
+        for x in range(width):
+            b, g, r, a = line[4 * x:4 * x + 4]
+            if (r, g, b, a) != tuple(row[4 * x:4 * x + 4]):
+                return False
+            if bool(bits_row[x // 8] & (0x80 >> (x % 8))) != (a == 0):
+                return False
+    return len(mask) == mask_stride * width
+
+
 def check_program(build, source, version, app):
     resources = pe.read_resources(os.path.join(build, f"{app}.exe"))
     for kind, name in (("icon group", pe.RT_GROUP_ICON), ("version information", pe.RT_VERSION),
@@ -44,12 +69,18 @@ def check_program(build, source, version, app):
         if 1 not in pe.of_type(resources, name):
             sys.exit(f"FAIL: {app}.exe has no {kind} 1")
 
+    # 20, 24 and 40 px are what 125 % and 150 % scale 16 and 32 to.
     icons = pe.icon_group(resources, 1)
-    check(f"{app}: icon sizes", [(s, s) for s in (16, 32, 48, 64, 128, 256)],
+    check(f"{app}: icon sizes", [(s, s) for s in (16, 20, 24, 32, 40, 48, 64, 128, 256)],
           sorted((w, h) for w, h, _ in icons))
     for width, _, image in icons:
         with open(os.path.join(source, "data", "icons", str(width), "tastra.png"), "rb") as f:
-            check(f"{app}: the {width} px icon is data/icons/{width}", True, image == f.read())
+            png = f.read()
+        if width == 256:
+            check(f"{app}: the {width} px icon is data/icons/{width}", True, image == png)
+        else:
+            check(f"{app}: the {width} px icon is data/icons/{width} as a bitmap with its mask",
+                  True, bitmap_holds(image, png))
 
     file_version, product_version, strings = pe.version_info(resources)
     check(f"{app}: file version", f"{version}.0", file_version)

@@ -30,7 +30,7 @@ struct Window {
   int clientWidth = 194, clientHeight = 126;
 };
 
-enum class Op { Press, Release, Motion, Cancel };
+enum class Op { Press, Release, Motion, Cancel, Leave };  // Leave: out of the window
 struct Step {
   Op op;
   int x, y;      // in the window
@@ -127,6 +127,16 @@ TEST(FrameGesture, PressMoveAndReleaseDoWhatTheFrameSays) {
         {Op::Release, 40, 10, 1, Pointer(EventType::PointerUp, 40, 10, 1)},
         {Op::Press, -3, 5, 1, kNothing},
         {Op::Motion, -2, 5, 1, kNothing}}},
+      {"the client area is left once, onto the caption bar or out of the window",
+       true,
+       {{Op::Leave, 0, 0, 0, kNothing},
+        {Op::Motion, 13, 31, 0, Pointer(EventType::PointerMove, 10, 10, 0)},
+        {Op::Motion, 40, 10, 0, Pointer(EventType::PointerLeave, 0, 0, 0)},
+        {Op::Motion, 41, 10, 0, kNothing},
+        {Op::Leave, 0, 0, 0, kNothing},
+        {Op::Motion, 13, 31, 0, Pointer(EventType::PointerMove, 10, 10, 0)},
+        {Op::Leave, 0, 0, 0, Pointer(EventType::PointerLeave, 0, 0, 0)},
+        {Op::Leave, 0, 0, 0, kNothing}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -153,6 +163,9 @@ TEST(FrameGesture, PressMoveAndReleaseDoWhatTheFrameSays) {
           break;
         case Op::Motion:
           got = g.Motion(shape, s.x, s.y, s.x + s.dx, s.y + s.dy, s.button);
+          break;
+        case Op::Leave:
+          got = g.Leave();
           break;
         case Op::Cancel:
           got = g.Cancel();

@@ -147,6 +147,31 @@ tap() {  # title framed(1|0) left top width height
   sleep 0.7
 }
 
+# The pointer to the centre of a control, dx pixels right of it, and no click.
+rest_on() {  # title framed(1|0) left top width height dx
+  local ox oy fx=0 fy=0
+  read -r ox oy < <(window_origin "$1")
+  if [ "$2" = 1 ]; then
+    fx=$FRAME_TWIPS
+    fy=$CAPTION_TWIPS
+  fi
+  xdotool mousemove $((ox + (fx + $3 + $5 / 2) / TWIPS_PER_PIXEL + $7)) \
+    $((oy + (fy + $4 + $6 / 2) / TWIPS_PER_PIXEL))
+}
+
+# Clicks at one place of the strip, 2 pixels right and 20 down into its client area: L with
+# the left button, R with the right.
+switch_presses() {  # L|R...
+  local ox oy i
+  read -r ox oy < <(window_origin Tastra)
+  xdotool mousemove $((ox + FRAME_TWIPS / TWIPS_PER_PIXEL + 2)) \
+    $((oy + CAPTION_TWIPS / TWIPS_PER_PIXEL + 20))
+  for ((i = 0; i < ${#1}; i++)); do
+    xdotool click "$([ "${1:i:1}" = R ] && echo 3 || echo 1)"
+    sleep 0.05
+  done
+}
+
 # Drags a pad by its caption bar.
 drag_caption() {  # title dx dy
   local ox oy x y i
@@ -206,9 +231,10 @@ target_lines() {  # kind
   grep "^$1 " "$session_dir/target.log" || true
 }
 
+# The count is read again at each try, not once when called.
 wait_chars() {  # count
   wait_for "$1 characters in the target" 10 \
-    test "$(target_lines C | wc -l)" -ge "$1"
+    sh -c "[ \"\$(grep -c '^C ' '$session_dir/target.log')\" -ge $1 ]"
 }
 
 typed_text() {  # the characters the target received, as text
@@ -304,6 +330,43 @@ readonly STRIP_SYM=(360 310 375 310)
 readonly STRIP_WIDTH=$((16 * 615 + 2 * 375))
 strip_key() { echo $((720 + 615 * ($1 - 1))) 0 615 615; }
 readonly SYMPAD_HOME=(2880 0 495 615)
+
+# Typing with no click on a key, into a target of its own: "dwell" with the pointer resting on
+# "Min" and on each letter (a letter again a few pixels off the key's middle), then "hi" with
+# two switches. KEY_D, KEY_W, KEY_E, KEY_L, and the switches for "Min", h and i (SCAN_MIN,
+# SCAN_HI) are the Key Pad's.
+hands_free_scenario() {  # exe
+  local exe=$1 c n=0 prev="" dx=0 rect
+  kill "$target_pid" 2>/dev/null || true
+  start_target
+  printf 'autohidetime=-1\r\ndwelltime=300\r\n' >"$session_dir/app/settings.ini"
+  start_program "$exe"
+  rest_on Tastra 1 "${STRIP_MIN_COLLAPSED[@]}" 0
+  wait_for "the Key Pad shown by dwell" 10 window_id "Key Pad"
+  for c in D W E L L; do
+    [ "$c" = "$prev" ] && dx=$((8 - dx))
+    rect="KEY_$c[@]"
+    rest_on "Key Pad" 1 "${!rect}" "$dx"
+    n=$((n + 1))
+    wait_chars "$n"
+    prev=$c
+  done
+  assert_eq "typed by dwell" dwell "$(typed_text)"
+  tap Tastra 1 "${STRIP_EXIT[@]}"
+  wait_program_exit
+
+  kill "$target_pid" 2>/dev/null || true
+  start_target
+  printf 'autohidetime=-1\r\nscanmode=2\r\n' >"$session_dir/app/settings.ini"
+  start_program "$exe"
+  switch_presses "$SCAN_MIN"
+  wait_for "the Key Pad shown by scanning" 10 window_id "Key Pad"
+  switch_presses "$SCAN_HI"
+  wait_chars 2
+  assert_eq "typed by two switches" hi "$(typed_text)"
+  assert_target_kept_foreground
+  kill "$program_pid" 2>/dev/null || true
+}
 
 # The scenario both programs pass; the Key Pad's rectangles differ between them.
 #   keypad_width keypad_height: the Key Pad's designed outer size

@@ -1,0 +1,37 @@
+#include "pads/dwell_scan.h"
+
+#include "core/pad_state.h"
+#include "runtime/runtime.h"
+#include "touch/dispatcher.h"
+
+namespace tastra {
+
+std::optional<PadId> PadOf(platform::Form& f) {
+  for (PadId pad : {kStrip, kKeyPad, kSymPad, kGhostButton})
+    if (&PadForm(pad) == &f) return pad;
+  return std::nullopt;
+}
+
+platform::CommandButton* KeyUnder(platform::Form& f, PadId pad, float x, float y) {
+  if (platform::CommandButton* b = f.EnabledButtonAt(x, y)) return b;
+  platform::Label* l = f.LabelUnder(x, y);
+  if (l == nullptr || l->ArrayName() != "lblPad") return nullptr;
+  const std::int16_t lx = TouchCoordinate(x - l->Left()), ly = TouchCoordinate(y - l->Top());
+  if (pad != kKeyPad) return KeyAt(pad, lx, ly, 0, 0, 0);
+  return KeyAt(pad, lx, ly, TouchCoordinate(l->Left()), TouchCoordinate(l->Top()),
+               static_cast<std::int16_t>(l->Index()));
+}
+
+void StartDwellAndScanning() {
+  StartDwell();
+  StartScanning();
+  const bool dwell = padState.dwellTime > 0, scanning = padState.scanMode != 0;
+  if (!dwell && !scanning) return;
+  platform::WatchPointer(
+      [dwell, scanning](platform::Form& pad, const platform::BackendEvent& e, float x, float y) {
+        if (dwell && DwellSees(pad, e, x, y)) return true;
+        return scanning && ScanningSees(pad, e, x, y);
+      });
+}
+
+}  // namespace tastra

@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# On a headless GNOME Shell (not only mutter: its top bar and its window switcher) with the
+# real desktop portal: the Key Pad's lower edge lies on the screen's, below the top bar; with
+# the input sources German and Russian the keys type what their legends show on German (z and
+# y trade places, Shift and 2 is "@" and Shift and [ is "{", on the AltGr level alone), and
+# after Super+Space switched to Russian the digits still type, a Latin letter nothing; a
+# latched Alt and then Tab, which open the switcher whose grab swallows the click's release,
+# leave the program answering and nothing held.
+# shellcheck source=portal_common.bash
+. "$(dirname "$0")/portal_common.bash"
+
+TWIPS=15
+"$PYTHON" -c 'import dbus, gi; gi.require_version("Atspi", "2.0")' 2>/dev/null ||
+  skip "python3-dbus, python3-gi and gir1.2-atspi-2.0 are not installed"
+for t in xdotool xwininfo xdpyinfo; do command -v "$t" >/dev/null || skip "$t is not installed"; done
+[ -x /usr/libexec/xdg-desktop-portal-gnome ] || skip "xdg-desktop-portal-gnome is not installed"
+e2e_more_logs() {
+  echo "--- shell.log" && grep -v "WARNING\|^$" "$E2E_TMP/shell.log" | tail -n 15
+  [ -s "$E2E_TMP/hands.err" ] && echo "--- hands.err" && tail -n 15 "$E2E_TMP/hands.err"
+  true
+}
+
+at() {
+  local o
+  o=$(x_origin "$1") || return 1
+  centre_of $o "$2" "$3" "$4" "$5"
+}
+click_key() {
+  local p
+  p=$(at "$@") || {
+    fail "no window $1 to click"
+    return 1
+  }
+  hands click $p
+}
+
+# strip_tap LEGEND: the strip's key with that unshifted legend, each right of the one before.
+strip_tap() {
+  local i
+  i=$(expr index '`1234567890-' "$1")
+  click_key frmTastra $((720 + (i - 1) * 615)) 0 615 615
+  sleep 0.6
+}
+
+session_user
+start_gnome_shell "[('xkb','de'),('xkb','ru')]"
+start_hands
+# Before the first dialog: the device mutter makes for it would take the focus from it.
+hands open
+check "the test's hands on the shell" test "$HANDS_ANSWER" = opened
+hands key 0xff1b # out of the overview the shell starts in
+start_foot term --maximized
+
+launch_app tastra3 "autohidetime=-1" "symmode=False"
+hands dialog allow
+check "the portal's dialog answered ($HANDS_ANSWER)" test "$HANDS_ANSWER" = "dialog done"
+wait_for 60 xdotool search --onlyvisible --classname frmTastra >/dev/null ||
+  fail "no number strip after the dialog"
+click_key frmTastra $STRIP_MIN
+wait_for 10 xdotool search --onlyvisible --classname FrmkeyPad >/dev/null ||
+  fail "Min did not show the Key Pad"
+pad=$(xdotool search --onlyvisible --classname FrmkeyPad | head -n1)
+bottom=$(xwininfo -id "$pad" | awk '/Absolute upper-left Y/ {y = $NF} /Height:/ {h = $NF}
+  END {print y + h}')
+check "below the top bar the Key Pad's lower edge lies on the screen's, at 800 ($bottom)" \
+  test "$bottom" = 800
+
+: >"$E2E_TMP/term.txt"
+tap FrmkeyPad tastra3/FrmkeyPad Z
+tap FrmkeyPad tastra3/FrmkeyPad Y
+tap FrmkeyPad tastra3/FrmkeyPad Shift
+strip_tap 2
+tap FrmkeyPad tastra3/FrmkeyPad Shift
+tap FrmkeyPad tastra3/FrmkeyPad "["
+wait_for 10 sh -c "[ \"\$(cat '$E2E_TMP/term.txt')\" = 'zy@{' ]"
+check "German: typed \"zy@{\" (got \"$(typed term)\")" test "$(typed term)" = 'zy@{'
+hands chord 0xffeb 0x20 # Super+Space: the next input source
+sleep 1
+: >"$E2E_TMP/term.txt"
+strip_tap 1
+tap FrmkeyPad tastra3/FrmkeyPad H
+strip_tap 2
+wait_for 10 sh -c "[ \"\$(cat '$E2E_TMP/term.txt')\" = '12' ]"
+check "Russian: the digits typed, the Latin letter not (got \"$(typed term)\")" \
+  test "$(typed term)" = '12'
+hands chord 0xffeb 0x20 # back to German
+sleep 1
+
+# Alt latched, then Tab: the switcher opens at the key's press and takes the pointer.
+tap FrmkeyPad tastra3/FrmkeyPad Alt
+tap FrmkeyPad tastra3/FrmkeyPad Tab
+sleep 1
+click_key frmTastra $STRIP_EXIT
+wait_for 15 sh -c "! kill -0 $APP_PID" ||
+  fail "Exit did not end the program after Alt and Tab"
+check "Exit answered after Alt and Tab" sh -c "! kill -0 $APP_PID"
+: >"$E2E_TMP/term.txt"
+hands key 0x78
+wait_for 10 sh -c "[ -s '$E2E_TMP/term.txt' ]"
+check "no Alt held after it: a key of the test's own comes out plain (got \"$(typed term)\")" \
+  test "$(typed term)" = x
+e2e_finish

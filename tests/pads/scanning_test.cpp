@@ -1,0 +1,208 @@
+// Switch scanning: the rows and keys highlighted in turn on the real pads, picks with one
+// switch and with two, the latches, the round that goes back to the rows, and the fade.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/runtime.h"
+#include "tests/pads/pads_scenario.h"
+#include "tests/touch/touch_scenario.h"
+#include "touch/dispatcher.h"
+
+namespace tastra::testing {
+namespace {
+
+using platform::CommandButton;
+
+// The captions highlighted now, pad by pad (Key Pad, Symbol Pad, strip), left to right.
+std::string Lit() {
+  std::vector<std::pair<float, std::string>> lit;
+  float base = 0;
+  for (platform::Form* f : {&FrmkeyPad(), &frmSymPad(), &frmTastra()}) {
+    for (const char* array : {"cmdKey", "cmdEx"})
+      f->Buttons(array).ForEach([&](CommandButton& b) {
+        if (b.BackColor() == kPressedBackground) lit.emplace_back(base + b.Left(), b.Caption());
+      });
+    base += 100000;
+  }
+  std::sort(lit.begin(), lit.end());
+  std::string out;
+  for (const auto& [x, caption] : lit) out += (out.empty() ? "" : " ") + caption;
+  return out;
+}
+
+// A switch: a click with the button at a place of the Key Pad or the strip that no key
+// needs to be under.
+void Switch(SimProgram& p, int button, platform::Form& where, double at) {
+  p.sim.PointerDown(at, p.Win(where), 3, 3, button);
+  p.sim.PointerUp(at + 0.05, p.Win(where), 3, 3, button);
+}
+
+// The key-downs so far by name, modifiers and all.
+std::string Typed(SimProgram& p) {
+  std::string out;
+  for (const auto& e : p.sim.keyEvents)
+    if (e.down) out += (out.empty() ? "" : " ") + KeyName(e.key);
+  return out;
+}
+
+// Switches a step apart, on the strip while it is collapsed, else on the Key Pad.
+void Switches(SimProgram& p, const std::string& buttons) {
+  for (char c : buttons) {
+    const double at = p.Now() + 0.1;
+    Switch(p, c == 'R' ? 2 : 1, padState.stripCollapsed != 0 ? frmTastra() : FrmkeyPad(), at);
+    p.Run(at + 0.3);
+  }
+}
+
+constexpr const char* kKeyPadTop = "Tab Q W E R T Y U I O P [ ] Bksp";
+
+TEST(Scanning, TwoSwitchesRightStepsLeftPicksAndARoundWithoutAPickGoesBackToTheRows) {
+  SimProgram p(WithSettings("scanmode=2\r\n"));
+  EXPECT_EQ(Lit(), "Min Exit Sym");
+  p.Run(5.0);
+  EXPECT_EQ(Lit(), "Min Exit Sym") << "nothing steps by itself";
+  EXPECT_FALSE(frmTastra().Timers("tmrScan").Enabled());
+  struct {
+    const char* buttons;
+    const char* lit;
+    const char* typed;
+  } steps[] = {
+      {"L", "Min", ""},
+      {"L", kKeyPadTop, ""},  // "Min" clicked: the Key Pad's rows first, then the strip's
+      {"R", "CapsLock A S D F G H J K L ; ' Enter", ""},
+      {"RR", "Ctrl Esc Alt   Del Dsktop Explo \\ Home End Prt Sn", ""},
+      {"R", "Mi ↑ ↓ Gh", ""},
+      {"R", "` 1 2 3 4 5 6 7 8 9 0 - = / * Del", ""},
+      {"R", "Min Exit Sym", ""},
+      {"R", kKeyPadTop, ""},
+      {"L", "Tab", ""},
+      {"RRRRRRRRRRRRR", "Bksp", ""},
+      {"R", kKeyPadTop, ""},
+      {"LRL", kKeyPadTop, "Q"},
+      {"RRLL" "RRLRL", kKeyPadTop, "Q Shift Z"},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.buttons);
+    Switches(p, s.buttons);
+    EXPECT_EQ(Lit(), s.lit);
+    EXPECT_EQ(Typed(p), s.typed);
+  }
+}
+
+// The next switch may come while the key picked is still down (its first 0.2 s): the key goes
+// back to the key background like any other.
+TEST(Scanning, ASwitchDuringThePickedKeysWaitLeavesOnlyTheHighlightLit) {
+  SimProgram p(WithSettings("scanmode=2\r\n"));
+  Switches(p, "LL" "RLR");
+  ASSERT_EQ(Lit(), "A");
+  const double at = p.Now() + 0.1;
+  Switch(p, 1, FrmkeyPad(), at);
+  Switch(p, 2, FrmkeyPad(), at + 0.1);
+  p.Run(at + 0.5);
+  EXPECT_EQ(Lit(), "CapsLock A S D F G H J K L ; ' Enter");
+  Switches(p, "R");
+  EXPECT_EQ(Lit(), "Shift Z X C V B N M , . / Shift");
+  EXPECT_EQ(Typed(p), "A");
+}
+
+// The pads' own rows and the latches as a touch gives them.
+struct Walk {
+  const char* name;
+  const char* settings;
+  const char* buttons;  // after "LL", which expands the strip with the companion pad
+  Keys keys;
+  const char* sequence;  // the key sequence typed, if any
+  const char* lit;       // highlighted at the end
+};
+
+TEST(Scanning, LatchesAndSpecialKeysActAsWhenTouched) {
+  const Walk walks[] = {
+      {"Shift latched, then a letter: capital, then Shift up",
+       "scanmode=2\r\n",
+       "RRLL" "LRL",
+       Up(VK_MENU) + Up(VK_CONTROL) + Down(VK_SHIFT) + Press('Q') + kAllFree, nullptr, kKeyPadTop},
+      {"Ctrl on the Symbol Pad, then [",
+       "scanmode=2\r\nsymmode=True\r\n",
+       "RLL" "LRL",
+       Up(VK_MENU) + Down(VK_CONTROL) + Up(VK_SHIFT) + kAllFree, "{[}", "Tab [ ] \\ Hom End"},
+      {"CapsLock toggles, the latches stay free",
+       "scanmode=2\r\n",
+       "RLL",
+       Press(VK_CAPITAL) + kAllFree, nullptr, kKeyPadTop},
+      {"Mi folds the Key Pad: its control buttons, then the strip",
+       "scanmode=2\r\n",
+       "RRRRLL" "R",
+       kAllFree, nullptr, "` 1 2 3 4 5 6 7 8 9 0 - = / * Del"},
+  };
+  for (const Walk& w : walks) {
+    SCOPED_TRACE(w.name);
+    SimProgram p(WithSettings(w.settings));
+    Switches(p, "LL");
+    const std::size_t from = p.sim.keyEvents.size();
+    Switches(p, w.buttons);
+    EXPECT_EQ(KeysSince(p.sim, from), w.keys);
+    EXPECT_EQ(Lit(), w.lit);
+    if (w.sequence != nullptr) {
+      ASSERT_EQ(p.sim.sequences.size(), 1u);
+      EXPECT_EQ(p.sim.sequences[0].keys, platform::ParseKeys(w.sequence));
+    } else {
+      EXPECT_TRUE(p.sim.sequences.empty());
+    }
+  }
+}
+
+// One switch: the highlight steps every scantime ms; a pick restarts the time; stepping keeps
+// the pads from idling away.
+TEST(Scanning, OneSwitchStepsByItself) {
+  SimProgram p(WithSettings("scanmode=1\r\nscantime=500\r\nautohidetime=1\r\n"));
+  struct {
+    double at;
+    bool pick;
+    const char* lit;
+  } steps[] = {
+      {0.45, false, "Min Exit Sym"},
+      {0.55, false, "Min Exit Sym"},  // one row: it stays
+      {0.6, true, "Min"},
+      {1.15, false, "Exit"},
+      {1.65, false, "Sym"},
+      {2.15, false, "Min Exit Sym"},  // a round of the row without a pick
+      {2.7, true, "Min"},
+      {2.9, true, kKeyPadTop},
+      {3.35, false, kKeyPadTop},
+      {3.45, false, "CapsLock A S D F G H J K L ; ' Enter"},
+      {3.5, true, "CapsLock"},
+      {4.05, false, "A"},
+      {4.1, true, kKeyPadTop},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.at);
+    if (s.pick) Switch(p, 1, padState.stripCollapsed != 0 ? frmTastra() : FrmkeyPad(), s.at);
+    p.Run(s.at + (s.pick ? 0.01 : 0));
+    EXPECT_EQ(Lit(), s.lit);
+  }
+  EXPECT_EQ(Typed(p), "A");
+  for (const auto& e : p.sim.keyEvents) {
+    if (e.key == 'A') {
+      EXPECT_NEAR(e.time, 4.1, 1e-3);
+    }
+  }
+  p.Run(12.0);
+  EXPECT_EQ(padState.autoFaded, 0);
+}
+
+TEST(Scanning, ASwitchOnFadedPadsWakesThemAndPicksNothing) {
+  SimProgram p(WithSettings("scanmode=2\r\nautohidetime=1\r\n"));
+  Switches(p, "LL");
+  p.Run(p.Now() + 1.5);
+  ASSERT_EQ(padState.autoFaded, -1);
+  Switches(p, "L");
+  EXPECT_EQ(padState.autoFaded, 0);
+  EXPECT_EQ(Lit(), kKeyPadTop);
+  Switches(p, "L");
+  EXPECT_EQ(Lit(), "Tab");
+}
+
+}  // namespace
+}  // namespace tastra::testing
