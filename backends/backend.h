@@ -53,6 +53,7 @@ struct FontSpec {
   std::string face;    // empty: the platform's default legend font
   float sizePt = 0;    // 0: the default size
   int weight = 400;
+  float scale = 1;     // the program's scale on top of the screen's DPI: drawn this much larger
   bool operator==(const FontSpec&) const = default;
 };
 
@@ -82,7 +83,13 @@ enum class EventType {
   Moved,         // the user dragged the window: x, y are its new outer screen position
   Changed,       // the foreground window or the Shift keys' state changed; no window
   WorkAreaChanged,  // the desktop's work area or monitors changed; no window
+  Command,          // a second start asked this copy to act: x is a RemoteCommand; no window
 };
+
+// What a second start may ask the running copy (tastra3 --show, --hide, --toggle, --exit).
+enum class RemoteCommand { Show = 1, Hide = 2, Toggle = 3, Exit = 4 };
+// Whether a number from outside the process is one of them.
+inline bool IsRemoteCommand(long v) { return v >= 1 && v <= 4; }
 
 struct BackendEvent {
   EventType type = EventType::Expose;
@@ -162,6 +169,13 @@ class Backend {
   virtual double DoubleClickSeconds() = 0;
   virtual int DoubleClickDistance() = 0;  // pixels
 
+  // Sound
+  // Plays 16-bit mono samples at this rate on the system's sound and returns at once;
+  // nothing where the system has none.
+  virtual void PlaySamples(const std::vector<std::int16_t>& samples, int rate) {
+    (void)samples, (void)rate;
+  }
+
   // The program
   // True when another copy of appName already runs; otherwise claims the name.
   virtual bool AnotherInstanceRunning(const std::string& appName) = 0;
@@ -174,6 +188,11 @@ class Backend {
   // The process's exit status once every form has gone: nonzero when the window system went
   // away under the program.
   virtual int ExitStatus() { return 0; }
+
+  // Set by the runtime: the program's scale on top of the screen's DPI (Screen::SetScale). Where
+  // the system draws the frames, they do not grow with it: a backend then keeps each client
+  // area where the runtime lays it out.
+  double programScale = 1;
 
   // Set by the runtime: ends the program at once, as "Exit" does. For a backend that learns
   // of the end of the session from a message after which the process may be killed.

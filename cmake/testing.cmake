@@ -66,6 +66,7 @@ tastra_test(tests_core KEYPAD keypad_full SOURCES
 )
 # The whole tastra3 program on the headless backend.
 tastra_test(tests_tastra3 KEYPAD keypad_full SOURCES
+  tests/pads/click_sound_test.cpp
   tests/pads/dwell_test.cpp
   tests/pads/ghost_test.cpp
   tests/pads/hardening_test.cpp
@@ -73,6 +74,9 @@ tastra_test(tests_tastra3 KEYPAD keypad_full SOURCES
   tests/pads/idle_sleep_test.cpp
   tests/pads/layout_test.cpp
   tests/pads/program_end_test.cpp
+  tests/pads/places_test.cpp
+  tests/pads/remote_commands_test.cpp
+  tests/pads/scale_test.cpp
   tests/pads/scanning_test.cpp
   tests/pads/legend_colour_test.cpp
   tests/pads/soak_test.cpp

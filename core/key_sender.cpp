@@ -103,6 +103,13 @@ void SendPadKey(const std::string& keyText) {
 
 void WaitSeconds(float seconds) { Wait(seconds, nullptr); }
 
-void ResendLastKey() { SendSequence(padState.lastKeyText); }
+void ResendLastKey() {
+  if (!padState.lastKeyText.empty()) ClickForKey();
+  SendSequence(padState.lastKeyText);
+}
+
+void ClickForKey() {
+  if (padState.clickSound == -1) platform::KeyClick();
+}
 
 }  // namespace tastra

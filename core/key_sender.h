@@ -12,6 +12,8 @@ void SendPadKey(const std::string& keyText);
 void WaitSeconds(float seconds);
 // The double-tap handler of every touch label: {lastKeyText} once.
 void ResendLastKey();
+// With clicksound on, a short click for a key a touch types.
+void ClickForKey();
 // The virtual key of a lower-cased key text, or 0 when it goes out as a key sequence.
 int VirtualKeyFor(const std::string& lowerKeyText);
 

@@ -39,6 +39,8 @@ struct PadState {
   double scale = 1;
   std::string monitor;  // an output's name or number; empty: the screen the pads use today
   std::int16_t rememberPlace = 0;  // flag -1/0
+  // Where the user left each pad, "left,top" in twips (with rememberPlace); empty: nowhere.
+  std::string stripPlace, keyPadPlace, symPadPlace;
   std::int32_t dwellTime = 0;  // milliseconds; 0 off
   std::int16_t scanMode = 0;  // 0 off, 1 one switch, 2 two switches
   std::int32_t scanTime = 1000;  // milliseconds a step

@@ -57,6 +57,9 @@ const Setting kOptionalSettings[] = {
     {"scanmode", Kind::kInt, nullptr, &PadState::scanMode},
     {"scantime", Kind::kLong, &PadState::scanTime},
     {"clicksound", Kind::kBool, nullptr, &PadState::clickSound},
+    {"stripplace", Kind::kText, nullptr, nullptr, nullptr, &PadState::stripPlace},
+    {"keypadplace", Kind::kText, nullptr, nullptr, nullptr, &PadState::keyPadPlace},
+    {"sympadplace", Kind::kText, nullptr, nullptr, nullptr, &PadState::symPadPlace},
 };
 static_assert(std::size(kOptionalSettings) <= 32, "optionalSettingsKept has 32 bits");
 

@@ -222,11 +222,17 @@ void Form::Create() {
   // The same timer objects as at the last load: a tick still running holds one.
   for (const TimerDesign& d : design_.timers) timers_.insert_or_assign(d.name, TimerControl(*this, d));
 
+  native_ = backend.CreateNativeWindow(SpecNow());
+  if (State().hiddenFromTaskList) backend.HideFromTaskList(native_);
+  dirty_ = true;
+}
+
+WindowSpec Form::SpecNow() const {
   WindowSpec spec;
   spec.formName = design_.name;
   spec.appName = AppName();
   spec.caption = design_.caption;
-  spec.framed = framed;
+  spec.framed = design_.frame == FrameStyle::FixedToolWindow;
   spec.clientOffsetX = internal::ToPixelsX(ClientOffsetX());
   spec.clientOffsetY = internal::ToPixelsY(ClientOffsetY());
   spec.outer = {internal::ToPixelsX(left_), internal::ToPixelsY(top_),
@@ -234,9 +240,17 @@ void Form::Create() {
                 internal::ToPixelsY(top_) + internal::ToPixelsY(height_)};
   spec.clientWidth = internal::ToPixelsX(ClientWidth());
   spec.clientHeight = internal::ToPixelsY(ClientHeight());
-  native_ = backend.CreateNativeWindow(spec);
+  return spec;
+}
+
+void Form::RemakeWindow() {
+  if (!loaded_ || !HasBackend()) return;
+  Backend& backend = CurrentBackend();
+  backend.DestroyNativeWindow(native_);
+  native_ = backend.CreateNativeWindow(SpecNow());
   if (State().hiddenFromTaskList) backend.HideFromTaskList(native_);
-  dirty_ = true;
+  if (visible_) backend.SetVisible(native_, true);
+  Invalidate();
 }
 
 template <class T, class D>

@@ -321,6 +321,9 @@ class Form {
   bool Dirty() const { return dirty_; }
   // Drops the loaded state without running events (used when the runtime is torn down).
   void Discard();
+  // A new native window in the old one's place, for the pixels of a new scale (see
+  // Screen::SetScale); the form keeps its handle, its geometry in twips and its visibility.
+  void RemakeWindow();
 
  private:
   friend class Control;
@@ -329,6 +332,7 @@ class Form {
   friend class ControlArray;
   void EnsureLoaded();
   void Create();
+  WindowSpec SpecNow() const;
   void Destroy();
   // What both the unload and the teardown forget: the window and who held the pointer.
   void ForgetWindow();

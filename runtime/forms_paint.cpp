@@ -72,9 +72,9 @@ void Form::PaintLabels() {
     if (l->border_) be.FrameRect(r, 0x000000);
     if (!l->Caption().empty()) {
       be.SetClip(&r);
-      const PixelSize size = be.TextExtent(l->Caption(), l->Font());
+      const PixelSize size = be.TextExtent(l->Caption(), internal::OnScreen(l->Font()));
       const int x = l->centred_ ? r.left + (r.Width() - size.cx) / 2 : r.left + 2;
-      be.DrawText(x, r.top + 1, l->Caption(), l->foreColor_, l->Font());
+      be.DrawText(x, r.top + 1, l->Caption(), l->foreColor_, internal::OnScreen(l->Font()));
       be.SetClip(nullptr);
     }
   }

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <numbers>
+#include <vector>
 
 #include "os/os.h"
 #include "runtime/runtime_internal.h"
@@ -45,11 +48,16 @@ Form* FormOfNative(NativeWindow w) {
 
 float TwipsPerPixelX() {
   const double ppi = HasBackend() ? CurrentBackend().PixelsPerInchX() : 96.0;
-  return static_cast<float>(1440.0 / (ppi > 0 ? ppi : 96.0));
+  return static_cast<float>(1440.0 / ((ppi > 0 ? ppi : 96.0) * State().scale));
 }
 float TwipsPerPixelY() {
   const double ppi = HasBackend() ? CurrentBackend().PixelsPerInchY() : 96.0;
-  return static_cast<float>(1440.0 / (ppi > 0 ? ppi : 96.0));
+  return static_cast<float>(1440.0 / ((ppi > 0 ? ppi : 96.0) * State().scale));
+}
+FontSpec OnScreen(const FontSpec& f) {
+  FontSpec scaled = f;
+  scaled.scale = static_cast<float>(f.scale * State().scale);
+  return scaled;
 }
 int ToPixelsX(float twips) { return static_cast<int>(std::nearbyint(twips / TwipsPerPixelX())); }
 int ToPixelsY(float twips) { return static_cast<int>(std::nearbyint(twips / TwipsPerPixelY())); }
@@ -75,6 +83,10 @@ void OnWorkAreaChanged(std::function<void()> handler) {
   State().workAreaChanged = std::move(handler);
 }
 
+void OnRemoteCommand(std::function<void(RemoteCommand)> handler) {
+  State().remoteCommand = std::move(handler);
+}
+
 void ShutdownRuntime() {
   for (Form* f : AllForms()) f->Discard();
   auto& st = State();
@@ -90,7 +102,9 @@ void ShutdownRuntime() {
   st.paintDepth = 0;
   st.startupForm = nullptr;
   st.workAreaChanged = nullptr;
+  st.remoteCommand = nullptr;
   st.hiddenFromTaskList = false;
+  st.scale = 1;
   st.installed.reset();
   st.pointerWatcher = nullptr;
   st.nextHwnd = 0x10000;
@@ -150,6 +164,10 @@ void Dispatch(const BackendEvent& e) {
   }
   if (e.type == EventType::WorkAreaChanged) {
     if (State().workAreaChanged) State().workAreaChanged();
+    return;
+  }
+  if (e.type == EventType::Command) {
+    if (State().remoteCommand) State().remoteCommand(static_cast<RemoteCommand>(e.x));
     return;
   }
   Form* f = internal::FormOfNative(e.window);
@@ -329,6 +347,15 @@ char PathSeparator() { return os::PathSeparator(); }
 }  // namespace App
 
 namespace Screen {
+void SetScale(double factor) {
+  auto& st = State();
+  if (!(factor > 0) || factor == st.scale) return;
+  st.scale = factor;
+  if (HasBackend()) CurrentBackend().programScale = factor;
+  for (Form* f : AllForms())
+    if (f->IsLoaded()) f->RemakeWindow();
+}
+double Scale() { return State().scale; }
 float TwipsPerPixelX() { return internal::TwipsPerPixelX(); }
 float TwipsPerPixelY() { return internal::TwipsPerPixelY(); }
 float Width() { return CurrentBackend().ScreenSize().cx * TwipsPerPixelX(); }
@@ -336,6 +363,26 @@ float Height() { return CurrentBackend().ScreenSize().cy * TwipsPerPixelY(); }
 }  // namespace Screen
 
 void MsgBox(const std::string& text) { CurrentBackend().MessageBox(text, App::Title()); }
+
+namespace {
+
+// 12 ms of a 2.5 kHz tone dying away fast: a tick, not a beep.
+std::vector<std::int16_t> ClickSamples(int rate) {
+  std::vector<std::int16_t> out(static_cast<std::size_t>(rate * 12 / 1000));
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const double t = static_cast<double>(i) / rate;
+    out[i] = static_cast<std::int16_t>(9000 * std::exp(-t * 600) * std::sin(2 * std::numbers::pi * 2500 * t));
+  }
+  return out;
+}
+
+}  // namespace
+
+void KeyClick() {
+  constexpr int kRate = 44100;
+  static const std::vector<std::int16_t> click = ClickSamples(kRate);
+  if (HasBackend()) CurrentBackend().PlaySamples(click, kRate);
+}
 
 void SayToUser(const std::string& line, const std::string& title) { os::SayToUser(line, title); }
 

@@ -43,6 +43,8 @@ bool TouchHeldBack();
 void QuitNow();
 // Runs the handler each time the backend reports a change of the work area.
 void OnWorkAreaChanged(std::function<void()> handler);
+// Runs the handler for each command a second start of the program sends this one.
+void OnRemoteCommand(std::function<void(RemoteCommand)> handler);
 // Pumps and sleeps until no form is loaded.
 void RunMessageLoop();
 // Pumps and sleeps until the backend's clock has passed the given time (tests).
@@ -64,6 +66,11 @@ void HideFromTaskList();
 }  // namespace App
 
 namespace Screen {
+// The program's own factor on top of the screen's pixels per inch (1: none): each twip is that
+// many times the pixels, text too. Meant for the start, before any window is shown or styled:
+// the windows made already are made again.
+void SetScale(double factor);
+double Scale();
 float TwipsPerPixelX();
 float TwipsPerPixelY();
 float Width();   // twips
@@ -72,6 +79,8 @@ float Height();  // twips
 
 // OK button only, the program's title.
 void MsgBox(const std::string& text);
+// A short click on the system's sound, and at once back.
+void KeyClick();
 // One line for the user, after the title: on stderr, or in a message box where nobody would
 // read it there (a Windows program started without a console or a file for its output).
 void SayToUser(const std::string& line, const std::string& title);

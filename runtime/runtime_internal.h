@@ -45,7 +45,9 @@ struct RuntimeState {
   int paintDepth = 0;
   Form* startupForm = nullptr;
   std::function<void()> workAreaChanged;
+  std::function<void(RemoteCommand)> remoteCommand;
   bool hiddenFromTaskList = false;
+  double scale = 1;  // Screen::SetScale
   // Whether the program was installed, as its install marker said when first asked.
   std::optional<bool> installed;
   PointerWatcher pointerWatcher;
@@ -73,6 +75,8 @@ float TwipsPerPixelX();
 float TwipsPerPixelY();
 int ToPixelsX(float twips);
 int ToPixelsY(float twips);
+// A control's font as the backend draws it: at the program's scale.
+FontSpec OnScreen(const FontSpec& f);
 // Every timer's ticks run again from the next one on (see TimerControl::LetLapse).
 void EndTimerLapses();
 

@@ -200,7 +200,7 @@ COLORREF SetTextColor(HDC hdc, COLORREF colour) {
 bool GetTextExtentPoint32A(HDC hdc, const char* text, int length, SIZE* size) {
   if (hdc == nullptr || size == nullptr || !HasBackend()) return false;
   const std::string s(text, text + (length > 0 ? length : 0));
-  const PixelSize ps = CurrentBackend().TextExtent(s, hdc->Font());
+  const PixelSize ps = CurrentBackend().TextExtent(s, internal::OnScreen(hdc->Font()));
   size->cx = ps.cx;
   size->cy = ps.cy;
   return true;
@@ -210,7 +210,7 @@ bool TextOutA(HDC hdc, int x, int y, const char* text, int length) {
   if (hdc == nullptr || !HasBackend()) return false;
   const std::string s(text, text + (length > 0 ? length : 0));
   CurrentBackend().DrawText(hdc->OriginX() + x, hdc->OriginY() + y, s, hdc->TextColour(),
-                            hdc->Font());
+                            internal::OnScreen(hdc->Font()));
   return true;
 }
 
@@ -235,12 +235,12 @@ LRESULT DefFormProc(HWND, UINT msg, WPARAM, LPARAM lParam) {
   if (w > 2 && h > 2) be.FrameRect({ox + 1, oy + 1, ox + w - 1, oy + h - 1}, pressed ? light : dark);
   const std::string& text = b.Caption();
   if (!text.empty()) {
-    const PixelSize size = be.TextExtent(text, dis->hDC->Font());
+    const PixelSize size = be.TextExtent(text, internal::OnScreen(dis->hDC->Font()));
     const int shift = pressed ? 2 : 0;
     const int x = (w - size.cx + shift) / 2;
     const int y = (h - size.cy + shift) / 2;
     const Colour colour = (dis->itemState & ODS_DISABLED) != 0 ? 0x808080 : 0x000000;
-    be.DrawText(ox + x, oy + y, text, colour, dis->hDC->Font());
+    be.DrawText(ox + x, oy + y, text, colour, internal::OnScreen(dis->hDC->Font()));
   }
   return 1;
 }

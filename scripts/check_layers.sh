@@ -5,7 +5,8 @@
 # the backend interface (backends/backend.h, keys.h, key_output.h, utf8.h) and os/os.h; a
 # backend's folder only that interface, os/os.h, its own folder, what the Unix backends share
 # (backends/unix) and its own system's os/ folder; os/ nothing above it; only the choice of
-# backends (backends/system_backend.cpp) names the backends' folders; and no #if in runtime/
+# backends (backends/system_backend.cpp, and system_commands.cpp for a second start) names
+# the backends' folders; and no #if in runtime/
 # asks which system it is. Prints each include that breaks this and ends with status 1 if
 # there is one. Run from anywhere; $1 is the
 # source tree.
@@ -54,7 +55,7 @@ allowed() {
     runtime/*)
       case " runtime/ $interface os/os.h " in *" $target "*) return 0 ;; esac
       [ "${target#runtime/}" != "$target" ] ;;
-    backends/system_backend.*) [ "${target#backends/}" != "$target" ] ;;
+    backends/system_backend.* | backends/system_commands.*) [ "${target#backends/}" != "$target" ] ;;
     backends/*/*)
       dir=${file%/*}/
       case " $interface os/os.h " in *" $target "*) return 0 ;; esac

@@ -59,6 +59,7 @@ void SendOrdinaryKey(CommandButton& key) {
 
 void PressKey(CommandButton& key, std::int16_t padId, int index) {
   key.SetBackColor(kPressedBackground);
+  ClickForKey();
   if (IsSpecialKey(padId, index)) {
     ButtonRef ref(key);
     HandleSpecialKey(padId, index);
@@ -93,6 +94,7 @@ bool StripKey(float px, float py) {
   if (!hit) return false;
   CommandButton& key = keys(*hit);
   key.SetBackColor(kPressedBackground);
+  ClickForKey();
   SendOrdinaryKey(key);
   return true;
 }

@@ -204,7 +204,7 @@ void SimBackend::DrawText(int x, int y, const std::string& utf8, Colour c, const
 }
 
 PixelSize SimBackend::TextExtent(const std::string& utf8, const FontSpec& f) {
-  const double scale = f.sizePt > 0 ? f.sizePt / 8.25 : 1.0;
+  const double scale = (f.sizePt > 0 ? f.sizePt / 8.25 : 1.0) * f.scale;
   return {static_cast<int>(std::lround(7 * static_cast<double>(utf8::Count(utf8)) * scale)),
           static_cast<int>(std::lround(13 * scale))};
 }
@@ -293,6 +293,10 @@ bool SimBackend::ProgramDirectoryWritable() { return programDirectoryWritable; }
 
 void SimBackend::MessageBox(const std::string& text, const std::string& title) {
   messageBoxes.push_back({Now(), text, title});
+}
+
+void SimBackend::PlaySamples(const std::vector<std::int16_t>& samples, int) {
+  if (!samples.empty()) sounds.push_back(Now());
 }
 
 }  // namespace platform::sim

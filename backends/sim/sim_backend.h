@@ -120,6 +120,7 @@ class SimBackend : public Backend {
   std::vector<KeyEventRecord> keyEvents;
   std::vector<SequenceRecord> sequences;
   std::vector<MessageBoxRecord> messageBoxes;
+  std::vector<double> sounds;  // when each sound started
   std::map<NativeWindow, SimWindow> windows;
   std::vector<std::pair<double, NativeWindow>> foregroundRequests;
   std::vector<DesktopAction> desktopActions;  // taken by the key output
@@ -167,6 +168,7 @@ class SimBackend : public Backend {
   std::string ProgramDirectory() override;
   bool ProgramDirectoryWritable() override;
   void MessageBox(const std::string& text, const std::string& title) override;
+  void PlaySamples(const std::vector<std::int16_t>& samples, int rate) override;
 
  private:
   struct Scheduled {

@@ -2,7 +2,9 @@
 // program's folder.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "backends/backend.h"
 
@@ -15,6 +17,8 @@ class UnixBackend : public Backend {
   double DoubleClickSeconds() final { return 0.5; }
   int DoubleClickDistance() final { return 4; }
   std::string ProgramDirectory() final;
+  // Through the sound server (PulseAudio, or PipeWire's), loaded on first use.
+  void PlaySamples(const std::vector<std::int16_t>& samples, int rate) final;
 };
 
 }  // namespace platform::unix_shared

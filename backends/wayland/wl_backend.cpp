@@ -113,8 +113,11 @@ WaylandBackend::~WaylandBackend() {
     text_.reset();
     FcFini();  // fontconfig's configuration, which nothing else holds
   }
+  StopCommands();  // before the lock goes: a new holder makes its own socket
   if (instanceFd_ >= 0) close(instanceFd_);
   if (!lost_) wl_display_roundtrip(display_);  // the releases reach the compositor
+  for (auto& m : movesInFlight_) wl_callback_destroy(m->callback);
+  movesInFlight_.clear();
   // Its "finished" answers the stop; a compositor gone sends none.
   if (toplevelManager_ != nullptr) zwlr_foreign_toplevel_manager_v1_destroy(toplevelManager_);
   for (auto& o : outputs_) wl_output_destroy(o->output);
@@ -167,6 +170,8 @@ void WaylandBackend::OnGlobal(wl_registry* r, std::uint32_t name, const char* if
     StartToplevelList();
   } else if (i == wp_viewporter_interface.name) {
     viewporter_ = Bind<wp_viewporter>(r, name, &wp_viewporter_interface, v, 1);
+  } else if (i == "org_kde_plasma_shell") {
+    positionsFollowMoves_ = true;
   } else if (i == wp_fractional_scale_manager_v1_interface.name) {
     fractionalManager_ = Bind<wp_fractional_scale_manager_v1>(
         r, name, &wp_fractional_scale_manager_v1_interface, v, 1);
@@ -271,12 +276,19 @@ bool WaylandBackend::Dispatch(int timeoutMs) {
       return false;
     }
   }
-  pollfd fds[2] = {{wl_display_get_fd(display_), POLLIN, 0},
-                   {unix_shared::SignalFd(), POLLIN, 0}};
+  pollfd fds[2 + kCommandFds] = {{wl_display_get_fd(display_), POLLIN, 0},
+                                 {unix_shared::SignalFd(), POLLIN, 0}};
   if (wl_display_flush(display_) < 0 && errno == EAGAIN) fds[0].events |= POLLOUT;
   // What the dispatch before the read queued is for the caller now.
   if (queue_.size() != queued) timeoutMs = 0;
-  const int n = poll(fds, fds[1].fd >= 0 ? 2 : 1, timeoutMs);
+  // poll passes over a negative descriptor: a signal pipe that could not be made.
+  const int commands = AddCommandFds(fds + 2);
+  const int n = poll(fds, static_cast<nfds_t>(2 + commands), timeoutMs);
+  for (int i = 2; i < 2 + commands; ++i)
+    if (fds[i].revents != 0) {
+      ServeCommands();
+      break;
+    }
   if (n > 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) != 0) {
     if (wl_display_read_events(display_) < 0) {
       lost_ = true;

@@ -10,7 +10,8 @@
 // [x] keys: for VirtualKeyboardKeys (wl_keyboard.h), a virtual keyboard with a keymap of our
 //     own; our own Shift as the key state
 // [x] desktop: work area and screen from probe surfaces, foreground from the toplevel list
-// [x] program: single instance (a lock in the runtime directory), message box
+// [x] program: single instance (a lock in the runtime directory), commands from a second
+//     start (a socket beside it), message box
 // Missing:
 // [ ] the keyboard's state: Wayland shows it to no client, so a Shift held on the keyboard is
 //     not seen, only the key output's own keys
@@ -21,6 +22,7 @@
 // [ ] the output's pixels per inch: always 96; the desktop's double-click time and distance
 #pragma once
 
+#include <poll.h>
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
@@ -89,6 +91,18 @@ struct WlWin {
   std::vector<std::unique_ptr<ShmBuffer>> buffers;
   const ShmBuffer* shown = nullptr;  // the buffer last committed, as the compositor shows it
   unix_shared::FrameGesture gesture;  // the pointer's, in surface coordinates for a drag
+  // Where the compositor has the surface for the positions it reports (on KWin): the last
+  // move it has taken in, while later ones are on their way.
+  int appliedLeft = 0, appliedTop = 0;
+  int movesInFlight = 0;
+};
+
+// A move of a surface on its way to the compositor, until its sync comes back.
+struct MoveInFlight {
+  WaylandBackend* owner = nullptr;
+  NativeWindow window = 0;
+  int left = 0, top = 0;
+  wl_callback* callback = nullptr;
 };
 
 struct Output {
@@ -222,6 +236,11 @@ class WaylandBackend : public unix_shared::UnixBackend {
   void Motion(WlWin& w, int x, int y, int buttons);
   void Carry(WlWin& w, const unix_shared::FrameAction& a);
   void MoveSurface(WlWin& w);
+  void OnMoveTaken(MoveInFlight* move);
+  void NotePointerOnScreen();
+  // The anchor a drag is reckoned by: the surface position, or on KWin the screen's.
+  int AnchorX(const WlWin& w, int x) const;
+  int AnchorY(const WlWin& w, int y) const;
   // wl_keyboard.cpp; the sending half for VirtualKeyboardKeys, on this connection and seat
   void InjectVirtualKey(const KeyEvent& e);
   bool SendVirtualSequence(const std::vector<KeyStroke>& keys);
@@ -267,8 +286,14 @@ class WaylandBackend : public unix_shared::UnixBackend {
   std::unique_ptr<TextRenderer> text_;
 
   // Pointer
+  // NOTE: KWin gives a layer surface the pointer's positions relative to where the surface is
+  // now, sway relative to where it was when the button went down; a drag is reckoned on the
+  // screen on KWin. Known by its plasma shell global.
+  bool positionsFollowMoves_ = false;
+  std::vector<std::unique_ptr<MoveInFlight>> movesInFlight_;
   WlWin* pointerWin_ = nullptr;
   double pointerX_ = 0, pointerY_ = 0;  // surface coordinates
+  int pointerScreenX_ = 0, pointerScreenY_ = 0;  // where positionsFollowMoves_
   struct Finger {
     NativeWindow window;
     int x, y;  // surface coordinates
@@ -298,6 +323,18 @@ class WaylandBackend : public unix_shared::UnixBackend {
 
   // Program
   int instanceFd_ = -1;
+  // wl_instance.cpp: the socket a second start tells this copy through, and its peers
+  void ListenForCommands(const std::string& appName);
+  void StopCommands();
+  int AddCommandFds(pollfd* fds) const;  // how many it put there, at most kCommandFds
+  void ServeCommands();
+  // A peer that connects and sends nothing holds a place until it goes; past this many the
+  // oldest is let go.
+  static constexpr std::size_t kMostCommandPeers = 4;
+  static constexpr int kCommandFds = 1 + kMostCommandPeers;
+  int commandFd_ = -1;
+  std::string commandPath_;
+  std::vector<int> commandPeers_;
   NativeWindow modalBox_ = 0;
 };
 

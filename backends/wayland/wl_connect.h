@@ -15,5 +15,7 @@ std::unique_ptr<Backend> TryCreateWaylandBackend(const std::string& appName, std
 // Keys through the virtual keyboard on that backend's connection; nullptr for any other
 // backend and where the compositor offers no virtual keyboard.
 std::unique_ptr<KeyOutput> CreateVirtualKeyboardKeys(Backend& windows);
+// A second start's message to the copy running in this session; false when none listens.
+bool TellRunningCopy(const std::string& appName, RemoteCommand command);
 
 }  // namespace platform::wayland

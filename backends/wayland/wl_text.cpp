@@ -121,7 +121,7 @@ bool Match(FcPattern* pattern, std::string* file, int* index, bool* embolden) {
 
 TextRenderer::Face* TextRenderer::FaceFor(const FontSpec& f, double scale) {
   const std::string family = f.face.empty() ? unix_shared::kDefaultFace : f.face;
-  const float sizePt = f.sizePt > 0 ? f.sizePt : unix_shared::kDefaultSizePt;
+  const float sizePt = (f.sizePt > 0 ? f.sizePt : unix_shared::kDefaultSizePt) * f.scale;
   const auto key = std::make_tuple(family, sizePt, f.weight, scale);
   auto it = bySpec_.find(key);
   if (it != bySpec_.end()) return it->second;

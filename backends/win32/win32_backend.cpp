@@ -40,6 +40,8 @@ Win32Backend::~Win32Backend() {
   if (bufferDc_ != nullptr) ::DeleteDC(bufferDc_);
   if (screenDc_ != nullptr) ::ReleaseDC(nullptr, screenDc_);
   if (windowClass_ != 0) ::UnregisterClassW(MAKEINTATOM(windowClass_), instance_);
+  if (commandWindow_ != nullptr) ::DestroyWindow(commandWindow_);
+  if (commandClass_ != 0) ::UnregisterClassW(MAKEINTATOM(commandClass_), instance_);
   if (instanceMutex_ != nullptr) ::CloseHandle(instanceMutex_);
 }
 

@@ -9,7 +9,9 @@
 //     (VkKeyScanEx, else KEYEVENTF_UNICODE)
 // [x] desktop: work area, screen size, pixels per inch, double-click time and distance
 // [x] per-monitor DPI: each window scaled from the runtime's pixels to its monitor's
-// [x] program: named mutex, folder of the .exe, MessageBoxW
+// [x] program: named mutex, commands from a second start (a registered message to a
+//     message-only window), folder of the .exe, MessageBoxW
+// [x] sound: PlaySoundW of a wave in memory, not waited for
 // Missing:
 // [ ] touch of its own: a touch comes as the mouse Windows makes of it (no WM_POINTER)
 #pragma once
@@ -19,6 +21,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "backends/backend.h"
 #include "os/win32/win32_text.h"
@@ -51,6 +54,7 @@ struct Win32Window {
   int clientWidth = 0;  // the client area on the screen
   int clientHeight = 0;
   POINT placedAt{};     // the outer corner we last put it at
+  POINT shift{};        // that corner less the runtime's (see OnScreen in win32_window.cpp)
   int pointerDown = 0;  // the button held, 0 for none
   POINT lastPointer{};
   bool dragging = false;  // by the caption bar
@@ -108,15 +112,21 @@ class Win32Backend final : public Backend {
   bool AnotherInstanceRunning(const std::string& appName) override;
   std::string ProgramDirectory() override;
   void MessageBox(const std::string& text, const std::string& title) override;
+  void PlaySamples(const std::vector<std::int16_t>& samples, int rate) override;
 
   // The DPI the runtime's pixels are at: the monitor's that holds the work area.
   UINT ReferenceDpi() const { return referenceDpi_; }
+
+  // From the message-only window a second start sends its command to.
+  void QueueCommand(RemoteCommand command);
 
   // The window procedure's way in: a message for one of our windows.
   LRESULT HandleMessage(Win32Window& win, UINT msg, WPARAM wParam, LPARAM lParam);
   Win32Window* Lookup(HWND h);
 
  private:
+  // The wave playing, in memory: PlaySoundW reads it while it plays.
+  std::vector<std::uint8_t> wave_;
   void RegisterWindowClass();
   Win32Window* Find(NativeWindow w);
   void Place(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags);
@@ -147,6 +157,10 @@ class Win32Backend final : public Backend {
   double countsPerSecond_ = 1;
   LARGE_INTEGER startCount_{};
   HANDLE instanceMutex_ = nullptr;
+  // win32_instance.cpp: the window a second start finds this copy by
+  void ListenForCommands(const std::string& appName);
+  ATOM commandClass_ = 0;
+  HWND commandWindow_ = nullptr;
   bool quitQueued_ = false;  // every top-level window hears of the session's end
   // Our own SetWindowPos calls are not the user moving a window.
   int placing_ = 0;

@@ -11,5 +11,7 @@ namespace platform::win32 {
 
 std::unique_ptr<Backend> CreateWin32Backend(const std::string& appName);
 std::unique_ptr<KeyOutput> CreateSendInputKeys();
+// A second start's message to the copy this user runs in this session; false when none runs.
+bool TellRunningCopy(const std::string& appName, RemoteCommand command);
 
 }  // namespace platform::win32

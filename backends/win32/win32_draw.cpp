@@ -115,7 +115,7 @@ void Win32Backend::SetClip(const PixelRect* r) {
 
 HFONT Win32Backend::FontFor(const FontSpec& f, UINT dpi) {
   const std::string face = f.face.empty() ? kDefaultFace : f.face;
-  const float size = f.sizePt > 0 ? f.sizePt : kDefaultSizePt;
+  const float size = (f.sizePt > 0 ? f.sizePt : kDefaultSizePt) * f.scale;
   const auto key = std::make_tuple(face, size, f.weight, dpi);
   auto it = fonts_.find(key);
   if (it != fonts_.end()) return it->second;

@@ -53,6 +53,21 @@ void TurnOffTouchGestures(HWND h) {
     setFeedback(h, feedback, 0, sizeof off, &off);
 }
 
+// Where a window goes for the runtime's outer rectangle: that rectangle at the program's
+// scale 1 (a system whose frame differs a little only shifts the client area), else the
+// system's frame around the client area where the runtime put it: the scale makes the
+// runtime's frame larger or smaller than the system draws it.
+PixelRect OnScreen(const PixelRect& outer, int clientWidth, int clientHeight, DWORD style,
+                   double programScale) {
+  if (programScale == 1) return outer;
+  RECT frame{0, 0, clientWidth, clientHeight};
+  ::AdjustWindowRectEx(&frame, style, FALSE, kBaseExStyle);
+  const int side = (outer.Width() - clientWidth) / 2;
+  const int top = outer.Height() - clientHeight - side;
+  const int x = outer.left + side + frame.left, y = outer.top + top + frame.top;
+  return {x, y, x + frame.right - frame.left, y + frame.bottom - frame.top};
+}
+
 int LowSigned(LPARAM lp) { return static_cast<short>(LOWORD(static_cast<DWORD_PTR>(lp))); }
 int HighSigned(LPARAM lp) { return static_cast<short>(HIWORD(static_cast<DWORD_PTR>(lp))); }
 
@@ -121,10 +136,12 @@ void Win32Backend::Place(HWND h, HWND after, int x, int y, int cx, int cy, UINT 
 
 NativeWindow Win32Backend::CreateNativeWindow(const WindowSpec& spec) {
   const DWORD style = spec.framed ? kFramedStyle : kPopupStyle;
+  const PixelRect at =
+      OnScreen(spec.outer, spec.clientWidth, spec.clientHeight, style, programScale);
   ++placing_;
   HWND h = ::CreateWindowExW(kBaseExStyle, kClassName, Widen(spec.caption).c_str(), style,
-                             spec.outer.left, spec.outer.top, spec.outer.Width(),
-                             spec.outer.Height(), nullptr, nullptr, instance_, this);
+                             at.left, at.top, at.Width(), at.Height(), nullptr, nullptr,
+                             instance_, this);
   --placing_;
   if (h == nullptr) return 0;
   TurnOffTouchGestures(h);
@@ -132,18 +149,19 @@ NativeWindow Win32Backend::CreateNativeWindow(const WindowSpec& spec) {
   win.hwnd = h;
   win.framed = spec.framed;
   win.dpi = referenceDpi_;
-  win.width = spec.outer.Width();
-  win.height = spec.outer.Height();
+  win.width = at.Width();
+  win.height = at.Height();
   win.logicalClientWidth = win.clientWidth = spec.clientWidth;
   win.logicalClientHeight = win.clientHeight = spec.clientHeight;
-  win.placedAt = {spec.outer.left, spec.outer.top};
+  win.placedAt = {at.left, at.top};
+  win.shift = {at.left - spec.outer.left, at.top - spec.outer.top};
   ResizeBuffer(win);
   // Made on a monitor of another DPI: that monitor's size from the start.
   if (const UINT dpi = WindowDpi(h, referenceDpi_); dpi != referenceDpi_) {
-    const RECT at{spec.outer.left, spec.outer.top, spec.outer.left + Scale(win.width, dpi),
-                  spec.outer.top + Scale(win.height, dpi)};
+    const RECT suggested{at.left, at.top, at.left + Scale(win.width, dpi),
+                         at.top + Scale(win.height, dpi)};
     ++placing_;
-    Rescale(win, dpi, at);
+    Rescale(win, dpi, suggested);
     --placing_;
   }
 
@@ -177,13 +195,17 @@ void Win32Backend::SetGeometry(NativeWindow w, const PixelRect& outer, int clien
                                int clientHeight) {
   Win32Window* win = Find(w);
   if (win == nullptr) return;
-  win->placedAt = {outer.left, outer.top};
-  win->width = outer.Width();
-  win->height = outer.Height();
+  const PixelRect at =
+      OnScreen(outer, clientWidth, clientHeight, win->framed ? kFramedStyle : kPopupStyle,
+               programScale);
+  win->placedAt = {at.left, at.top};
+  win->shift = {at.left - outer.left, at.top - outer.top};
+  win->width = at.Width();
+  win->height = at.Height();
   win->logicalClientWidth = clientWidth;
   win->logicalClientHeight = clientHeight;
   const auto scaled = [&](int v) { return Scale(v, win->dpi); };
-  Place(win->hwnd, nullptr, outer.left, outer.top, scaled(win->width), scaled(win->height),
+  Place(win->hwnd, nullptr, at.left, at.top, scaled(win->width), scaled(win->height),
         SWP_NOZORDER);
   if (scaled(clientWidth) != win->clientWidth || scaled(clientHeight) != win->clientHeight) {
     win->clientWidth = scaled(clientWidth);
@@ -330,7 +352,7 @@ LRESULT Win32Backend::HandleMessage(Win32Window& win, UINT msg, WPARAM wParam, L
       if (placing_ == 0 && (pos->flags & SWP_NOMOVE) == 0 &&
           (pos->x != win.placedAt.x || pos->y != win.placedAt.y)) {
         win.placedAt = {pos->x, pos->y};
-        Push(EventType::Moved, h, pos->x, pos->y);
+        Push(EventType::Moved, h, pos->x - win.shift.x, pos->y - win.shift.y);
       }
       break;
     }

@@ -39,24 +39,6 @@ int QuietIoError(Display*) { return 0; }
 // at once instead of ending the process (libX11 1.7 and later).
 void OnDisplayLost(Display*, void* self) { static_cast<X11Backend*>(self)->DisplayLost(); }
 
-std::vector<long> ListProperty(Display* dpy, Window w, Atom property, Atom want = XA_CARDINAL) {
-  std::vector<long> values;
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(dpy, w, property, 0, 1024, False, want, &type, &format, &count, &after,
-                         &data) == Success &&
-      data != nullptr) {
-    if (format == 32) {
-      const long* p = reinterpret_cast<const long*>(data);
-      values.assign(p, p + count);
-    }
-    XFree(data);
-  }
-  return values;
-}
-
 Window WindowProperty(Display* dpy, Window w, Atom property) {
   Atom type = 0;
   int format = 0;
@@ -73,6 +55,24 @@ Window WindowProperty(Display* dpy, Window w, Atom property) {
 }
 
 }  // namespace
+
+std::vector<long> ListProperty(Display* dpy, Window w, Atom property, Atom want) {
+  std::vector<long> values;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(dpy, w, property, 0, 1024, False, want, &type, &format, &count, &after,
+                         &data) == Success &&
+      data != nullptr) {
+    if (format == 32) {
+      const long* p = reinterpret_cast<const long*>(data);
+      values.assign(p, p + count);
+    }
+    XFree(data);
+  }
+  return values;
+}
 
 bool HasWmState(Display* dpy, Window w, Atom wmState) {
   Atom type = 0;
@@ -275,6 +275,7 @@ bool X11Backend::PollEvent(BackendEvent& out) {
     NoticeLoss();
     if (!lost_) RestoreSpares(false);
     if (!lost_) CheckMaps();
+    if (!lost_) FollowFullScreen();
     if (!lost_ && catchersStale_) {
       catchersStale_ = false;
       RestackCatchers();

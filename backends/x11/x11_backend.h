@@ -1,7 +1,7 @@
 // The X11 backend: one X window per form, drawn through a persistent back buffer.
 //
 // [x] windows: frame and caption bar drawn by us, caption drag, close box, opacity property,
-//     click-through (XFixes input shape), above, out of task bars, never focused, docks that
+//     click-through (XFixes input shape), above (a full-screen window in front too), out of task bars, never focused, docks that
 //     show-desktop leaves alone, cut out when nearly invisible and no compositor runs
 // [x] drawing: Xft text, fills, frames, clip
 // [x] events: pointer, close, expose, user moves, signals and a lost display as Quit
@@ -11,7 +11,8 @@
 //     a guardian process that releases them when the program dies
 // [x] desktop: work area (XRandR primary monitor and _NET_WORKAREA) and its changes, Xft.dpi,
 //     foreground
-// [x] program: single instance (selection owner), message box, program directory
+// [x] program: single instance (selection owner) and commands from a second start (client
+//     messages to the owner), message box, program directory
 // Missing:
 // [ ] touch of its own: a touch comes as the pointer the server makes of it (no XI2 touch)
 // [ ] a scale per monitor: one Xft.dpi for the whole screen
@@ -82,6 +83,7 @@ struct XWin {
   bool bufferStale = false;  // the buffer is still to be made at this size
   bool above = false;
   bool skipTaskbar = false;
+  std::uint64_t raisedSeq = 0;  // the order of our raises and maps; larger: nearer the front
   WindowFlags flags;
   unix_shared::FrameGesture gesture;  // the pointer's, in root coordinates for a drag
   // Without a compositor (x11_shape.cpp)
@@ -101,6 +103,8 @@ inline constexpr long kRootEvents = PropertyChangeMask;
 
 // Whether a window manager has taken w: it sets WM_STATE on the windows it manages.
 bool HasWmState(Display* dpy, Window w, Atom wmState);
+// A property of 32-bit items of that type; empty when w has none.
+std::vector<long> ListProperty(Display* dpy, Window w, Atom property, Atom want = XA_CARDINAL);
 
 // The far end of the guardian process (x11_guardian.cpp): told of each key pressed and
 // released and each spare keycode mapped and restored, it undoes what is left when the
@@ -256,6 +260,15 @@ class X11Backend : public unix_shared::UnixBackend {
   void FreeCatcher(XWin& w);
   // x11_msgbox.cpp
   void WaitForX();
+  // x11_instance.cpp; true when the event was for the single-instance owner
+  bool TranslateCommand(const XEvent& ev);
+  // x11_fullscreen.cpp
+  bool TranslateFront(const XEvent& ev);  // true when the event was the front window's
+  bool FullScreen(Window w);
+  bool StackedOverPads(Window w);
+  // When the window in front, its state or the stacking order changed.
+  void FollowFullScreen();
+  void MarkTransient(XWin& w);
 
   Display* dpy_;
   std::string appName_;
@@ -338,8 +351,19 @@ class X11Backend : public unix_shared::UnixBackend {
   bool watchingStacking_ = false;  // the root's restacks, while a catcher is up
   bool catchersStale_ = false;     // one came: restack the catchers after this pump's events
 
+  // The window in front, followed while it holds the front, and whether it is full screen;
+  // the full-screen window the pads are transients of, 0 for none.
+  Window frontWatched_ = 0;
+  Window frontFullScreen_ = 0;
+  bool frontStale_ = true;
+  bool stackingStale_ = false;
+  Window fullScreenOwner_ = 0;
+  Atom fullScreenAtom_ = 0, stackingAtom_ = 0;
+  std::uint64_t raiseSeq_ = 0;
+
   // The program
   Window instanceOwner_ = 0;
+  Atom commandAtom_ = 0;  // the client message a second start sends the owner
   Window modalBox_ = 0;  // while a message box is up, the only window that takes the pointer
 };
 

@@ -13,5 +13,7 @@ namespace platform::x11 {
 std::unique_ptr<Backend> TryCreateX11Backend(const std::string& appName, std::string* whyNot);
 // Keys through XTest on that backend's display; nullptr for any other backend.
 std::unique_ptr<KeyOutput> CreateXTestKeys(Backend& windows);
+// A second start's message to the copy running on this display; false when none runs.
+bool TellRunningCopy(const std::string& appName, RemoteCommand command);
 
 }  // namespace platform::x11

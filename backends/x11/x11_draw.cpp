@@ -26,7 +26,7 @@ XftColor* X11Backend::XftColourOf(Colour c) {
 
 XftFont* X11Backend::Font(const FontSpec& f) {
   const std::string face = f.face.empty() ? kDefaultFace : f.face;
-  const float sizePt = f.sizePt > 0 ? f.sizePt : kDefaultSizePt;
+  const float sizePt = (f.sizePt > 0 ? f.sizePt : kDefaultSizePt) * f.scale;
   const auto key = std::make_tuple(face, sizePt, f.weight);
   auto it = fonts_.find(key);
   if (it != fonts_.end()) return it->second;

@@ -57,7 +57,11 @@ void X11Backend::Translate(XEvent& ev) {
   }
   if (TranslateSeeThrough(ev)) return;
   if (ev.type == PropertyNotify && ev.xproperty.window == root_) {
-    if (ev.xproperty.atom == atoms_.netActiveWindow) activeValid_ = false;
+    if (ev.xproperty.atom == atoms_.netActiveWindow) {
+      activeValid_ = false;
+      frontStale_ = true;
+    }
+    if (ev.xproperty.atom == stackingAtom_ && stackingAtom_ != 0) stackingStale_ = true;
     if (ev.xproperty.atom == atoms_.netSupported) supportedValid_ = false;
     if (ev.xproperty.atom == atoms_.netActiveWindow || ev.xproperty.atom == atoms_.netSupported)
       NoteChange();
@@ -82,6 +86,7 @@ void X11Backend::Translate(XEvent& ev) {
       keymapStale_ = true;
     return;
   }
+  if (TranslateCommand(ev) || TranslateFront(ev)) return;
   XWin* w = FindX(ev.xany.window);
   if (w == nullptr) w = FindCatcher(ev.xany.window);  // it lies exactly over its pad
   if (w == nullptr) return;

@@ -78,6 +78,7 @@ NativeWindow X11Backend::CreateNativeWindow(const WindowSpec& spec) {
   XChangeProperty(dpy_, w->id, atoms_.netWmWindowType, XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(types), 2);
 
+  if (fullScreenOwner_ != 0) MarkTransient(*w);
   w->bufferStale = true;  // made when first shown or painted (EnsureBuffer)
   const Window id = w->id;
   windows_[id] = std::move(w);
@@ -171,7 +172,10 @@ void X11Backend::ApplyPending() {
   for (auto [nw, on] : batch.visible)
     if (XWin* w = Find(nw)) MapNow(*w, on);
   for (NativeWindow nw : batch.raise)
-    if (XWin* w = Find(nw)) XRaiseWindow(dpy_, w->id);
+    if (XWin* w = Find(nw)) {
+      w->raisedSeq = ++raiseSeq_;
+      XRaiseWindow(dpy_, w->id);
+    }
   if (!batch.Empty()) XFlush(dpy_);
 }
 
@@ -179,6 +183,7 @@ void X11Backend::MapNow(XWin& w, bool visible) {
   if (w.visible == visible) return;
   w.visible = visible;
   if (visible) {
+    w.raisedSeq = ++raiseSeq_;  // a window manager maps a window at the top of its layer
     EnsureBuffer(w);
     WriteWmState(w);
     SetSizeHints(w);
@@ -232,6 +237,7 @@ void X11Backend::Raise(NativeWindow nw) {
     pending_.Raise(nw);
     return;
   }
+  w->raisedSeq = ++raiseSeq_;
   XRaiseWindow(dpy_, w->id);
   XFlush(dpy_);
 }

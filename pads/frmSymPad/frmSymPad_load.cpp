@@ -4,6 +4,7 @@
 #include "pads/frmSymPad/frmSymPad.h"
 #include "pads/graphics.h"
 #include "pads/pad_life.h"
+#include "pads/places.h"
 
 namespace tastra {
 
@@ -24,6 +25,7 @@ void LoadSymPad(Form& symPad) {
 void InstallSymPadLife(Form& form) {
   form.OnLoad = [&form] { LoadSymPad(form); };
   form.OnUnload = [&form] { ReleaseButtons(cmdKey(form), 0, cmdKey(form).Count() - 1); };
+  form.OnMoved = [&form] { RememberPlace(form); };
 }
 
 }  // namespace tastra

@@ -8,6 +8,8 @@
 #include "pads/graphics.h"
 #include "pads/idle.h"
 #include "pads/pad_life.h"
+#include "pads/places.h"
+#include "pads/remote_commands.h"
 #include "pads/screen_module.h"
 #include "pads/switching.h"
 #include "pads/work_area.h"
@@ -46,6 +48,8 @@ void StartUp(Form& strip) {
   App::HideFromTaskList();
   LoadSettings(SettingsLoadPath());
   ValidateSettings();
+  // Before any pad is placed: the work area and every pad in the scale's twips.
+  Screen::SetScale(padState.scale);
   ControlArray<CommandButton>& keys = cmdKey(strip);
   padState.highlightedKey = ButtonRef(keys(1));
   if (padState.autoHideTime == 0) padState.autoHideTime = 5;
@@ -62,8 +66,10 @@ void StartUp(Form& strip) {
   SetPadsAlpha(padState.normalTrans);
   KeepOnTop(strip);
   PlaceStrip(strip);
+  PutPadsWhereTheUserLeftThem();
   SetStripCollapsed(-1);
   OnWorkAreaChanged(PlacePadsInWorkArea);
+  OnRemoteCommand(RunRemoteCommand);
   StartDwellAndScanning();
 }
 
@@ -99,6 +105,7 @@ void PlaceStrip(Form& strip) {
 void InstallTastraLife(Form& form) {
   form.OnLoad = [&form] { StartUp(form); };
   form.OnUnload = [&form] { ShutDown(form); };
+  form.OnMoved = [&form] { RememberPlace(form); };
   form.OnTimer("Timer1") = [] { Timer1Tick(); };
   form.OnTimerLapse("Timer1") = [](int ticks) { Timer1Lapsed(ticks); };
   form.Events("cmdEx").Click = [](int index) { StripButtonClick(index); };

@@ -8,6 +8,7 @@
 #include "core/pad_state.h"
 #include "pads/graphics.h"
 #include "pads/pad_life.h"
+#include "pads/places.h"
 #include "pads/switching.h"
 #include "touch/dispatcher.h"
 
@@ -45,7 +46,10 @@ void InstallKeyPadLife(Form& keyPad) {
   keyPad.OnUnload = [&keyPad] { ReleaseKeyPad(keyPad); };
   keyPad.OnMouseMove = [](int, int, float, float) { PlaceGhostButton(); };
   // Dragged by its caption, the pad would leave the ghost button over whatever lies there.
-  keyPad.OnMoved = [] { PlaceGhostButton(); };
+  keyPad.OnMoved = [&keyPad] {
+    PlaceGhostButton();
+    RememberPlace(keyPad);
+  };
 }
 
 }  // namespace

@@ -47,6 +47,8 @@ EOF
 start_fake_portal() {
   stop_fake_portal
   : >"$E2E_TMP/portal.log"
+  # Emptied here, not by the redirection below: that one may come after the wait's first look.
+  : >"$E2E_TMP/portal.ready"
   env "$@" FAKE_PORTAL_LOG="$E2E_TMP/portal.log" "$PYTHON" "$E2E_SRC/tests/tools/fake_portal.py" \
     >"$E2E_TMP/portal.ready" 2>>"$E2E_TMP/fake_portal.err" &
   PORTAL_PID=$!
@@ -270,15 +272,28 @@ start_kwin() {
   }
 }
 
+# of_session PID: whether the process runs on the session's bus (whose address the bus hands
+# on with its guid).
+of_session() {
+  { tr '\0' '\n' <"/proc/$1/environ"; } 2>/dev/null |
+    grep -qE "^DBUS_SESSION_BUS_ADDRESS=unix:path=$E2E_TMP/run/bus(,|\$)"
+}
+# session_process NAME: the process ids of the program NAME that the session's bus started.
+session_process() {
+  local p
+  for p in /proc/[0-9]*; do
+    [ "$(basename "$(readlink "$p/exe" 2>/dev/null)")" = "$1" ] && of_session "${p#/proc/}" &&
+      echo "${p#/proc/}"
+  done
+}
+
 # What the session's bus started by itself (the portals, the accessibility bus) is found by
 # the bus address in its environment and ended with the rest.
 session_cleanup() {
   local p
   if [ -S "$E2E_TMP/run/bus" ]; then
     for p in /proc/[0-9]*; do
-      { tr '\0' '\n' <"$p/environ"; } 2>/dev/null |
-        grep -qxF "DBUS_SESSION_BUS_ADDRESS=unix:path=$E2E_TMP/run/bus" &&
-        kill "${p#/proc/}" 2>/dev/null
+      of_session "${p#/proc/}" && kill "${p#/proc/}" 2>/dev/null
     done
   fi
   e2e_cleanup

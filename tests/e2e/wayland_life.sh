@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Both deliverables on a headless sway: the idle fade and the wake, ghost mode letting a click
 # through the Key Pad to the terminal beneath and the ghost button ending it, a second start
-# ending at once, SIGTERM ending the program as "Exit" does, and the compositor going away
-# ending it with one line on stderr.
+# ending at once or telling the running copy to show or hide (from this user only), SIGTERM
+# ending the program as "Exit" does, and the compositor going away ending it with one line on
+# stderr.
 source "$(dirname "$0")/wayland_common.bash"
 
 start_sway
@@ -21,6 +22,14 @@ alpha() {
     (0x24 + 0x6A - 0x${bg:2:2} - 0x${bg:4:2})))
 }
 near() { test $(($1 - $2)) -ge -4 -a $(($1 - $2)) -le 4; }
+
+# tell APP COMMAND: a start of the program with that argument, as the session's user; its
+# status to TOLD.
+tell() {
+  as_user timeout 10 "$E2E_BUILD/$1" "$2" >"$E2E_TMP/tell.out" 2>&1 </dev/null
+  TOLD=$?
+}
+no_pad() { shot pad && ! probe box $CAPTION_BAR >/dev/null; }
 
 # alpha_is X Y LEVEL: a fresh screenshot shows the caption bar at X Y at about LEVEL; what it
 # shows to ALPHA.
@@ -97,6 +106,28 @@ run() {
   check "$app: the first one still runs" kill -0 "$first"
   check "$app: settings.ini unchanged by the second start" \
     [ "$(md5sum <"$APP_DIR/settings.ini")" = "$before" ]
+
+  # Told through the socket in the runtime directory, by this user and by no other.
+  if [ "$app" = tastra3 ]; then
+    tell "$app" --hide
+    check "$app: --hide ends with status 0 ($TOLD: $(cat "$E2E_TMP/tell.out"))" [ "$TOLD" -eq 0 ]
+    check "$app: --hide collapses the strip" wait_for 5 no_pad
+    if [ "${#RUN_AS[@]}" -gt 0 ]; then
+      local socket
+      socket=$(ls "$E2E_TMP/run/"*.socket)
+      python3 -c 'import socket, sys; s = socket.socket(socket.AF_UNIX); s.connect(sys.argv[1]); s.send(b"\x01")' \
+        "$socket"
+      env -i XDG_RUNTIME_DIR="$E2E_TMP/run" WAYLAND_DISPLAY="$WL_DISPLAY" \
+        "$E2E_BUILD/$app" --show >"$E2E_TMP/other-user.out" 2>&1
+      local status=$?
+      check "$app: another user's --show finds no copy of its own ($status)" [ "$status" -eq 1 ]
+      sleep 0.3
+      check "$app: and neither it nor a raw --show of that user's shows the keyboard" no_pad
+    fi
+    tell "$app" --toggle
+    check "$app: --toggle ends with status 0 ($TOLD)" [ "$TOLD" -eq 0 ]
+    check "$app: --toggle expands the strip" wait_for 5 find_pad
+  fi
 
   # SIGTERM ends the program as "Exit" does: the settings are saved.
   as_user rm -f "$APP_DIR/settings.ini"

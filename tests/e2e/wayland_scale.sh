@@ -2,7 +2,8 @@
 # At output scale 2 the pads keep their size in the desktop's coordinates and are drawn at
 # the output's resolution: the Key Pad's caption bar is 17 of them high, 34 pixels on the
 # screen, its one-pixel lines two pixels wide, its caption's letters drawn in the screen's
-# own pixels (not in blocks of two by two), and clicks in the desktop's coordinates type.
+# own pixels (not in blocks of two by two), and clicks in the desktop's coordinates type. The
+# program's own scale=0.75 on top of it: three quarters of every pad and key, and they type.
 source "$(dirname "$0")/wayland_common.bash"
 
 SWAY_CONFIG_EXTRA='output HEADLESS-1 resolution 2560x1600 scale 2'
@@ -51,4 +52,22 @@ check "the caption's letters have detail finer than two pixels ($split pairs dif
 for c in Shift S C A L E; do tap "$PAD" tastra3/FrmkeyPad "$c"; done
 wait_for 3 sh -c "[ \"\$(cat '$E2E_TMP/main.txt')\" = Scale ]"
 check "clicks in the desktop's coordinates type (\"$(typed main)\")" [ "$(typed main)" = Scale ]
+
+kill -TERM "$APP_PID"
+wait_for 10 sh -c "! kill -0 $APP_PID" || fail "SIGTERM did not end the program"
+printf '%s\r\n' "autohidetime=-1" "symmode=False" "normaltrans=255" "scale=0.75" |
+  as_user sh -c "cat >'$APP_DIR/settings.ini'"
+: | as_user sh -c "cat >'$E2E_TMP/main.txt'"
+start_copy tastra3 "$E2E_TMP/tastra3-scaled.out"
+APP_PID=$COPY_PID
+TWIPS=20  # 15 twips a pixel at scale 1
+wait_for 20 find_strip_scaled || fail "no strip at scale 0.75"
+click $(at "$STRIP" $STRIP_MIN)
+wait_for 5 find_pad_scaled || fail "scale 0.75: Min showed no Key Pad"
+set -- $BAR
+# 315 twips of caption and 45 of frame: 16 and 2 pixels, less the line below the bar.
+check "scale 0.75: the caption bar is 26 pixels high on the screen ($4)" [ "$4" -eq 26 ]
+for c in Shift T H R E E; do tap "$PAD" tastra3/FrmkeyPad "$c"; done
+wait_for 3 sh -c "[ \"\$(cat '$E2E_TMP/main.txt')\" = Three ]"
+check "scale 0.75: the keys type where they are drawn (\"$(typed main)\")" [ "$(typed main)" = Three ]
 e2e_finish

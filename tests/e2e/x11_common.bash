@@ -99,7 +99,8 @@ start_app() {
   [ -x "$E2E_BUILD/$app" ] || missing "$E2E_BUILD/$app was not built"
   APP_DIR=$E2E_TMP/$app
   mkdir -p "$APP_DIR"
-  cp "$E2E_BUILD/$app" "$APP_DIR/"
+  # A copy that just ended may leave its key guardian running from the file a moment longer.
+  cp --remove-destination "$E2E_BUILD/$app" "$APP_DIR/"
   if [ $# -gt 0 ]; then printf '%s\r\n' "$@" >"$APP_DIR/settings.ini"; fi
   fresh_output "$E2E_TMP/$app.out"
   (cd "$APP_DIR" && exec "./$app") >"$E2E_TMP/$app.out" 2>&1 </dev/null &

@@ -3,7 +3,8 @@
 # screen and working: on openbox through the Key Pad's own "Dsktop" key (Win+D), on xfwm4
 # through the mode's root property. On xfwm4 the pads also keep the conventions the other
 # tests check on openbox: placed exactly, above other windows, out of task bars and pagers,
-# never focused, moved by their caption bar.
+# never focused, moved by their caption bar. On both the pads stay above a full-screen
+# terminal, whether it went full screen before the keyboard started or while it runs.
 source "$(dirname "$0")/x11_common.bash"
 
 KEYPAD=tastra3/FrmkeyPad
@@ -20,6 +21,13 @@ pads_mapped() {
 alphas() { echo "$(opacity_of FrmkeyPad) $(opacity_of frmGhostButton)"; }
 alphas_are() { [ "$(alphas)" = "$1" ]; }
 position_is() { [ "$(position "$1")" = "$2" ]; }
+full_screen() { xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN; }
+# pads_above WINDOW: the window manager stacks the strip and the Key Pad above it.
+pads_above() {
+  xprop -root _NET_CLIENT_LIST_STACKING | tr -d , | awk -v w="$1" -v s="$(window_of frmTastra)" \
+    -v k="$(window_of FrmkeyPad)" '{ for (i = 5; i <= NF; i++) at[$i + 0] = i }
+      END { exit !(at[w + 0] && at[s + 0] > at[w + 0] && at[k + 0] > at[w + 0]) }'
+}
 
 # run_wm WM: the whole scenario under one window manager, each on a display of its own.
 run_wm() {
@@ -93,6 +101,27 @@ run_wm() {
 
   click_twips frmTastra $STRIP_EXIT
   check "$wm: Exit ends the program" wait_for 5 sh -c "! kill -0 $APP_PID"
+
+  # A terminal full screen before the keyboard starts: "Min" is still there to click.
+  : >"$E2E_TMP/desk$wm.txt"
+  wmctrl -i -r "$term" -b add,fullscreen
+  wait_for 3 full_screen "$term" || fail "$wm: the terminal did not go full screen"
+  start_app tastra3 "autohidetime=-1" "symmode=False"
+  check "$wm: Min shows the Key Pad over the full-screen terminal" expand_strip FrmkeyPad
+  check "$wm: the pads are above the full-screen terminal" wait_for 3 pads_above "$term"
+  tap FrmkeyPad $KEYPAD W
+  check "$wm: a tap types w into it" wait_for 2 sh -c "[ \"\$(cat '$E2E_TMP/desk$wm.txt')\" = w ]"
+  # Out of full screen and back while the keyboard runs.
+  wmctrl -i -r "$term" -b remove,fullscreen
+  wait_for 3 sh -c "! xprop -id $term _NET_WM_STATE | grep -q FULLSCREEN"
+  wmctrl -i -r "$term" -b add,fullscreen
+  wait_for 3 full_screen "$term"
+  check "$wm: full screen again, the pads are above it again" wait_for 3 pads_above "$term"
+  tap FrmkeyPad $KEYPAD E
+  check "$wm: a tap types e into it" wait_for 2 sh -c "[ \"\$(cat '$E2E_TMP/desk$wm.txt')\" = we ]"
+  check "$wm: the terminal kept the focus" focus_is "$term"
+  click_twips frmTastra $STRIP_EXIT
+  check "$wm: Exit ends it" wait_for 5 sh -c "! kill -0 $APP_PID"
 }
 
 run_wm openbox

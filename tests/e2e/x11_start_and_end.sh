@@ -16,8 +16,9 @@ answers() {
 }
 check "--version prints the version" answers --version "tastra3 $(sed -n \
   's/^project(tastra VERSION \([0-9.]*\).*/\1/p' "$E2E_SRC/CMakeLists.txt")"
-check "--help prints the usage" answers --help "Usage: tastra3 [--help | --version]
-On-screen keyboard; see tastra3(1) for its keys and settings.ini."
+check "--help prints the usage" answers --help "Usage: tastra3 [--show | --hide | --toggle | --exit | --help | --version]
+On-screen keyboard; see tastra3(1) for its keys and settings.ini.
+--show, --hide, --toggle and --exit tell the copy that runs already."
 env -u DISPLAY "$E2E_BUILD/tastra3" --other >/dev/null 2>"$E2E_TMP/other.err"
 check "another argument is ignored: the program tries to start (status $?)" \
   grep -q "cannot open the X display" "$E2E_TMP/other.err"

@@ -44,15 +44,34 @@ check "the Symbol Pad typed ,./;'[] and a new line (got \"$(typed typing)\")" \
 check "the terminal kept the focus" focus_is "$term"
 
 # Without a click on a key: the pointer resting on "Min" and then on each letter, and two
-# switches clicked at one corner of the strip.
+# switches clicked at one corner of the strip. With key clicks, the sound server is a
+# PipeWire of the test's own with no sound device, where a stream never starts: the program
+# asks it for one and types on.
 click_twips frmTastra $STRIP_EXIT
 wait_for 5 sh -c "! kill -0 $APP_PID"
 : >"$E2E_TMP/typing.txt"
-start_app tastra3 "autohidetime=-1" "dwelltime=300"
+sound=0
+if command -v pipewire >/dev/null && command -v pipewire-pulse >/dev/null && command -v pw-dump >/dev/null; then
+  sound=1
+  export XDG_RUNTIME_DIR=$E2E_TMP/run
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+  pipewire >"$E2E_TMP/pipewire.log" 2>&1 &
+  E2E_PIDS+=($!)
+  wait_for 5 test -S "$XDG_RUNTIME_DIR/pipewire-0"
+  pipewire-pulse >"$E2E_TMP/pipewire-pulse.log" 2>&1 &
+  E2E_PIDS+=($!)
+  wait_for 5 test -S "$XDG_RUNTIME_DIR/pulse/native"
+fi
+start_app tastra3 "autohidetime=-1" "dwelltime=300" "clicksound=True"
 rest_key frmTastra $STRIP_MIN 0
 wait_for 5 xdotool search --onlyvisible --classname FrmkeyPad || fail "dwell on Min showed no Key Pad"
 dwell_type FrmkeyPad tastra3/FrmkeyPad typing dwell
 check "dwell typed \"dwell\" (got \"$(typed typing)\")" [ "$(typed typing)" = dwell ]
+if [ "$sound" = 1 ]; then
+  check "the key clicks asked the sound server for a stream" \
+    wait_for 5 sh -c 'pw-dump 2>/dev/null | grep -q "\"media.name\": \"key click\""'
+  unset XDG_RUNTIME_DIR
+fi
 click_twips frmTastra $STRIP_EXIT
 wait_for 5 sh -c "! kill -0 $APP_PID"
 : >"$E2E_TMP/typing.txt"

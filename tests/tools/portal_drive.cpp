@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
     xkb_keymap_unref(keymap);
     return 1;
   }
-  session->Begin(wait);
+  session->Begin(wait, platform::portal::WithoutPortal(true));
   platform::portal::PortalKeyOutput out(
       "portal_drive", std::move(session), std::make_unique<FixedKeymap>(keymap, group),
       std::make_unique<PrintingOutput>(),

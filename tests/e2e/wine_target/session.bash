@@ -102,8 +102,8 @@ wait_for() {  # what, seconds, command...
   _lib_wait_for "$@" || fail "timed out waiting for $what"
 }
 
-start_target() {
-  (cd "$session_dir/app" && exec "$WINE" wine_target.exe ../target.log >../target.out 2>&1) &
+start_target() {  # [fullscreen]
+  (cd "$session_dir/app" && exec "$WINE" wine_target.exe ../target.log "$@" >../target.out 2>&1) &
   target_pid=$!
   wait_for "the target window" 30 grep -qx R "$session_dir/target.log"
 }
@@ -332,14 +332,15 @@ strip_key() { echo $((720 + 615 * ($1 - 1))) 0 615 615; }
 readonly SYMPAD_HOME=(2880 0 495 615)
 
 # Typing with no click on a key, into a target of its own: "dwell" with the pointer resting on
-# "Min" and on each letter (a letter again a few pixels off the key's middle), then "hi" with
-# two switches. KEY_D, KEY_W, KEY_E, KEY_L, and the switches for "Min", h and i (SCAN_MIN,
+# "Min" and on each letter (a letter again a few pixels off the key's middle), with key clicks
+# (Wine has no sound device here: PlaySound has nowhere to play), then "hi" with two
+# switches. KEY_D, KEY_W, KEY_E, KEY_L, and the switches for "Min", h and i (SCAN_MIN,
 # SCAN_HI) are the Key Pad's.
 hands_free_scenario() {  # exe
   local exe=$1 c n=0 prev="" dx=0 rect
   kill "$target_pid" 2>/dev/null || true
   start_target
-  printf 'autohidetime=-1\r\ndwelltime=300\r\n' >"$session_dir/app/settings.ini"
+  printf 'autohidetime=-1\r\ndwelltime=300\r\nclicksound=True\r\n' >"$session_dir/app/settings.ini"
   start_program "$exe"
   rest_on Tastra 1 "${STRIP_MIN_COLLAPSED[@]}" 0
   wait_for "the Key Pad shown by dwell" 10 window_id "Key Pad"

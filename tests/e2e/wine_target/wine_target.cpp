@@ -4,13 +4,15 @@
 //   K <virtual key> <fg>  a key press (WM_KEYDOWN)
 //   A <0|1>               the window lost or gained the activation
 //   R                     ready: shown and in the foreground
-// Usage: wine_target.exe LOGFILE
+// Usage: wine_target.exe LOGFILE [fullscreen]; full screen, it is a borderless window over the
+// whole screen, as a video player or a game has.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -60,8 +62,14 @@ int main(int argc, char** argv) {
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
   wc.lpszClassName = L"TastraTestTarget";
   ::RegisterClassW(&wc);
-  mainWindow = ::CreateWindowExW(0, wc.lpszClassName, L"Target", WS_OVERLAPPEDWINDOW, 300, 250, 400,
-                                 120, nullptr, nullptr, instance, nullptr);
+  if (argc > 2 && std::strcmp(argv[2], "fullscreen") == 0)
+    mainWindow = ::CreateWindowExW(0, wc.lpszClassName, L"Target", WS_POPUP, 0, 0,
+                                   ::GetSystemMetrics(SM_CXSCREEN),
+                                   ::GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, instance,
+                                   nullptr);
+  else
+    mainWindow = ::CreateWindowExW(0, wc.lpszClassName, L"Target", WS_OVERLAPPEDWINDOW, 300, 250,
+                                   400, 120, nullptr, nullptr, instance, nullptr);
   const HWND edit = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10,
                                       360, 30, mainWindow, nullptr, instance, nullptr);
   editProc = reinterpret_cast<WNDPROC>(
