@@ -51,19 +51,8 @@ answer_dialog() {
 }
 
 # at FORM LEFT TOP WIDTH HEIGHT: the screen pixel in the middle of a control.
-at() {
-  local o
-  o=$(x_origin "$1") || return 1
-  centre_of $o "$2" "$3" "$4" "$5"
-}
-click_key() {
-  local p
-  p=$(at "$@") || {
-    fail "no window $1 to click"
-    return 1
-  }
-  hands click $p
-}
+at() { x_at "$@"; }
+click_key() { x_click_key "$@"; }
 expand_strip() {
   click_key frmTastra $STRIP_MIN
   wait_for 10 xdotool search --onlyvisible --classname "$1" >/dev/null

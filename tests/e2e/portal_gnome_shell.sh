@@ -3,9 +3,9 @@
 # real desktop portal: the Key Pad's lower edge lies on the screen's, below the top bar; with
 # the input sources German and Russian the keys type what their legends show on German (z and
 # y trade places, Shift and 2 is "@" and Shift and [ is "{", on the AltGr level alone), and
-# after Super+Space switched to Russian the digits still type, a Latin letter nothing; a
-# latched Alt and then Tab, which open the switcher whose grab swallows the click's release,
-# leave the program answering and nothing held.
+# after Super+Space switched to Russian the digits still type, a Latin letter nothing;
+# "Dsktop" and "Explo" type no letter; and a latched Alt and then Tab, which open the switcher
+# whose grab swallows the click's release, leave the program answering and nothing held.
 # shellcheck source=portal_common.bash
 . "$(dirname "$0")/portal_common.bash"
 
@@ -20,19 +20,8 @@ e2e_more_logs() {
   true
 }
 
-at() {
-  local o
-  o=$(x_origin "$1") || return 1
-  centre_of $o "$2" "$3" "$4" "$5"
-}
-click_key() {
-  local p
-  p=$(at "$@") || {
-    fail "no window $1 to click"
-    return 1
-  }
-  hands click $p
-}
+at() { x_at "$@"; }
+click_key() { x_click_key "$@"; }
 
 # strip_tap LEGEND: the strip's key with that unshifted legend, each right of the one before.
 strip_tap() {
@@ -85,6 +74,20 @@ check "Russian: the digits typed, the Latin letter not (got \"$(typed term)\")" 
   test "$(typed term)" = '12'
 hands chord 0xffeb 0x20 # back to German
 sleep 1
+
+# "Dsktop" and "Explo" type no letter: the shell has no way to show the desktop, and says so
+# once; the file manager of the session opens at the home folder.
+: >"$E2E_TMP/term.txt"
+start_file_manager "$E2E_TMP/files.log"
+tap FrmkeyPad tastra3/FrmkeyPad Dsktop
+tap FrmkeyPad tastra3/FrmkeyPad Dsktop
+tap FrmkeyPad tastra3/FrmkeyPad Explo
+wait_for 10 grep -q ShowFolders "$E2E_TMP/files.log"
+check "Explo opens the file manager at home ($(cat "$E2E_TMP/files.log"))" \
+  grep -qxF "ShowFolders file://$E2E_TMP/home" "$E2E_TMP/files.log"
+check "Dsktop says once that the shell has no way to show the desktop" \
+  test "$(grep -c 'no way to show the desktop' "$E2E_TMP/tastra3.out")" = 1
+check "neither typed a letter (got \"$(typed term)\")" test -z "$(typed term)"
 
 # Alt latched, then Tab: the switcher opens at the key's press and takes the pointer.
 tap FrmkeyPad tastra3/FrmkeyPad Alt
