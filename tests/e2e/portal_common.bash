@@ -133,9 +133,10 @@ start_mutter() {
   export DISPLAY=$XWAYLAND_DISPLAY XAUTHORITY=$XWAYLAND_AUTH
 }
 
-# start_gnome_shell: a headless GNOME Shell (its top bar, its window switcher, the session's
-# layouts) with XWayland, its display in $XWAYLAND_DISPLAY, on a private empty system bus, with
-# the hot corner off: the test's hands come in from the top-left corner.
+# start_gnome_shell [SOURCES]: a headless GNOME Shell (its top bar, its window switcher, the
+# session's layouts: the input sources of GNOME's settings, e.g. "[('xkb','de'),('xkb','ru')]")
+# with XWayland, its display in $XWAYLAND_DISPLAY, on a private empty system bus, with the hot
+# corner off: the test's hands come in from the top-left corner.
 start_gnome_shell() {
   local t p
   for t in gnome-shell Xwayland foot gsettings; do
@@ -152,6 +153,7 @@ start_gnome_shell() {
     e2e_finish
   }
   as_user gsettings set org.gnome.desktop.interface enable-hot-corners false
+  [ -z "${1:-}" ] || as_user gsettings set org.gnome.desktop.input-sources sources "$1"
   spawn_user gnome-shell --headless --wayland --virtual-monitor 1280x800 --wayland-display wl-test \
     >"$E2E_TMP/shell.log" 2>&1
   E2E_PIDS+=($!)

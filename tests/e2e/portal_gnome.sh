@@ -113,13 +113,6 @@ own_key() {
   wait_for 10 sh -c "[ -s '$E2E_TMP/term.txt' ]"
   OWN=$(typed term)
 }
-# typed_q: what a tap on Q of the Key Pad types, to TYPED.
-typed_q() {
-  : >"$E2E_TMP/term.txt"
-  tap FrmkeyPad tastra3/FrmkeyPad Q
-  wait_for 10 sh -c "[ -s '$E2E_TMP/term.txt' ]"
-  TYPED=$(typed term)
-}
 # SIGKILL with Shift latched leaves nothing down.
 ANSWER=allow start_app tastra3 "autohidetime=-1" "symmode=False"
 expand_strip FrmkeyPad || fail "tastra3: Min did not show the Key Pad"

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # On a headless GNOME Shell (not only mutter: its top bar and its window switcher) with the
-# real desktop portal: the Key Pad's lower edge lies on the screen's, below the top bar;
+# real desktop portal: the Key Pad's lower edge lies on the screen's, below the top bar; with
+# the input sources German and Russian the keys type what their legends show on German (z and
+# y trade places, Shift and 2 is "@" and Shift and [ is "{", on the AltGr level alone), and
+# after Super+Space switched to Russian the digits still type, a Latin letter nothing;
 # "Dsktop" and "Explo" type no letter; and a latched Alt and then Tab, which open the switcher
 # whose grab swallows the click's release, leave the program answering and nothing held.
 # shellcheck source=portal_common.bash
@@ -20,8 +23,16 @@ e2e_more_logs() {
 at() { x_at "$@"; }
 click_key() { x_click_key "$@"; }
 
+# strip_tap LEGEND: the strip's key with that unshifted legend, each right of the one before.
+strip_tap() {
+  local i
+  i=$(expr index '`1234567890-' "$1")
+  click_key frmTastra $((720 + (i - 1) * 615)) 0 615 615
+  sleep 0.6
+}
+
 session_user
-start_gnome_shell
+start_gnome_shell "[('xkb','de'),('xkb','ru')]"
 start_hands
 # Before the first dialog: the device mutter makes for it would take the focus from it.
 hands open
@@ -42,6 +53,27 @@ bottom=$(xwininfo -id "$pad" | awk '/Absolute upper-left Y/ {y = $NF} /Height:/ 
   END {print y + h}')
 check "below the top bar the Key Pad's lower edge lies on the screen's, at 800 ($bottom)" \
   test "$bottom" = 800
+
+: >"$E2E_TMP/term.txt"
+tap FrmkeyPad tastra3/FrmkeyPad Z
+tap FrmkeyPad tastra3/FrmkeyPad Y
+tap FrmkeyPad tastra3/FrmkeyPad Shift
+strip_tap 2
+tap FrmkeyPad tastra3/FrmkeyPad Shift
+tap FrmkeyPad tastra3/FrmkeyPad "["
+wait_for 10 sh -c "[ \"\$(cat '$E2E_TMP/term.txt')\" = 'zy@{' ]"
+check "German: typed \"zy@{\" (got \"$(typed term)\")" test "$(typed term)" = 'zy@{'
+hands chord 0xffeb 0x20 # Super+Space: the next input source
+sleep 1
+: >"$E2E_TMP/term.txt"
+strip_tap 1
+tap FrmkeyPad tastra3/FrmkeyPad H
+strip_tap 2
+wait_for 10 sh -c "[ \"\$(cat '$E2E_TMP/term.txt')\" = '12' ]"
+check "Russian: the digits typed, the Latin letter not (got \"$(typed term)\")" \
+  test "$(typed term)" = '12'
+hands chord 0xffeb 0x20 # back to German
+sleep 1
 
 # "Dsktop" and "Explo" type no letter: the shell has no way to show the desktop, and says so
 # once; the file manager of the session opens at the home folder.
