@@ -345,11 +345,12 @@ KeyRoute PortalKeyOutput::Route() const {
 }
 
 std::unique_ptr<KeyOutput> CreatePortalKeys(const std::string& appName, Backend& windows,
+                                            wayland::WaylandShare* wayland,
                                             std::unique_ptr<KeyOutput> fallback,
                                             std::string* whyNot) {
   std::unique_ptr<PortalSession> session = PortalSession::Open(appName, whyNot);
   if (!session) return nullptr;
-  std::unique_ptr<WlKeymapSource> keymap = WlKeymapSource::Open(whyNot);
+  std::unique_ptr<WlKeymapSource> keymap = WlKeymapSource::Open(wayland, whyNot);
   if (!keymap) return nullptr;
   session->Begin(kStartWaitSeconds, WithoutPortal(fallback != nullptr));
   Backend* box = &windows;

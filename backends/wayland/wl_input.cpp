@@ -63,6 +63,7 @@ const wl_touch_listener kTouchListener = {
 }  // namespace
 
 void WaylandBackend::OnSeatCapabilities(std::uint32_t caps) {
+  seatKeyboard_ = (caps & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
   const bool pointer = (caps & WL_SEAT_CAPABILITY_POINTER) != 0;
   const bool touch = (caps & WL_SEAT_CAPABILITY_TOUCH) != 0;
   if (pointer && pointer_ == nullptr) {

@@ -51,19 +51,8 @@ answer_dialog() {
 }
 
 # at FORM LEFT TOP WIDTH HEIGHT: the screen pixel in the middle of a control.
-at() {
-  local o
-  o=$(x_origin "$1") || return 1
-  centre_of $o "$2" "$3" "$4" "$5"
-}
-click_key() {
-  local p
-  p=$(at "$@") || {
-    fail "no window $1 to click"
-    return 1
-  }
-  hands click $p
-}
+at() { x_at "$@"; }
+click_key() { x_click_key "$@"; }
 expand_strip() {
   click_key frmTastra $STRIP_MIN
   wait_for 10 xdotool search --onlyvisible --classname "$1" >/dev/null
@@ -129,13 +118,6 @@ own_key() {
   hands key 0x78
   wait_for 10 sh -c "[ -s '$E2E_TMP/term.txt' ]"
   OWN=$(typed term)
-}
-# typed_q: what a tap on Q of the Key Pad types, to TYPED.
-typed_q() {
-  : >"$E2E_TMP/term.txt"
-  tap FrmkeyPad tastra3/FrmkeyPad Q
-  wait_for 10 sh -c "[ -s '$E2E_TMP/term.txt' ]"
-  TYPED=$(typed term)
 }
 # SIGKILL with Shift latched leaves nothing down.
 ANSWER=allow start_app tastra3 "autohidetime=-1" "symmode=False"

@@ -76,6 +76,10 @@ type_with() {
   wait_for 30 find_strip || fail "$app: no number strip on the screen"
   check "$app: one line says the windows and the keys" \
     grep -qx "$app: windows through Wayland, keys through the desktop portal" "$E2E_TMP/$app.out"
+  # The portal's keymap comes through the pads' own connection.
+  local connections
+  connections=$(wayland_connections "$APP_PID")
+  check "$app: one connection to the compositor ($connections)" [ "$connections" = 1 ]
   click_key STRIP $STRIP_MIN
   wait_for 10 find_pad || fail "$app: Min did not show the Key Pad"
   # A layer surface above the window in front: its caption bar runs across the window's grey
@@ -118,6 +122,14 @@ type_with() {
   hands key 45 # x
   wait_for 10 sh -c "[ -s '$E2E_TMP/term.txt' ]"
   check "$app: no key held after the exit (got \"$(typed term)\")" test "$(typed term)" = x
+}
+
+# wayland_connections PID: how many connections the process holds to the compositor's socket.
+wayland_connections() {
+  ss -xpH | awk -v path="$E2E_TMP/run/wl-test" -v pid="pid=$1," '
+    $5 == path { server[$6] = 1 }
+    index($0, pid) { mine[$8] = 1 }
+    END { n = 0; for (p in mine) if (p in server) n++; print n }'
 }
 
 # Every portal session asked for on the session bus.
@@ -164,12 +176,7 @@ desktop_keys() {
   tap PAD "$pad" Dsktop
   wait_for 10 showing_desktop false
   check "Dsktop again brings the windows back" showing_desktop false
-  : >"$E2E_TMP/files.log"
-  chmod 666 "$E2E_TMP/files.log"
-  spawn_user "$PYTHON" "$E2E_SRC/tests/tools/fake_desktop.py" "$E2E_TMP/files.log" files \
-    >"$E2E_TMP/files.ready" 2>&1
-  E2E_PIDS+=($!)
-  wait_for 10 grep -q ready "$E2E_TMP/files.ready" || fail "the fake file manager did not start"
+  start_file_manager "$E2E_TMP/files.log"
   tap PAD "$pad" Explo
   wait_for 10 grep -q ShowFolders "$E2E_TMP/files.log"
   check "Explo opens the file manager at home ($(cat "$E2E_TMP/files.log"))" \
