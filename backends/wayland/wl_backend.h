@@ -96,6 +96,7 @@ struct WlWin {
 struct Output {
   wl_output* output = nullptr;
   std::uint32_t name = 0;
+  std::string outputName;  // wl_output.name, as HDMI-A-1
   int scale = 1;
   int modeWidth = 0, modeHeight = 0;
 };
@@ -159,6 +160,7 @@ class WaylandBackend : public unix_shared::UnixBackend {
   bool SetActive(NativeWindow w) override;
 
   bool WorkArea(PixelRect& out) override;
+  bool ChooseMonitor(const std::string& nameOrNumber) override;
   PixelSize ScreenSize() override;
   double PixelsPerInchX() override;
   double PixelsPerInchY() override;
@@ -192,6 +194,7 @@ class WaylandBackend : public unix_shared::UnixBackend {
   void Rescale(WlWin& w);
   void OnOutputScale(wl_output* o, int scale);
   void OnOutputMode(wl_output* o, int width, int height);
+  void OnOutputName(wl_output* o, const char* name);
   void OnProbeClosed(Probe& p);
   void OnProbeConfigure(Probe& p, std::uint32_t serial, std::uint32_t width,
                         std::uint32_t height);
@@ -206,6 +209,8 @@ class WaylandBackend : public unix_shared::UnixBackend {
   void MakeProbe(Probe& p, int zone);
   void DestroyProbe(Probe& p);
   const Output* MainOutput() const;
+  const Output* ChosenOutput() const;
+  void FollowMainOutput();
   // wl_window.cpp
   WlWin* Find(NativeWindow w);
   WlWin* FindSurface(wl_surface* s);
@@ -297,6 +302,8 @@ class WaylandBackend : public unix_shared::UnixBackend {
 
   // Desktop
   Probe workProbe_, screenProbe_;
+  std::string monitor_;  // the output the pads go to while it is there; empty: the first
+  wl_output* mainOutput_ = nullptr;  // the one the probes and pads are on
 
   // Program
   int instanceFd_ = -1;
