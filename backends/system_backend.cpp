@@ -28,9 +28,23 @@
 
 namespace platform {
 
+namespace wayland {
+class WaylandShare;
+}
+namespace x11 {
+class XTestPort;
+}
+
 namespace {
 
 enum class Windows { Win32, Wayland, X11 };
+
+// A window backend as opened, with what its key outputs may share of it.
+struct Opened {
+  std::unique_ptr<Backend> windows;
+  wayland::WaylandShare* wayland = nullptr;
+  x11::XTestPort* xtest = nullptr;
+};
 
 struct Candidate {
   const char* name;  // TASTRA_BACKEND's value for it
@@ -88,30 +102,37 @@ const char* WindowsName(Windows w, bool waylandSession) {
   return "";
 }
 
-std::unique_ptr<Backend> OpenWindows(Windows w, const std::string& appName, std::string* why) {
+Opened OpenWindows(Windows w, const std::string& appName, std::string* why) {
   switch (w) {
 #ifdef _WIN32
-    case Windows::Win32: return win32::CreateWin32Backend(appName);
+    case Windows::Win32: return {win32::CreateWin32Backend(appName)};
 #endif
 #ifdef TASTRA_HAVE_WAYLAND
-    case Windows::Wayland: return wayland::TryCreateWaylandBackend(appName, why);
+    case Windows::Wayland: {
+      wayland::WaylandWindows opened = wayland::TryCreateWaylandBackend(appName, why);
+      return {std::move(opened.windows), opened.share};
+    }
 #else
-    case Windows::Wayland: *why = "this build has no Wayland backend"; return nullptr;
+    case Windows::Wayland: *why = "this build has no Wayland backend"; return {};
 #endif
 #ifdef TASTRA_HAVE_X11
-    case Windows::X11: return x11::TryCreateX11Backend(appName, why);
+    case Windows::X11: {
+      x11::X11Windows opened = x11::TryCreateX11Backend(appName, why);
+      return {std::move(opened.windows), nullptr, opened.xtest};
+    }
 #else
-    case Windows::X11: *why = "this build has no X11 backend"; return nullptr;
+    case Windows::X11: *why = "this build has no X11 backend"; return {};
 #endif
     default: break;
   }
   (void)appName;
   *why = "this build has no such backend";
-  return nullptr;
+  return {};
 }
 
-std::unique_ptr<KeyOutput> MakeKeys(KeyRoute route, Windows w, Backend& windows,
+std::unique_ptr<KeyOutput> MakeKeys(KeyRoute route, Windows w, Opened& opened,
                                     const std::string& appName, std::string* why) {
+  Backend& windows = *opened.windows;
   std::unique_ptr<KeyOutput> keys;
   switch (route) {
 #ifdef _WIN32
@@ -119,18 +140,22 @@ std::unique_ptr<KeyOutput> MakeKeys(KeyRoute route, Windows w, Backend& windows,
 #endif
 #ifdef TASTRA_HAVE_WAYLAND
     case KeyRoute::VirtualKeyboard:
-      keys = wayland::CreateVirtualKeyboardKeys(windows);
+      if (opened.wayland != nullptr)
+        keys = wayland::CreateVirtualKeyboardKeys(*opened.wayland, appName);
       if (!keys) *why = "this compositor offers no zwp_virtual_keyboard_manager_v1";
       break;
 #endif
 #ifdef TASTRA_HAVE_X11
-    case KeyRoute::XTest: keys = x11::CreateXTestKeys(windows); break;
+    case KeyRoute::XTest:
+      if (opened.xtest != nullptr) keys = x11::CreateXTestKeys(*opened.xtest);
+      break;
 #endif
 #ifdef TASTRA_HAVE_PORTAL
     case KeyRoute::Portal: {
       std::unique_ptr<KeyOutput> fallback;
-      if (w == Windows::X11) fallback = MakeKeys(KeyRoute::XTest, w, windows, appName, why);
-      keys = portal::CreatePortalKeys(appName, windows, std::move(fallback), why);
+      if (w == Windows::X11) fallback = MakeKeys(KeyRoute::XTest, w, opened, appName, why);
+      // On Wayland the keymap comes through the backend's own connection.
+      keys = portal::CreatePortalKeys(appName, windows, opened.wayland, std::move(fallback), why);
       break;
     }
 #endif
@@ -180,18 +205,18 @@ SystemBackend CreateSystemBackend(const std::string& appName) {
   // What kept each candidate of the Wayland session out (or the forced one), in order.
   std::vector<std::string> reasons;
   std::string x11Why;
-  std::unique_ptr<Backend> windows;
+  Opened opened;
   Windows open = Windows::X11;
   std::vector<Windows> failed;
   std::vector<KeyRoute> refused;
   for (const Candidate& c : kCandidates) {
     if (forced != nullptr ? &c != forced : c.waylandSession && !waylandSession) continue;
     std::string why;
-    if (!windows || open != c.windows) {
+    if (!opened.windows || open != c.windows) {
       if (std::find(failed.begin(), failed.end(), c.windows) != failed.end()) continue;
-      windows.reset();  // the last one's connection, and its claim on the name, go first
-      windows = OpenWindows(c.windows, appName, &why);
-      if (!windows) {
+      opened = {};  // the last one's connection, and its claim on the name, go first
+      opened = OpenWindows(c.windows, appName, &why);
+      if (!opened.windows) {
         failed.push_back(c.windows);
         // Without X11 the last line says what to do about it.
         if (c.windows == Windows::X11 && forced == nullptr)
@@ -203,12 +228,12 @@ SystemBackend CreateSystemBackend(const std::string& appName) {
       open = c.windows;
       // Before any key output is made: a second copy ends at once, and must not show the user
       // the portal's dialog on its way out.
-      if (windows->AnotherInstanceRunning(appName))
-        return {std::move(windows), std::make_unique<NoKeys>(), true};
+      if (opened.windows->AnotherInstanceRunning(appName))
+        return {std::move(opened.windows), std::make_unique<NoKeys>(), true};
     }
     // A key output that could not be made on one backend cannot on the next either.
     if (std::find(refused.begin(), refused.end(), c.keys) != refused.end()) continue;
-    std::unique_ptr<KeyOutput> keys = MakeKeys(c.keys, c.windows, *windows, appName, &why);
+    std::unique_ptr<KeyOutput> keys = MakeKeys(c.keys, c.windows, opened, appName, &why);
     if (!keys) {
       refused.push_back(c.keys);
       reasons.push_back(why);
@@ -225,7 +250,7 @@ SystemBackend CreateSystemBackend(const std::string& appName) {
     if (route != UsualKeys(c.windows) && route != KeyRoute::Nowhere)
       std::fprintf(stderr, "%s: windows through %s, keys through %s\n", appName.c_str(),
                    WindowsName(c.windows, waylandSession), KeyRouteName(route));
-    return {std::move(windows), std::move(keys), false};
+    return {std::move(opened.windows), std::move(keys), false};
   }
   if (forced != nullptr)
     std::fprintf(stderr, "%s: TASTRA_BACKEND=%s: %s\n", appName.c_str(), forced->name,

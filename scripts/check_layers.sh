@@ -4,7 +4,8 @@
 # (pads/keypad/full, pads/keypad/compact) reaches into it. Below them: runtime/ includes only
 # the backend interface (backends/backend.h, keys.h, key_output.h, utf8.h) and os/os.h; a
 # backend's folder only that interface, os/os.h, its own folder, what the Unix backends share
-# (backends/unix) and its own system's os/ folder; os/ nothing above it; only the choice of
+# (backends/unix) and its own system's os/ folder (the portal also the Wayland connection it
+# may borrow, backends/wayland/wl_connect.h); os/ nothing above it; only the choice of
 # backends (backends/system_backend.cpp, and system_commands.cpp for a second start) names
 # the backends' folders; and no #if in runtime/
 # asks which system it is. Prints each include that breaks this and ends with status 1 if
@@ -63,6 +64,8 @@ allowed() {
       case $dir:$target in
         backends/x11/:backends/unix/* | backends/wayland/:backends/unix/*) return 0 ;;
         backends/portal/:backends/unix/* | backends/win32/:os/win32/*) return 0 ;;
+        # The Wayland connection a key output may borrow, and nothing more of that backend.
+        backends/portal/:backends/wayland/wl_connect.h) return 0 ;;
       esac
       return 1 ;;
     backends/*)

@@ -15,9 +15,9 @@ namespace platform::portal {
 
 namespace {
 
-// The user may be reading the portal's dialog: start-up waits this long for the answer, and
-// a later one is still taken.
-constexpr double kStartWaitSeconds = 30;
+// The portal grants at once where it shows no dialog; where it does, the pads show while the
+// user reads it, and its answer is taken when it comes.
+constexpr double kStartWaitSeconds = 1;
 
 std::string Quoted(const std::string& text) {
   std::string quoted(1, '"');
@@ -64,24 +64,32 @@ bool PortalKeyOutput::TakeDesktopAction(DesktopAction action) {
   return true;
 }
 
+const char* WithoutPortal(bool fallback) {
+  return fallback ? "the keys reach X programs only" : "no keys can be sent";
+}
+
+// The session's holder says each change on stderr as it comes; here the keys follow it, and
+// a refusal or a loss for good is shown on screen.
 void PortalKeyOutput::Follow() {
   const PortalSession::State now = session_->Poll();
-  if (now == seen_) return;
-  const PortalSession::State was = seen_;
-  seen_ = now;
-  if (now == PortalSession::State::Granted) {
-    if (was == PortalSession::State::Starting)
-      std::fprintf(stderr, "%s: keys go through the desktop portal from now on\n",
-                   appName_.c_str());
-    return;
+  if (session_->generation() != generation_) {
+    // A new session: the holder let go of what the lost one held.
+    generation_ = session_->generation();
+    held_.clear();
+    down_.clear();
   }
-  // Keys the portal still held went up with its session.
+  if (now == seen_) return;
+  seen_ = now;
+  if (now == PortalSession::State::Granted || now == PortalSession::State::Starting ||
+      now == PortalSession::State::Renewing)
+    return;
   held_.clear();
-  const std::string line =
-      session_->why() +
-      (fallback_ != nullptr ? "; the keys reach X programs only" : "; no keys can be sent");
-  std::fprintf(stderr, "%s: %s\n", appName_.c_str(), line.c_str());
-  if (tell_) tell_(line);
+  if (tell_) tell_(session_->why() + "; " + WithoutPortal(fallback_ != nullptr));
+}
+
+KeyOutput* PortalKeyOutput::Fallback() const {
+  // While a lost session is renewed the keys wait for it, not for X programs.
+  return session_->state() == PortalSession::State::Renewing ? nullptr : fallback_.get();
 }
 
 void PortalKeyOutput::Send(int keycode, bool down) {
@@ -217,7 +225,7 @@ void PortalKeyOutput::Tap(const Chord& chord) {
 void PortalKeyOutput::InjectKey(const KeyEvent& e) {
   Follow();
   if (!Granted()) {
-    if (fallback_) fallback_->InjectKey(e);
+    if (KeyOutput* f = Fallback()) f->InjectKey(e);
     return;
   }
   FollowKeymap();
@@ -256,7 +264,10 @@ void PortalKeyOutput::InjectKey(const KeyEvent& e) {
 
 bool PortalKeyOutput::SendKeySequence(const std::vector<KeyStroke>& keys) {
   Follow();
-  if (!Granted()) return fallback_ != nullptr && fallback_->SendKeySequence(keys);
+  if (!Granted()) {
+    KeyOutput* f = Fallback();
+    return f != nullptr && f->SendKeySequence(keys);
+  }
   FollowKeymap();
   bool ok = keys_ != nullptr;
   for (const KeyStroke& k : keys) {
@@ -304,7 +315,10 @@ bool PortalKeyOutput::SendKeySequence(const std::vector<KeyStroke>& keys) {
 
 KeyState PortalKeyOutput::OwnKeyState(Key k) {
   Follow();
-  if (!Granted()) return fallback_ ? fallback_->OwnKeyState(k) : KeyState{};
+  if (!Granted()) {
+    KeyOutput* f = Fallback();
+    return f != nullptr ? f->OwnKeyState(k) : KeyState{};
+  }
   KeyState state;
   if (!keys_) return state;
   for (std::uint32_t keysym : unix_shared::KeyKeysyms(k)) {
@@ -323,18 +337,22 @@ void PortalKeyOutput::ReleaseAll() {
 }
 
 KeyRoute PortalKeyOutput::Route() const {
-  if (Granted()) return KeyRoute::Portal;
+  // Asked for and not refused: the keys are meant to go there.
+  const PortalSession::State state = session_->state();
+  if (state != PortalSession::State::Refused && state != PortalSession::State::Failed)
+    return KeyRoute::Portal;
   return fallback_ ? fallback_->Route() : KeyRoute::Nowhere;
 }
 
 std::unique_ptr<KeyOutput> CreatePortalKeys(const std::string& appName, Backend& windows,
+                                            wayland::WaylandShare* wayland,
                                             std::unique_ptr<KeyOutput> fallback,
                                             std::string* whyNot) {
   std::unique_ptr<PortalSession> session = PortalSession::Open(appName, whyNot);
   if (!session) return nullptr;
-  std::unique_ptr<WlKeymapSource> keymap = WlKeymapSource::Open(whyNot);
+  std::unique_ptr<WlKeymapSource> keymap = WlKeymapSource::Open(wayland, whyNot);
   if (!keymap) return nullptr;
-  session->Begin(kStartWaitSeconds);
+  session->Begin(kStartWaitSeconds, WithoutPortal(fallback != nullptr));
   Backend* box = &windows;
   return std::make_unique<PortalKeyOutput>(
       appName, std::move(session), std::move(keymap), std::move(fallback),

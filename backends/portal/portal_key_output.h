@@ -17,6 +17,9 @@
 
 namespace platform::portal {
 
+// What the keys do without the portal, as the lines about it end.
+const char* WithoutPortal(bool fallback);
+
 class PortalKeyOutput : public KeyOutput {
  public:
   // tell shows a line to the user on screen (the message box), called outside of any key.
@@ -38,6 +41,7 @@ class PortalKeyOutput : public KeyOutput {
 
  private:
   void Send(int keycode, bool down);
+  KeyOutput* Fallback() const;
   void FollowKeymap();
   // What the portal's own keys hold and lock, and the group the compositor says is in use.
   TypingState State();
@@ -68,6 +72,7 @@ class PortalKeyOutput : public KeyOutput {
   std::unique_ptr<KeyOutput> fallback_;
   std::function<void(const std::string&)> tell_;
   PortalSession::State seen_;
+  std::uint32_t generation_ = 0;
   std::set<int> held_;
   std::set<int> pressedSinceAsked_;
   std::map<Key, Down> down_;

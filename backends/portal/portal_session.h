@@ -1,9 +1,10 @@
-// A remote-desktop session of the desktop portal with the keyboard device alone, over sd-bus.
-// Each request's answer comes as a Response signal; it is waited for on the bus's descriptor
-// with a deadline, and read later by Poll while the user still has the portal's dialog open.
+// A remote-desktop session of the desktop portal with the keyboard device alone, held by a
+// child process of the program (portal_holder.cpp) that sends the keys on its behalf and lets
+// go of them however the program ends. This side asks it and reads its answers without
+// waiting, while the user may still have the portal's dialog open.
 #pragma once
 
-#include <systemd/sd-bus.h>
+#include <sys/types.h>
 
 #include <cstdint>
 #include <memory>
@@ -13,7 +14,8 @@ namespace platform::portal {
 
 class PortalSession {
  public:
-  enum class State { Starting, Granted, Refused, Failed };
+  // Renewing: the session was lost and a new one is asked for; keys sent meanwhile are lost.
+  enum class State : std::uint8_t { Starting, Granted, Refused, Failed, Renewing };
 
   // The session bus's portal when it offers keyboard devices, else nullptr with *whyNot.
   static std::unique_ptr<PortalSession> Open(const std::string& appName, std::string* whyNot);
@@ -23,45 +25,36 @@ class PortalSession {
 
   // Creates the session, selects the keyboard and asks to start, then waits up to
   // waitSeconds for the answer (the user may still be looking at the dialog after it).
-  State Begin(double waitSeconds);
+  // otherwise: what the keys do without the portal, for the lines the holder says.
+  State Begin(double waitSeconds, const std::string& otherwise);
   // Reads what the portal said meanwhile, without waiting.
   State Poll();
   State state() const { return state_; }
-  // What went wrong, for one line on stderr, once the state is Refused or Failed.
+  // Counts the sessions granted after a lost one: what the old one held is up.
+  std::uint32_t generation() const { return generation_; }
+  // What went wrong, once the state is Refused or Failed.
   const std::string& why() const { return why_; }
 
-  // An evdev key code going down or up; false once the session cannot take keys.
+  // An evdev key code going down or up; false while the session cannot take keys.
   bool NotifyKeycode(int keycode, bool down);
   // A keysym, for the compositor to find in the layout in use.
   bool NotifyKeysym(std::uint32_t keysym, bool down);
-  // Ends the session (its keys must have gone up already).
+  // Every key up and the session ended, before it returns.
   void Close();
 
  private:
-  PortalSession(sd_bus* bus, std::string appName, unsigned version);
-  static int OnResponse(sd_bus_message* m, void* self, sd_bus_error* error);
-  static int OnClosed(sd_bus_message* m, void* self, sd_bus_error* error);
-  // Sends a method whose answer comes as a Response on a request path; false on failure.
-  // built: the result of building the call, which is consumed either way.
-  bool Notify(const char* method, int code, bool down);
-  bool Request(const char* method, const std::string& token, sd_bus_message* call, int built);
-  bool WaitForResponse(double deadline);
-  void HandleResponse(unsigned code, sd_bus_message* results);
-  void Fail(const std::string& why);
-  std::string NewToken();
+  PortalSession(int fd, pid_t holder) : fd_(fd), holder_(holder) {}
+  // One answer of the holder's taken in; false when there was none before the deadline
+  // (0: none waited for) or the holder has gone.
+  bool Take(double deadline);
+  bool Notify(std::int32_t code, bool down, bool keysym);
+  void Gone();
 
-  sd_bus* bus_ = nullptr;
-  sd_bus_slot* responseSlot_ = nullptr;
-  sd_bus_slot* closedSlot_ = nullptr;
-  std::string appName_;
-  std::string portalOwner_;  // the unique name whose signals are believed
-  unsigned version_ = 1;
-  unsigned tokenCount_ = 0;
-  enum class Step { None, Create, Select, Start } step_ = Step::None;
-  bool answered_ = false;
-  std::string session_;
-  std::string restoreToken_;
+  int fd_;
+  pid_t holder_;
+  bool ended_ = false;  // the holder closed its end
   State state_ = State::Starting;
+  std::uint32_t generation_ = 0;
   std::string why_;
 };
 

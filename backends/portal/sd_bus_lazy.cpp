@@ -35,9 +35,16 @@ extern "C" {
 
 TASTRA_SD_FORWARD(int, sd_bus_open_user, (sd_bus * *bus), (bus), -ENOSYS)
 TASTRA_SD_FORWARD(sd_bus*, sd_bus_flush_close_unref, (sd_bus * bus), (bus), nullptr)
-TASTRA_SD_FORWARD(int, sd_bus_get_unique_name, (sd_bus * bus, const char** unique),
-                  (bus, unique), -ENOSYS)
+TASTRA_SD_FORWARD(int, sd_bus_get_unique_name, (sd_bus * bus, const char** unique), (bus, unique),
+                  -ENOSYS)
 TASTRA_SD_FORWARD(int, sd_bus_process, (sd_bus * bus, sd_bus_message** r), (bus, r), -ENOSYS)
+TASTRA_SD_FORWARD(int, sd_bus_get_fd, (sd_bus * bus), (bus), -ENOSYS)
+TASTRA_SD_FORWARD(int, sd_bus_get_events, (sd_bus * bus), (bus), -ENOSYS)
+TASTRA_SD_FORWARD(int, sd_bus_get_timeout, (sd_bus * bus, uint64_t* usec), (bus, usec), -ENOSYS)
+TASTRA_SD_FORWARD(int, sd_bus_add_match,
+                  (sd_bus * bus, sd_bus_slot** slot, const char* match,
+                   sd_bus_message_handler_t callback, void* userdata),
+                  (bus, slot, match, callback, userdata), -ENOSYS)
 TASTRA_SD_FORWARD(int, sd_bus_wait, (sd_bus * bus, uint64_t usec), (bus, usec), -ENOSYS)
 TASTRA_SD_FORWARD(int, sd_bus_call,
                   (sd_bus * bus, sd_bus_message* m, uint64_t usec, sd_bus_error* error,
@@ -81,8 +88,7 @@ void sd_bus_error_free(sd_bus_error* e) {
 
 // The variadic ones through the library's va_list forms.
 int sd_bus_message_append(sd_bus_message* m, const char* types, ...) {
-  static auto* const f =
-      Real<int(sd_bus_message*, const char*, va_list)>("sd_bus_message_appendv");
+  static auto* const f = Real<int(sd_bus_message*, const char*, va_list)>("sd_bus_message_appendv");
   if (f == nullptr) return -ENOSYS;
   va_list ap;
   va_start(ap, types);

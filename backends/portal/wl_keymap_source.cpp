@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "backends/wayland/wl_connect.h"
+
 namespace platform::portal {
 
 namespace {
@@ -66,19 +68,14 @@ int KdeLayout(sd_bus* bus) {
 
 }  // namespace
 
-std::unique_ptr<WlKeymapSource> WlKeymapSource::Open(std::string* whyNot) {
+std::unique_ptr<WlKeymapSource> WlKeymapSource::Open(wayland::WaylandShare* share,
+                                                     std::string* whyNot) {
   auto source = std::unique_ptr<WlKeymapSource>(new WlKeymapSource());
-  source->display_ = wl_display_connect(nullptr);
-  if (source->display_ == nullptr) {
+  source->context_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+  if (share != nullptr ? !source->Borrow(*share) : !source->Connect()) {
     *whyNot = "the Wayland compositor cannot be reached for its keymap";
     return nullptr;
   }
-  source->context_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-  source->registry_ = wl_display_get_registry(source->display_);
-  wl_registry_add_listener(source->registry_, &kRegistry, source.get());
-  // The globals, then the seat's capabilities, then the keyboard's keymap.
-  for (int i = 0; i < 3 && source->keymap_ == nullptr; ++i)
-    if (wl_display_roundtrip(source->display_) < 0) break;
   if (source->keymap_ == nullptr) {
     *whyNot = "the Wayland compositor sends no keymap";
     return nullptr;
@@ -89,12 +86,49 @@ std::unique_ptr<WlKeymapSource> WlKeymapSource::Open(std::string* whyNot) {
   return source;
 }
 
+// A keyboard of our own on the backend's seat, its events on a queue of their own: the
+// backend's event loop reads them in with its own, and Refresh hands them out.
+bool WlKeymapSource::Borrow(wayland::WaylandShare& share) {
+  if (!share.Alive() || share.Seat() == nullptr || !share.SeatHasKeyboard()) return false;
+  share_ = &share;
+  display_ = share.Display();
+  queue_ = wl_display_create_queue(display_);
+  auto* seat = static_cast<wl_seat*>(wl_proxy_create_wrapper(share.Seat()));
+  wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(seat), queue_);
+  keyboard_ = wl_seat_get_keyboard(seat);
+  wl_proxy_wrapper_destroy(seat);
+  wl_keyboard_add_listener(keyboard_, &kKeyboard, this);
+  for (int i = 0; i < 2 && keymap_ == nullptr; ++i)
+    if (wl_display_roundtrip_queue(display_, queue_) < 0) break;
+  return true;
+}
+
+bool WlKeymapSource::Connect() {
+  display_ = wl_display_connect(nullptr);
+  if (display_ == nullptr) return false;
+  registry_ = wl_display_get_registry(display_);
+  wl_registry_add_listener(registry_, &kRegistry, this);
+  // The globals, then the seat's capabilities, then the keyboard's keymap.
+  for (int i = 0; i < 3 && keymap_ == nullptr; ++i)
+    if (wl_display_roundtrip(display_) < 0) break;
+  return true;
+}
+
 WlKeymapSource::~WlKeymapSource() {
   if (kdeBus_ != nullptr) sd_bus_flush_close_unref(kdeBus_);
-  if (keyboard_ != nullptr) wl_keyboard_destroy(keyboard_);
+  if (keyboard_ != nullptr) {
+    if (wl_keyboard_get_version(keyboard_) >= WL_KEYBOARD_RELEASE_SINCE_VERSION)
+      wl_keyboard_release(keyboard_);
+    else
+      wl_keyboard_destroy(keyboard_);
+  }
   if (seat_ != nullptr) wl_seat_destroy(seat_);
   if (registry_ != nullptr) wl_registry_destroy(registry_);
-  if (display_ != nullptr) wl_display_disconnect(display_);
+  if (queue_ != nullptr) wl_event_queue_destroy(queue_);
+  if (share_ != nullptr)
+    share_->Flush();
+  else if (display_ != nullptr)
+    wl_display_disconnect(display_);
   if (keymap_ != nullptr) xkb_keymap_unref(keymap_);
   if (context_ != nullptr) xkb_context_unref(context_);
 }
@@ -133,16 +167,23 @@ void WlKeymapSource::OnKeymap(std::uint32_t format, int fd, std::uint32_t size) 
 }
 
 bool WlKeymapSource::Refresh() {
-  if (display_ == nullptr) return false;
-  wl_display_dispatch_pending(display_);
-  if (wl_display_prepare_read(display_) == 0) {
+  if (display_ == nullptr || (share_ != nullptr && !share_->Alive())) return false;
+  // Both queues alike: the default one of a connection of our own, ours on the backend's.
+  auto dispatch = [this] {
+    return queue_ != nullptr ? wl_display_dispatch_queue_pending(display_, queue_)
+                             : wl_display_dispatch_pending(display_);
+  };
+  dispatch();
+  const int prepared = queue_ != nullptr ? wl_display_prepare_read_queue(display_, queue_)
+                                         : wl_display_prepare_read(display_);
+  if (prepared == 0) {
     wl_display_flush(display_);
     pollfd p{wl_display_get_fd(display_), POLLIN, 0};
     if (poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0)
       wl_display_read_events(display_);
     else
       wl_display_cancel_read(display_);
-    wl_display_dispatch_pending(display_);
+    dispatch();
   }
   FollowGroup();
   const bool changed = changed_;

@@ -10,18 +10,24 @@
 #include "backends/portal/keymap_keys.h"
 
 struct wl_display;
+struct wl_event_queue;
 struct wl_registry;
 struct wl_seat;
 struct wl_keyboard;
 struct xkb_context;
 struct sd_bus;
 
+namespace platform::wayland {
+class WaylandShare;
+}
+
 namespace platform::portal {
 
 class WlKeymapSource : public KeymapProvider {
  public:
-  // nullptr with *whyNot when the compositor cannot be reached or sends no keymap.
-  static std::unique_ptr<WlKeymapSource> Open(std::string* whyNot);
+  // On the Wayland backend's connection (share), else on one of its own; nullptr with
+  // *whyNot when the compositor cannot be reached or sends no keymap.
+  static std::unique_ptr<WlKeymapSource> Open(wayland::WaylandShare* share, std::string* whyNot);
   ~WlKeymapSource() override;
   WlKeymapSource(const WlKeymapSource&) = delete;
   WlKeymapSource& operator=(const WlKeymapSource&) = delete;
@@ -40,9 +46,13 @@ class WlKeymapSource : public KeymapProvider {
 
  private:
   WlKeymapSource() = default;
+  bool Borrow(wayland::WaylandShare& share);
+  bool Connect();
   void FollowGroup();
 
   wl_display* display_ = nullptr;
+  wayland::WaylandShare* share_ = nullptr;  // the connection's owner, when borrowed
+  wl_event_queue* queue_ = nullptr;         // the borrowed keyboard's events, apart
   wl_registry* registry_ = nullptr;
   wl_seat* seat_ = nullptr;
   wl_keyboard* keyboard_ = nullptr;

@@ -15,23 +15,23 @@
 #include "backends/unix/signals.h"
 #include "backends/wayland/wl_connect.h"
 #include "viewporter-client-protocol.h"
-#include "virtual-keyboard-unstable-v1-client-protocol.h"
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 
 namespace platform::wayland {
 
-std::unique_ptr<Backend> TryCreateWaylandBackend(const std::string& appName, std::string* whyNot) {
+WaylandWindows TryCreateWaylandBackend(const std::string& appName, std::string* whyNot) {
   wl_display* display = wl_display_connect(nullptr);
   if (display == nullptr) {
     const char* name = std::getenv("WAYLAND_DISPLAY");
     *whyNot = std::string("cannot connect to the Wayland display \"") + (name ? name : "") + "\"";
-    return nullptr;
+    return {};
   }
   auto backend = std::make_unique<WaylandBackend>(display, appName);
   *whyNot = backend->Missing();
-  if (!whyNot->empty()) return nullptr;
-  return backend;
+  if (!whyNot->empty()) return {};
+  WaylandShare* share = backend.get();
+  return {std::move(backend), share};
 }
 
 namespace {
@@ -95,12 +95,10 @@ WaylandBackend::WaylandBackend(wl_display* display, std::string appName)
   unix_shared::UseKeyFontConfig();
   unix_shared::InstallSignalPipe();
   text_ = std::make_unique<TextRenderer>();
-  InitKeyboard();
   StartProbes();
 }
 
 WaylandBackend::~WaylandBackend() {
-  if (!lost_) ReleaseInjectedKeys();
   for (auto& [id, w] : windows_) Unmap(*w);
   windows_.clear();
   DestroyProbe(workProbe_);
@@ -108,7 +106,6 @@ WaylandBackend::~WaylandBackend() {
   for (auto& t : toplevels_) zwlr_foreign_toplevel_handle_v1_destroy(t->handle);
   toplevels_.clear();
   if (toplevelManager_ != nullptr && !lost_) zwlr_foreign_toplevel_manager_v1_stop(toplevelManager_);
-  if (keyboard_ != nullptr) zwp_virtual_keyboard_v1_destroy(keyboard_);
   if (pointer_ != nullptr) wl_pointer_destroy(pointer_);
   if (touch_ != nullptr) wl_touch_destroy(touch_);
   if (text_ != nullptr) {  // made once fontconfig was set up
@@ -118,12 +115,14 @@ WaylandBackend::~WaylandBackend() {
   StopCommands();  // before the lock goes: a new holder makes its own socket
   if (instanceFd_ >= 0) close(instanceFd_);
   if (!lost_) wl_display_roundtrip(display_);  // the releases reach the compositor
+  for (auto& m : movesInFlight_) wl_callback_destroy(m->callback);
+  movesInFlight_.clear();
   // Its "finished" answers the stop; a compositor gone sends none.
   if (toplevelManager_ != nullptr) zwlr_foreign_toplevel_manager_v1_destroy(toplevelManager_);
   for (auto& o : outputs_) wl_output_destroy(o->output);
   for (void* global : {static_cast<void*>(compositor_), static_cast<void*>(shm_),
                        static_cast<void*>(seat_), static_cast<void*>(layerShell_),
-                       static_cast<void*>(keyboardManager_), static_cast<void*>(viewporter_),
+                       static_cast<void*>(viewporter_),
                        static_cast<void*>(fractionalManager_), static_cast<void*>(registry_)})
     if (global != nullptr) wl_proxy_destroy(static_cast<wl_proxy*>(global));
   wl_display_disconnect(display_);
@@ -145,6 +144,7 @@ std::string WaylandBackend::Missing() const {
 void WaylandBackend::OnGlobal(wl_registry* r, std::uint32_t name, const char* iface,
                               std::uint32_t v) {
   const std::string i = iface;
+  globals_.push_back({name, i, v});
   if (i == wl_compositor_interface.name) {
     compositor_ = Bind<wl_compositor>(r, name, &wl_compositor_interface, v, 4);
     compositorVersion_ = std::min<std::uint32_t>(v, 4);
@@ -163,22 +163,29 @@ void WaylandBackend::OnGlobal(wl_registry* r, std::uint32_t name, const char* if
     FollowMainOutput();
   } else if (i == zwlr_layer_shell_v1_interface.name) {
     layerShell_ = Bind<zwlr_layer_shell_v1>(r, name, &zwlr_layer_shell_v1_interface, v, 4);
-  } else if (i == zwp_virtual_keyboard_manager_v1_interface.name) {
-    keyboardManager_ = Bind<zwp_virtual_keyboard_manager_v1>(
-        r, name, &zwp_virtual_keyboard_manager_v1_interface, v, 1);
   } else if (i == zwlr_foreign_toplevel_manager_v1_interface.name) {
     toplevelManager_ = Bind<zwlr_foreign_toplevel_manager_v1>(
         r, name, &zwlr_foreign_toplevel_manager_v1_interface, v, 3);
     StartToplevelList();
   } else if (i == wp_viewporter_interface.name) {
     viewporter_ = Bind<wp_viewporter>(r, name, &wp_viewporter_interface, v, 1);
+  } else if (i == "org_kde_plasma_shell") {
+    positionsFollowMoves_ = true;
   } else if (i == wp_fractional_scale_manager_v1_interface.name) {
     fractionalManager_ = Bind<wp_fractional_scale_manager_v1>(
         r, name, &wp_fractional_scale_manager_v1_interface, v, 1);
   }
 }
 
+void* WaylandBackend::BindGlobal(const wl_interface* iface, std::uint32_t version) {
+  for (const Global& g : globals_)
+    if (g.interface == iface->name)
+      return wl_registry_bind(registry_, g.name, iface, std::min(g.version, version));
+  return nullptr;
+}
+
 void WaylandBackend::OnGlobalRemove(std::uint32_t name) {
+  std::erase_if(globals_, [&](const Global& g) { return g.name == name; });
   // Only an output goes away in a running session; the pads stay on the first one left.
   std::erase_if(outputs_, [&](const std::unique_ptr<Output>& o) {
     if (o->name != name) return false;
@@ -348,7 +355,7 @@ void WaylandBackend::Flush() {
 void WaylandBackend::NoticeLoss() {
   if (!lost_ || lossNoticed_) return;
   lossNoticed_ = true;
-  unix_shared::SayDisplayGone(appName_, "Wayland connection", HeldKeyNames());
+  unix_shared::SayDisplayGone(appName_, "Wayland connection", heldKeys ? heldKeys() : "");
   queue_.push_back(BackendEvent{EventType::Quit, 0, 0, 0, 1, Now()});
 }
 

@@ -7,8 +7,9 @@
 //     never focused, no buffer while hidden
 // [x] drawing: FreeType text, fills, frames, clip, at the output's scale
 // [x] events: pointer and touch, close, signals and a lost connection as Quit
-// [x] keys: for VirtualKeyboardKeys (wl_keyboard.h), a virtual keyboard with a keymap of our
-//     own; our own Shift as the key state
+// [x] keys: what a key output may share of the connection (WaylandShare, wl_connect.h): the
+//     seat and the globals, which VirtualKeyboardKeys (wl_keyboard.h) and the portal's keymap
+//     use; the key output's own Shift as the key state
 // [x] desktop: work area and screen from probe surfaces, foreground from the toplevel list
 // [x] program: single instance (a lock in the runtime directory), commands from a second
 //     start (a socket beside it), message box
@@ -39,12 +40,11 @@
 #include "backends/unix/notices.h"
 #include "backends/unix/pending_shows.h"
 #include "backends/unix/unix_backend.h"
+#include "backends/wayland/wl_connect.h"
 #include "backends/wayland/wl_text.h"
 
 struct zwlr_layer_shell_v1;
 struct zwlr_layer_surface_v1;
-struct zwp_virtual_keyboard_manager_v1;
-struct zwp_virtual_keyboard_v1;
 struct zwlr_foreign_toplevel_manager_v1;
 struct zwlr_foreign_toplevel_handle_v1;
 struct wp_viewporter;
@@ -91,6 +91,18 @@ struct WlWin {
   std::vector<std::unique_ptr<ShmBuffer>> buffers;
   const ShmBuffer* shown = nullptr;  // the buffer last committed, as the compositor shows it
   unix_shared::FrameGesture gesture;  // the pointer's, in surface coordinates for a drag
+  // Where the compositor has the surface for the positions it reports (on KWin): the last
+  // move it has taken in, while later ones are on their way.
+  int appliedLeft = 0, appliedTop = 0;
+  int movesInFlight = 0;
+};
+
+// A move of a surface on its way to the compositor, until its sync comes back.
+struct MoveInFlight {
+  WaylandBackend* owner = nullptr;
+  NativeWindow window = 0;
+  int left = 0, top = 0;
+  wl_callback* callback = nullptr;
 };
 
 struct Output {
@@ -118,15 +130,20 @@ struct Probe {
   bool announce = false;  // made again: its first size is news
 };
 
-class WaylandBackend : public unix_shared::UnixBackend {
-  friend class VirtualKeyboardKeys;
-
+class WaylandBackend : public unix_shared::UnixBackend, public WaylandShare {
  public:
   WaylandBackend(wl_display* display, std::string appName);
   ~WaylandBackend() override;
   // Empty when the compositor offers what the windows need; otherwise what it lacks.
   std::string Missing() const;
-  bool HasVirtualKeyboard() const { return keyboard_ != nullptr; }
+
+  // What a key output may share (wl_connect.h).
+  wl_display* Display() override { return display_; }
+  wl_seat* Seat() override { return seat_; }
+  bool SeatHasKeyboard() const override { return seatKeyboard_; }
+  void* BindGlobal(const wl_interface* iface, std::uint32_t version) override;
+  bool Alive() const override { return !lost_; }
+  void Flush() override;
 
   NativeWindow CreateNativeWindow(const WindowSpec& spec) override;
   void DestroyNativeWindow(NativeWindow w) override;
@@ -202,7 +219,6 @@ class WaylandBackend : public unix_shared::UnixBackend {
  private:
   // wl_backend.cpp
   bool Dispatch(int timeoutMs);  // reads and dispatches; false when the connection is gone
-  void Flush();
   void NoticeLoss();
   void NoteChange();  // queues a Changed event
   void StartProbes();
@@ -229,20 +245,11 @@ class WaylandBackend : public unix_shared::UnixBackend {
   void Motion(WlWin& w, int x, int y, int buttons);
   void Carry(WlWin& w, const unix_shared::FrameAction& a);
   void MoveSurface(WlWin& w);
-  // wl_keyboard.cpp; the sending half for VirtualKeyboardKeys, on this connection and seat
-  void InjectVirtualKey(const KeyEvent& e);
-  bool SendVirtualSequence(const std::vector<KeyStroke>& keys);
-  KeyState VirtualKeyState(Key k);
-  void InitKeyboard();
-  std::string KeymapText() const;
-  void ReadModifierBits(const std::string& text);
-  void UploadKeymap(const std::string& text);
-  int KeycodeFor(std::uint32_t keysym, int* level);
-  void SendKey(int keycode, bool down);
-  void SendModifiers();
-  bool TypeKeysym(std::uint32_t keysym);
-  void ReleaseInjectedKeys();
-  std::string HeldKeyNames() const;
+  void OnMoveTaken(MoveInFlight* move);
+  void NotePointerOnScreen();
+  // The anchor a drag is reckoned by: the surface position, or on KWin the screen's.
+  int AnchorX(const WlWin& w, int x) const;
+  int AnchorY(const WlWin& w, int y) const;
 
   wl_display* display_;
   std::string appName_;
@@ -251,10 +258,16 @@ class WaylandBackend : public unix_shared::UnixBackend {
   std::uint32_t compositorVersion_ = 0;
   wl_shm* shm_ = nullptr;
   wl_seat* seat_ = nullptr;
+  bool seatKeyboard_ = false;
+  struct Global {
+    std::uint32_t name;
+    std::string interface;
+    std::uint32_t version;
+  };
+  std::vector<Global> globals_;  // every one announced, for BindGlobal
   wl_pointer* pointer_ = nullptr;
   wl_touch* touch_ = nullptr;
   zwlr_layer_shell_v1* layerShell_ = nullptr;
-  zwp_virtual_keyboard_manager_v1* keyboardManager_ = nullptr;
   zwlr_foreign_toplevel_manager_v1* toplevelManager_ = nullptr;
   wp_viewporter* viewporter_ = nullptr;
   wp_fractional_scale_manager_v1* fractionalManager_ = nullptr;
@@ -274,27 +287,20 @@ class WaylandBackend : public unix_shared::UnixBackend {
   std::unique_ptr<TextRenderer> text_;
 
   // Pointer
+  // NOTE: KWin gives a layer surface the pointer's positions relative to where the surface is
+  // now, sway relative to where it was when the button went down; a drag is reckoned on the
+  // screen on KWin. Known by its plasma shell global.
+  bool positionsFollowMoves_ = false;
+  std::vector<std::unique_ptr<MoveInFlight>> movesInFlight_;
   WlWin* pointerWin_ = nullptr;
   double pointerX_ = 0, pointerY_ = 0;  // surface coordinates
+  int pointerScreenX_ = 0, pointerScreenY_ = 0;  // where positionsFollowMoves_
   struct Finger {
     NativeWindow window;
     int x, y;  // surface coordinates
     bool inClient;
   };
   std::map<std::int32_t, Finger> fingers_;
-
-  // Keyboard
-  zwp_virtual_keyboard_v1* keyboard_ = nullptr;
-  struct KeyEntry {
-    std::uint32_t plain, shifted;
-  };
-  std::vector<KeyEntry> keys_;  // keycode - kFirstKeycode
-  std::size_t fixedKeys_ = 0;
-  std::size_t nextSpare_ = 0;
-  std::map<int, bool> keyDown_;  // keycode
-  std::uint32_t modsDown_ = 0, modsLocked_ = 0;
-  std::uint32_t modShift_ = 1, modLock_ = 2, modControl_ = 4, modAlt_ = 8, modSuper_ = 64;
-  std::set<int> pressedSinceQuery_;  // keycodes
 
   // Foreground
   std::vector<std::unique_ptr<Toplevel>> toplevels_;

@@ -63,6 +63,7 @@ const wl_touch_listener kTouchListener = {
 }  // namespace
 
 void WaylandBackend::OnSeatCapabilities(std::uint32_t caps) {
+  seatKeyboard_ = (caps & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
   const bool pointer = (caps & WL_SEAT_CAPABILITY_POINTER) != 0;
   const bool touch = (caps & WL_SEAT_CAPABILITY_TOUCH) != 0;
   if (pointer && pointer_ == nullptr) {
@@ -89,8 +90,17 @@ void WaylandBackend::Push(EventType type, const WlWin& w, int x, int y, int butt
 
 // ------------------------------------------------------------------ one press, anywhere
 
+int WaylandBackend::AnchorX(const WlWin& w, int x) const {
+  if (!positionsFollowMoves_) return x;
+  return x + (w.movesInFlight > 0 ? w.appliedLeft : w.outer.left);
+}
+int WaylandBackend::AnchorY(const WlWin& w, int y) const {
+  if (!positionsFollowMoves_) return y;
+  return y + (w.movesInFlight > 0 ? w.appliedTop : w.outer.top);
+}
+
 void WaylandBackend::Press(WlWin& w, int x, int y, int button) {
-  Carry(w, w.gesture.Press(unix_shared::ShapeOf(w), x, y, x, y, button));
+  Carry(w, w.gesture.Press(unix_shared::ShapeOf(w), x, y, AnchorX(w, x), AnchorY(w, y), button));
 }
 
 void WaylandBackend::Release(WlWin& w, int x, int y, int button) {
@@ -98,7 +108,7 @@ void WaylandBackend::Release(WlWin& w, int x, int y, int button) {
 }
 
 void WaylandBackend::Motion(WlWin& w, int x, int y, int buttons) {
-  Carry(w, w.gesture.Motion(unix_shared::ShapeOf(w), x, y, x, y, buttons));
+  Carry(w, w.gesture.Motion(unix_shared::ShapeOf(w), x, y, AnchorX(w, x), AnchorY(w, y), buttons));
 }
 
 void WaylandBackend::Carry(WlWin& w, const unix_shared::FrameAction& a) {
@@ -122,9 +132,37 @@ void WaylandBackend::Carry(WlWin& w, const unix_shared::FrameAction& a) {
 
 void WaylandBackend::MoveSurface(WlWin& w) {
   if (w.layer == nullptr) return;
+  if (w.movesInFlight == 0) {
+    w.appliedLeft = w.outer.left;
+    w.appliedTop = w.outer.top;
+  }
   zwlr_layer_surface_v1_set_margin(w.layer, w.outer.top, 0, 0, w.outer.left);
   wl_surface_commit(w.surface);
+  if (positionsFollowMoves_) {
+    // The compositor answers the sync after it has taken the commit in: the positions it
+    // reports from then on are relative to the new place.
+    auto move = std::make_unique<MoveInFlight>();
+    *move = {this, w.id, w.outer.left, w.outer.top, wl_display_sync(display_)};
+    static const wl_callback_listener kTaken = {
+        .done = [](void* data, wl_callback*, std::uint32_t) {
+          auto* m = static_cast<MoveInFlight*>(data);
+          m->owner->OnMoveTaken(m);
+        }};
+    wl_callback_add_listener(move->callback, &kTaken, move.get());
+    ++w.movesInFlight;
+    movesInFlight_.push_back(std::move(move));
+  }
   Flush();
+}
+
+void WaylandBackend::OnMoveTaken(MoveInFlight* move) {
+  if (WlWin* w = Find(move->window)) {
+    w->appliedLeft = move->left;
+    w->appliedTop = move->top;
+    --w->movesInFlight;
+  }
+  wl_callback_destroy(move->callback);
+  std::erase_if(movesInFlight_, [&](const auto& m) { return m.get() == move; });
 }
 
 // ------------------------------------------------------------------ pointer
@@ -133,6 +171,7 @@ void WaylandBackend::OnPointerEnter(wl_surface* s, double x, double y) {
   pointerWin_ = FindSurface(s);
   pointerX_ = x;
   pointerY_ = y;
+  NotePointerOnScreen();
   if (pointerWin_ != nullptr)
     Motion(*pointerWin_, static_cast<int>(x), static_cast<int>(y), 0);
 }
@@ -146,9 +185,18 @@ void WaylandBackend::OnPointerLeave(wl_surface* s) {
   pointerWin_ = nullptr;
 }
 
+// Where the pointer is for a surface that moves under it: a compositor that reports positions
+// relative to where the surface is now sends nothing when only the surface moved.
+void WaylandBackend::NotePointerOnScreen() {
+  if (!positionsFollowMoves_ || pointerWin_ == nullptr) return;
+  pointerScreenX_ = AnchorX(*pointerWin_, static_cast<int>(pointerX_));
+  pointerScreenY_ = AnchorY(*pointerWin_, static_cast<int>(pointerY_));
+}
+
 void WaylandBackend::OnPointerMotion(double x, double y) {
   pointerX_ = x;
   pointerY_ = y;
+  NotePointerOnScreen();
   if (pointerWin_ == nullptr) return;
   Motion(*pointerWin_, static_cast<int>(x), static_cast<int>(y),
          static_cast<int>(pointerWin_->gesture.ClientButtons()));
@@ -157,7 +205,11 @@ void WaylandBackend::OnPointerMotion(double x, double y) {
 void WaylandBackend::OnPointerButton(std::uint32_t button, bool press) {
   const int b = FormButton(button);
   if (b == 0 || pointerWin_ == nullptr) return;
-  const int x = static_cast<int>(pointerX_), y = static_cast<int>(pointerY_);
+  int x = static_cast<int>(pointerX_), y = static_cast<int>(pointerY_);
+  if (positionsFollowMoves_) {
+    x = pointerScreenX_ - AnchorX(*pointerWin_, 0);
+    y = pointerScreenY_ - AnchorY(*pointerWin_, 0);
+  }
   if (press)
     Press(*pointerWin_, x, y, b);
   else

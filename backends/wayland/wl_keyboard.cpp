@@ -2,16 +2,19 @@
 // sends has a key in it (one the keymap lacks is given a spare key and the keymap sent
 // again), so a character types itself whatever the user's layout. The modifiers' state goes
 // with the keys. Wayland shows no client the keyboard's state: the state asked is ours.
-// The sender works on the backend's connection and seat.
+// The sender works on the backend's connection and seat (WaylandShare), nothing more.
+#include "backends/wayland/wl_keyboard.h"
+
 #include <sys/mman.h>
 #include <unistd.h>
+#include <wayland-client.h>
+#include <xkbcommon/xkbcommon.h>
 
 #include <cstdio>
 #include <cstring>
 
 #include "backends/unix/keysyms.h"
-#include "backends/wayland/wl_backend.h"
-#include "backends/wayland/wl_keyboard.h"
+#include "backends/unix/process.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 
 namespace platform::wayland {
@@ -46,9 +49,10 @@ std::uint32_t MonotonicMs(double seconds) {
 
 }  // namespace
 
-void WaylandBackend::InitKeyboard() {
-  if (keyboardManager_ == nullptr) return;  // the keys go another way
-  keys_.clear();
+VirtualKeyboardKeys::VirtualKeyboardKeys(WaylandShare& share,
+                                         zwp_virtual_keyboard_manager_v1* manager,
+                                         std::string appName)
+    : share_(share), manager_(manager), appName_(std::move(appName)) {
   for (std::uint32_t m : {kShiftL, kControlL, kAltL, kSuperL, kCapsLock}) keys_.push_back({m, 0});
   for (char c = 'a'; c <= 'z'; ++c)
     keys_.push_back({static_cast<std::uint32_t>(c), static_cast<std::uint32_t>(c - 'a' + 'A')});
@@ -66,14 +70,23 @@ void WaylandBackend::InitKeyboard() {
   }
   fixedKeys_ = keys_.size();
   keys_.resize(kLastKeycode - kFirstKeycode + 1, KeyEntry{0, 0});
-  keyboard_ = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(keyboardManager_, seat_);
+  keyboard_ = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(manager_, share_.Seat());
   const std::string text = KeymapText();
   // The spare keys' symbols never move the modifiers: their bits are read once.
   ReadModifierBits(text);
   UploadKeymap(text);
+  share_.heldKeys = [this] { return HeldKeyNames(); };
 }
 
-std::string WaylandBackend::KeymapText() const {
+VirtualKeyboardKeys::~VirtualKeyboardKeys() {
+  share_.heldKeys = nullptr;
+  ReleaseAll();
+  zwp_virtual_keyboard_v1_destroy(keyboard_);
+  zwp_virtual_keyboard_manager_v1_destroy(manager_);
+  share_.Flush();
+}
+
+std::string VirtualKeyboardKeys::KeymapText() const {
   std::string text = "xkb_keymap {\nxkb_keycodes \"tastra\" {\n minimum = 8;\n maximum = 255;\n";
   for (int kc = kFirstKeycode; kc <= kLastKeycode; ++kc)
     text += " <K" + std::to_string(kc) + "> = " + std::to_string(kc) + ";\n";
@@ -97,7 +110,7 @@ std::string WaylandBackend::KeymapText() const {
 }
 
 // The modifiers' bits as the keymap numbers them.
-void WaylandBackend::ReadModifierBits(const std::string& text) {
+void VirtualKeyboardKeys::ReadModifierBits(const std::string& text) {
   xkb_context* xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
   xkb_keymap* km = xkb == nullptr ? nullptr
                                   : xkb_keymap_new_from_string(xkb, text.c_str(),
@@ -120,7 +133,7 @@ void WaylandBackend::ReadModifierBits(const std::string& text) {
   if (xkb != nullptr) xkb_context_unref(xkb);
 }
 
-void WaylandBackend::UploadKeymap(const std::string& text) {
+void VirtualKeyboardKeys::UploadKeymap(const std::string& text) {
   const std::size_t size = text.size() + 1;
   const int fd = memfd_create("tastra-keymap", MFD_CLOEXEC);
   if (fd < 0) return;
@@ -130,7 +143,7 @@ void WaylandBackend::UploadKeymap(const std::string& text) {
   close(fd);
 }
 
-int WaylandBackend::KeycodeFor(std::uint32_t keysym, int* level) {
+int VirtualKeyboardKeys::KeycodeFor(std::uint32_t keysym, int* level) {
   for (std::size_t i = 0; i < keys_.size(); ++i) {
     if (keys_[i].plain == keysym || keys_[i].shifted == keysym) {
       *level = keys_[i].plain == keysym ? 0 : 1;
@@ -149,9 +162,9 @@ int WaylandBackend::KeycodeFor(std::uint32_t keysym, int* level) {
   return kc;
 }
 
-void WaylandBackend::SendKey(int kc, bool down) {
-  if (keyboard_ == nullptr || lost_) return;
-  zwp_virtual_keyboard_v1_key(keyboard_, MonotonicMs(Now()),
+void VirtualKeyboardKeys::SendKey(int kc, bool down) {
+  if (!share_.Alive()) return;
+  zwp_virtual_keyboard_v1_key(keyboard_, MonotonicMs(unix_shared::MonotonicSeconds()),
                               static_cast<std::uint32_t>(kc - 8),
                               down ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED);
   const bool was = keyDown_[kc];
@@ -166,18 +179,18 @@ void WaylandBackend::SendKey(int kc, bool down) {
   if (mod != 0) {
     modsDown_ = down ? (modsDown_ | mod) : (modsDown_ & ~mod);
     SendModifiers();
-    if (mod == modShift_ && down != was) NoteChange();
+    if (mod == modShift_ && down != was) NoteShift();
   } else if (sym == kCapsLock && down && !was) {
     modsLocked_ ^= modLock_;
     SendModifiers();
   }
 }
 
-void WaylandBackend::SendModifiers() {
+void VirtualKeyboardKeys::SendModifiers() {
   zwp_virtual_keyboard_v1_modifiers(keyboard_, modsDown_, 0, modsLocked_, 0);
 }
 
-bool WaylandBackend::TypeKeysym(std::uint32_t keysym) {
+bool VirtualKeyboardKeys::TypeKeysym(std::uint32_t keysym) {
   int level = 0;
   const int kc = KeycodeFor(keysym, &level);
   if (kc == 0) return false;
@@ -195,8 +208,8 @@ bool WaylandBackend::TypeKeysym(std::uint32_t keysym) {
   return true;
 }
 
-void WaylandBackend::InjectVirtualKey(const KeyEvent& e) {
-  if (lost_) return;
+void VirtualKeyboardKeys::InjectKey(const KeyEvent& e) {
+  if (!share_.Alive()) return;
   const std::uint32_t ks = unix_shared::KeyKeysym(e.key);
   if (ks == kNoKeysym) return;
   int level = 0;
@@ -207,11 +220,11 @@ void WaylandBackend::InjectVirtualKey(const KeyEvent& e) {
   // (phoc does), so only a key that is down goes up.
   if (!e.down && !keyDown_[kc]) return;
   SendKey(kc, e.down);
-  Flush();
+  share_.Flush();
 }
 
-bool WaylandBackend::SendVirtualSequence(const std::vector<KeyStroke>& keys) {
-  if (lost_) return false;
+bool VirtualKeyboardKeys::SendKeySequence(const std::vector<KeyStroke>& keys) {
+  if (!share_.Alive()) return false;
   bool ok = true;
   for (const KeyStroke& k : keys) {
     const std::uint32_t ks = k.kind == KeyStroke::Kind::Character
@@ -235,12 +248,12 @@ bool WaylandBackend::SendVirtualSequence(const std::vector<KeyStroke>& keys) {
     if (!TypeKeysym(ks)) ok = false;
     for (auto it = held.rbegin(); it != held.rend(); ++it) SendKey(*it, false);
   }
-  Flush();
+  share_.Flush();
   return ok;
 }
 
 // NOTE: Wayland tells no client the keyboard's state: a key the user holds cannot be seen.
-KeyState WaylandBackend::VirtualKeyState(Key key) {
+KeyState VirtualKeyboardKeys::OwnKeyState(Key key) {
   KeyState state;
   for (std::uint32_t ks : unix_shared::KeyKeysyms(key)) {
     for (std::size_t i = 0; i < fixedKeys_; ++i) {
@@ -253,13 +266,14 @@ KeyState WaylandBackend::VirtualKeyState(Key key) {
   return state;
 }
 
-void WaylandBackend::ReleaseInjectedKeys() {
+void VirtualKeyboardKeys::ReleaseAll() {
+  if (!share_.Alive()) return;
   for (auto& [kc, down] : keyDown_)
     if (down) SendKey(kc, false);
-  Flush();
+  share_.Flush();
 }
 
-std::string WaylandBackend::HeldKeyNames() const {
+std::string VirtualKeyboardKeys::HeldKeyNames() const {
   std::string held;
   for (const auto& [kc, down] : keyDown_) {
     if (!down) continue;
@@ -271,19 +285,12 @@ std::string WaylandBackend::HeldKeyNames() const {
   return held;
 }
 
-void VirtualKeyboardKeys::InjectKey(const KeyEvent& e) { w_.InjectVirtualKey(e); }
-bool VirtualKeyboardKeys::SendKeySequence(const std::vector<KeyStroke>& keys) {
-  return w_.SendVirtualSequence(keys);
-}
-KeyState VirtualKeyboardKeys::OwnKeyState(Key k) { return w_.VirtualKeyState(k); }
-void VirtualKeyboardKeys::ReleaseAll() {
-  if (!w_.lost_) w_.ReleaseInjectedKeys();
-}
-
-std::unique_ptr<KeyOutput> CreateVirtualKeyboardKeys(Backend& windows) {
-  auto* w = dynamic_cast<WaylandBackend*>(&windows);
-  return w != nullptr && w->HasVirtualKeyboard() ? std::make_unique<VirtualKeyboardKeys>(*w)
-                                                 : nullptr;
+std::unique_ptr<KeyOutput> CreateVirtualKeyboardKeys(WaylandShare& share,
+                                                     const std::string& appName) {
+  auto* manager = static_cast<zwp_virtual_keyboard_manager_v1*>(
+      share.BindGlobal(&zwp_virtual_keyboard_manager_v1_interface, 1));
+  if (manager == nullptr) return nullptr;  // the keys go another way
+  return std::make_unique<VirtualKeyboardKeys>(share, manager, appName);
 }
 
 }  // namespace platform::wayland

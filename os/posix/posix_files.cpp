@@ -176,7 +176,7 @@ bool CopyFileAtomically(const std::string& from, const std::string& to, std::str
     ::close(in);
     return Failed(error, why);
   }
-  int error = ::fchmod(out, st.st_mode & 07777) == 0 ? 0 : errno;
+  int error = ::fchmod(out, st.st_mode & 0777) == 0 ? 0 : errno;
   while (error == 0 && n > 0) {
     errno = 0;
     if (!WriteAll(out, buf.data(), static_cast<std::size_t>(n))) {

@@ -120,7 +120,6 @@ win32::FinalFile MakeFile(const std::wstring& path) {
   return win32::ResolveFile(path);
 }
 
-
 // error gets the code of the call that failed.
 bool ReplaceWith(const std::wstring& target, const std::string& bytes, DWORD& error) {
   wchar_t temp[MAX_PATH];

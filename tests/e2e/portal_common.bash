@@ -16,15 +16,15 @@ E2E_PIDS=()
 # Python's own, where python3-dbus is installed, whatever python3 comes first on the path.
 PYTHON=/usr/bin/python3
 
-# start_bus [SERVICEDIR]: a session bus of its own, without the machine's services to start on
-# demand, so that no real portal answers in the fake's place; it starts those of SERVICEDIR.
-start_bus() {
-  command -v dbus-daemon >/dev/null || skip "dbus-daemon is not installed"
-  cat >"$E2E_TMP/bus.conf" <<EOF
+# bus_config FILE TYPE SOCKET [SERVICEDIR]: a bus that lets everyone do everything and starts
+# only the services of SERVICEDIR.
+bus_config() {
+  cat >"$1" <<EOF
 <busconfig>
-  <type>session</type>
-  <listen>unix:path=$E2E_TMP/bus</listen>
-  ${1:+<servicedir>$1</servicedir>}
+  <type>$2</type>
+  <listen>unix:path=$3</listen>
+  <auth>EXTERNAL</auth>
+  ${4:+<servicedir>$4</servicedir>}
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
     <allow eavesdrop="true"/>
@@ -32,6 +32,13 @@ start_bus() {
   </policy>
 </busconfig>
 EOF
+}
+
+# start_bus [SERVICEDIR]: a session bus of its own, without the machine's services to start on
+# demand, so that no real portal answers in the fake's place; it starts those of SERVICEDIR.
+start_bus() {
+  command -v dbus-daemon >/dev/null || skip "dbus-daemon is not installed"
+  bus_config "$E2E_TMP/bus.conf" session "$E2E_TMP/bus" "${1:-}"
   dbus-daemon --config-file="$E2E_TMP/bus.conf" --nofork --nopidfile \
     >"$E2E_TMP/bus.log" 2>&1 &
   E2E_PIDS+=($!)
@@ -47,6 +54,8 @@ EOF
 start_fake_portal() {
   stop_fake_portal
   : >"$E2E_TMP/portal.log"
+  # Emptied here, not by the redirection below: that one may come after the wait's first look.
+  : >"$E2E_TMP/portal.ready"
   env "$@" FAKE_PORTAL_LOG="$E2E_TMP/portal.log" "$PYTHON" "$E2E_SRC/tests/tools/fake_portal.py" \
     >"$E2E_TMP/portal.ready" 2>>"$E2E_TMP/fake_portal.err" &
   PORTAL_PID=$!
@@ -124,26 +133,16 @@ start_mutter() {
   export DISPLAY=$XWAYLAND_DISPLAY XAUTHORITY=$XWAYLAND_AUTH
 }
 
-# start_gnome_shell: a headless GNOME Shell (its top bar, its window switcher, the session's
-# layouts) with XWayland, its display in $XWAYLAND_DISPLAY, on a private empty system bus, with
-# the hot corner off: the test's hands come in from the top-left corner.
+# start_gnome_shell [SOURCES]: a headless GNOME Shell (its top bar, its window switcher, the
+# session's layouts: the input sources of GNOME's settings, e.g. "[('xkb','de'),('xkb','ru')]")
+# with XWayland, its display in $XWAYLAND_DISPLAY, on a private empty system bus, with the hot
+# corner off: the test's hands come in from the top-left corner.
 start_gnome_shell() {
   local t p
   for t in gnome-shell Xwayland foot gsettings; do
     command -v "$t" >/dev/null || skip "$t is not installed"
   done
-  cat >"$E2E_TMP/system.conf" <<EOF
-<busconfig>
-  <type>system</type>
-  <listen>unix:path=$E2E_TMP/run/system_bus</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-EOF
+  bus_config "$E2E_TMP/system.conf" system "$E2E_TMP/run/system_bus"
   DESKTOP_ENV=(XDG_CURRENT_DESKTOP=GNOME DBUS_SYSTEM_BUS_ADDRESS="unix:path=$E2E_TMP/run/system_bus")
   spawn_user dbus-daemon --config-file="$E2E_TMP/system.conf" --nofork --nopidfile \
     >"$E2E_TMP/system.log" 2>&1
@@ -154,6 +153,7 @@ EOF
     e2e_finish
   }
   as_user gsettings set org.gnome.desktop.interface enable-hot-corners false
+  [ -z "${1:-}" ] || as_user gsettings set org.gnome.desktop.input-sources sources "$1"
   spawn_user gnome-shell --headless --wayland --virtual-monitor 1280x800 --wayland-display wl-test \
     >"$E2E_TMP/shell.log" 2>&1
   E2E_PIDS+=($!)
@@ -176,6 +176,32 @@ EOF
   }
   export DISPLAY=$XWAYLAND_DISPLAY XAUTHORITY=$XWAYLAND_AUTH
   wait_for 20 xdpyinfo >/dev/null 2>&1 || fail "gnome-shell's XWayland does not answer"
+}
+
+# x_at FORM LEFT TOP WIDTH HEIGHT: the screen pixel in the middle of a control of an X window
+# (the pads under XWayland); x_click_key clicks it with the test's hands.
+x_at() {
+  local o
+  o=$(x_origin "$1") || return 1
+  centre_of $o "$2" "$3" "$4" "$5"
+}
+x_click_key() {
+  local p
+  p=$(x_at "$@") || {
+    fail "no window $1 to click"
+    return 1
+  }
+  hands click $p
+}
+
+# start_file_manager LOG: a file manager of the tests' own on the session's bus
+# (tests/tools/fake_desktop.py), logging what it is asked to show.
+start_file_manager() {
+  : >"$1"
+  chmod 666 "$1"
+  spawn_user "$PYTHON" "$E2E_SRC/tests/tools/fake_desktop.py" "$1" files >"$1.ready" 2>&1
+  E2E_PIDS+=($!)
+  wait_for 10 grep -q ready "$1.ready" || fail "the fake file manager did not start"
 }
 
 # start_foot NAME [OPTION...]: a native Wayland terminal that writes what it is typed to
@@ -268,15 +294,28 @@ start_kwin() {
   }
 }
 
+# of_session PID: whether the process runs on the session's bus (whose address the bus hands
+# on with its guid).
+of_session() {
+  { tr '\0' '\n' <"/proc/$1/environ"; } 2>/dev/null |
+    grep -qE "^DBUS_SESSION_BUS_ADDRESS=unix:path=$E2E_TMP/run/bus(,|\$)"
+}
+# session_process NAME: the process ids of the program NAME that the session's bus started.
+session_process() {
+  local p
+  for p in /proc/[0-9]*; do
+    [ "$(basename "$(readlink "$p/exe" 2>/dev/null)")" = "$1" ] && of_session "${p#/proc/}" &&
+      echo "${p#/proc/}"
+  done
+}
+
 # What the session's bus started by itself (the portals, the accessibility bus) is found by
 # the bus address in its environment and ended with the rest.
 session_cleanup() {
   local p
   if [ -S "$E2E_TMP/run/bus" ]; then
     for p in /proc/[0-9]*; do
-      { tr '\0' '\n' <"$p/environ"; } 2>/dev/null |
-        grep -qxF "DBUS_SESSION_BUS_ADDRESS=unix:path=$E2E_TMP/run/bus" &&
-        kill "${p#/proc/}" 2>/dev/null
+      of_session "${p#/proc/}" && kill "${p#/proc/}" 2>/dev/null
     done
   fi
   e2e_cleanup

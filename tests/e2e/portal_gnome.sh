@@ -29,27 +29,30 @@ check "the test's hands on mutter" test "$HANDS_ANSWER" = opened
 start_foot term --maximized
 
 # start_app APP [settings lines...]: the program started in the session, its dialog answered
-# with ANSWER (allow or cancel).
+# with ANSWER (allow or cancel). The strip does not wait for the answer, and says what it waits
+# for; a grant is said when it comes.
 start_app() {
   launch_app "$@"
+  wait_for 30 xdotool search --onlyvisible --classname frmTastra >/dev/null
+  check "$1: the strip shows while the dialog waits" \
+    xdotool search --onlyvisible --classname frmTastra
+  check "$1: ...and says what it waits for" grep -q \
+    "waiting for the answer to the desktop portal's dialog; until then the keys reach X programs only" \
+    "$E2E_TMP/$1.out"
+  answer_dialog "$1"
+  [ "$ANSWER" = allow ] || return 0
+  wait_for 20 grep -q 'keys go through the desktop portal from now on' "$E2E_TMP/$1.out"
+  check "$1: the grant is said when it comes" \
+    grep -q 'keys go through the desktop portal from now on' "$E2E_TMP/$1.out"
+}
+answer_dialog() {
   hands dialog "$ANSWER"
   check "$1: the portal's dialog answered ($ANSWER: $HANDS_ANSWER)" test "$HANDS_ANSWER" = "dialog done"
 }
 
 # at FORM LEFT TOP WIDTH HEIGHT: the screen pixel in the middle of a control.
-at() {
-  local o
-  o=$(x_origin "$1") || return 1
-  centre_of $o "$2" "$3" "$4" "$5"
-}
-click_key() {
-  local p
-  p=$(at "$@") || {
-    fail "no window $1 to click"
-    return 1
-  }
-  hands click $p
-}
+at() { x_at "$@"; }
+click_key() { x_click_key "$@"; }
 expand_strip() {
   click_key frmTastra $STRIP_MIN
   wait_for 10 xdotool search --onlyvisible --classname "$1" >/dev/null
@@ -108,6 +111,28 @@ type_with() {
 type_with tastra3
 type_with tastra
 
+# own_key: what a key of the test's own keyboard types, to OWN: x, or X while a Shift is down.
+# (Not in a subshell: the hands count their answers.)
+own_key() {
+  : >"$E2E_TMP/term.txt"
+  hands key 0x78
+  wait_for 10 sh -c "[ -s '$E2E_TMP/term.txt' ]"
+  OWN=$(typed term)
+}
+# SIGKILL with Shift latched leaves nothing down.
+ANSWER=allow start_app tastra3 "autohidetime=-1" "symmode=False"
+expand_strip FrmkeyPad || fail "tastra3: Min did not show the Key Pad"
+sleep 0.5
+tap FrmkeyPad tastra3/FrmkeyPad Shift
+own_key
+check "killed: the latched Shift is down in mutter" test "$OWN" = X
+helpers=$(pgrep -P "$APP_PID" | tr '\n' ' ')
+kill -9 "$APP_PID"
+# The X11 guardian and the portal session's holder let go of what they know of, then end.
+wait_for 10 sh -c "! kill -0 $helpers 2>/dev/null" || fail "killed: the program's helpers ($helpers) still run"
+own_key
+check "killed: no Shift left down (the test's key types \"$OWN\")" test "$OWN" = x
+
 # Cancelled: one line, the message box, and the keys go to X programs only.
 : >"$E2E_TMP/term.txt"
 ANSWER=cancel start_app tastra3 "autohidetime=-1" "symmode=False"
@@ -124,8 +149,8 @@ if [ -n "$box" ]; then
 fi
 wait_for 30 xdotool search --onlyvisible --classname frmTastra >/dev/null ||
   fail "cancelled: no number strip after the message box"
-check "cancelled: no line claims the portal's keys" \
-  sh -c "! grep -q 'keys through the desktop portal' '$E2E_TMP/tastra3.out'"
+check "cancelled: no line says the keys go through the portal" \
+  sh -c "! grep -q 'keys go through the desktop portal' '$E2E_TMP/tastra3.out'"
 expand_strip FrmkeyPad || fail "cancelled: Min did not show the Key Pad"
 tap FrmkeyPad tastra3/FrmkeyPad Q
 sleep 1

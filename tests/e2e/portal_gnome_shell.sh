@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # On a headless GNOME Shell (not only mutter: its top bar and its window switcher) with the
-# real desktop portal: the Key Pad's lower edge lies on the screen's, below the top bar, and a
-# latched Alt and then Tab, which open the switcher whose grab swallows the click's release,
-# leave the program answering and nothing held.
+# real desktop portal: the Key Pad's lower edge lies on the screen's, below the top bar; with
+# the input sources German and Russian the keys type what their legends show on German (z and
+# y trade places, Shift and 2 is "@" and Shift and [ is "{", on the AltGr level alone), and
+# after Super+Space switched to Russian the digits still type, a Latin letter nothing;
+# "Dsktop" and "Explo" type no letter; and a latched Alt and then Tab, which open the switcher
+# whose grab swallows the click's release, leave the program answering and nothing held.
 # shellcheck source=portal_common.bash
 . "$(dirname "$0")/portal_common.bash"
 
@@ -17,22 +20,19 @@ e2e_more_logs() {
   true
 }
 
-at() {
-  local o
-  o=$(x_origin "$1") || return 1
-  centre_of $o "$2" "$3" "$4" "$5"
-}
-click_key() {
-  local p
-  p=$(at "$@") || {
-    fail "no window $1 to click"
-    return 1
-  }
-  hands click $p
+at() { x_at "$@"; }
+click_key() { x_click_key "$@"; }
+
+# strip_tap LEGEND: the strip's key with that unshifted legend, each right of the one before.
+strip_tap() {
+  local i
+  i=$(expr index '`1234567890-' "$1")
+  click_key frmTastra $((720 + (i - 1) * 615)) 0 615 615
+  sleep 0.6
 }
 
 session_user
-start_gnome_shell
+start_gnome_shell "[('xkb','de'),('xkb','ru')]"
 start_hands
 # Before the first dialog: the device mutter makes for it would take the focus from it.
 hands open
@@ -53,6 +53,41 @@ bottom=$(xwininfo -id "$pad" | awk '/Absolute upper-left Y/ {y = $NF} /Height:/ 
   END {print y + h}')
 check "below the top bar the Key Pad's lower edge lies on the screen's, at 800 ($bottom)" \
   test "$bottom" = 800
+
+: >"$E2E_TMP/term.txt"
+tap FrmkeyPad tastra3/FrmkeyPad Z
+tap FrmkeyPad tastra3/FrmkeyPad Y
+tap FrmkeyPad tastra3/FrmkeyPad Shift
+strip_tap 2
+tap FrmkeyPad tastra3/FrmkeyPad Shift
+tap FrmkeyPad tastra3/FrmkeyPad "["
+wait_for 10 sh -c "[ \"\$(cat '$E2E_TMP/term.txt')\" = 'zy@{' ]"
+check "German: typed \"zy@{\" (got \"$(typed term)\")" test "$(typed term)" = 'zy@{'
+hands chord 0xffeb 0x20 # Super+Space: the next input source
+sleep 1
+: >"$E2E_TMP/term.txt"
+strip_tap 1
+tap FrmkeyPad tastra3/FrmkeyPad H
+strip_tap 2
+wait_for 10 sh -c "[ \"\$(cat '$E2E_TMP/term.txt')\" = '12' ]"
+check "Russian: the digits typed, the Latin letter not (got \"$(typed term)\")" \
+  test "$(typed term)" = '12'
+hands chord 0xffeb 0x20 # back to German
+sleep 1
+
+# "Dsktop" and "Explo" type no letter: the shell has no way to show the desktop, and says so
+# once; the file manager of the session opens at the home folder.
+: >"$E2E_TMP/term.txt"
+start_file_manager "$E2E_TMP/files.log"
+tap FrmkeyPad tastra3/FrmkeyPad Dsktop
+tap FrmkeyPad tastra3/FrmkeyPad Dsktop
+tap FrmkeyPad tastra3/FrmkeyPad Explo
+wait_for 10 grep -q ShowFolders "$E2E_TMP/files.log"
+check "Explo opens the file manager at home ($(cat "$E2E_TMP/files.log"))" \
+  grep -qxF "ShowFolders file://$E2E_TMP/home" "$E2E_TMP/files.log"
+check "Dsktop says once that the shell has no way to show the desktop" \
+  test "$(grep -c 'no way to show the desktop' "$E2E_TMP/tastra3.out")" = 1
+check "neither typed a letter (got \"$(typed term)\")" test -z "$(typed term)"
 
 # Alt latched, then Tab: the switcher opens at the key's press and takes the pointer.
 tap FrmkeyPad tastra3/FrmkeyPad Alt

@@ -3,8 +3,10 @@
 # pads are layer surfaces that leave the keyboard focus where it is, and the keys go through
 # the portal (granted without a dialog for the keyboard alone) into a native Wayland window
 # that logs them through the compositor's keymap. Both programs type, latch Shift, repeat,
-# and leave nothing held at the exit; a second copy ends without opening a portal session.
-# "Dsktop" and "Explo" show the desktop and open the file manager instead of typing.
+# and leave nothing held at the exit, after SIGKILL either; a second copy ends without opening
+# a portal session. "Dsktop" and "Explo" show the desktop and open the file manager instead of
+# typing. The portal or its backend killed under a latched Shift, the program lets go of it
+# through a new session and types on.
 # shellcheck source=portal_common.bash
 . "$(dirname "$0")/portal_common.bash"
 
@@ -74,6 +76,10 @@ type_with() {
   wait_for 30 find_strip || fail "$app: no number strip on the screen"
   check "$app: one line says the windows and the keys" \
     grep -qx "$app: windows through Wayland, keys through the desktop portal" "$E2E_TMP/$app.out"
+  # The portal's keymap comes through the pads' own connection.
+  local connections
+  connections=$(wayland_connections "$APP_PID")
+  check "$app: one connection to the compositor ($connections)" [ "$connections" = 1 ]
   click_key STRIP $STRIP_MIN
   wait_for 10 find_pad || fail "$app: Min did not show the Key Pad"
   # A layer surface above the window in front: its caption bar runs across the window's grey
@@ -118,6 +124,14 @@ type_with() {
   check "$app: no key held after the exit (got \"$(typed term)\")" test "$(typed term)" = x
 }
 
+# wayland_connections PID: how many connections the process holds to the compositor's socket.
+wayland_connections() {
+  ss -xpH | awk -v path="$E2E_TMP/run/wl-test" -v pid="pid=$1," '
+    $5 == path { server[$6] = 1 }
+    index($0, pid) { mine[$8] = 1 }
+    END { n = 0; for (p in mine) if (p in server) n++; print n }'
+}
+
 # Every portal session asked for on the session bus.
 spawn_user stdbuf -oL dbus-monitor --session \
   "type='method_call',interface='org.freedesktop.portal.RemoteDesktop',member='CreateSession'" \
@@ -126,6 +140,14 @@ E2E_PIDS+=($!)
 portal_sessions() { grep -c 'member=CreateSession' "$E2E_TMP/sessions.log"; }
 wait_for 10 grep -q 'NameAcquired\|NameLost\|^signal' "$E2E_TMP/sessions.log"
 
+# drag DY STEPS: the Key Pad's caption bar pressed and moved DY pixels in steps, released.
+drag() {
+  set -- $PAD "$1" "$2"
+  hands drag $(($1 + 100)) $(($2 - 10)) "$3" "$4"
+}
+pad_at() { find_pad && [ "$PAD" = "$1" ]; }
+
+# A dragged pad follows the pointer exactly, in large steps and in small ones.
 # "Dsktop" and "Explo": KWin's show-desktop mode, toggled, and the session's file manager at
 # the home folder; neither types its letter.
 showing_desktop() {
@@ -139,18 +161,22 @@ desktop_keys() {
   wait_for 30 find_strip || fail "Dsktop: no number strip on the screen"
   click_key STRIP $STRIP_MIN
   wait_for 10 find_pad || fail "Dsktop: Min did not show the Key Pad"
+  local x0 y0
+  read -r x0 y0 <<<"$PAD"
+  drag -100 20
+  wait_for 3 pad_at "$x0 $((y0 - 100))"
+  check "a 100-pixel drag up in 20 steps moves the Key Pad 100 pixels ($x0 $y0 to $PAD)" \
+    test "$PAD" = "$x0 $((y0 - 100))"
+  drag 100 50
+  wait_for 3 pad_at "$x0 $y0"
+  check "and one down in 50 steps of 2 brings it back ($PAD)" test "$PAD" = "$x0 $y0"
   tap PAD "$pad" Dsktop
   wait_for 10 showing_desktop true
   check "Dsktop shows the desktop" showing_desktop true
   tap PAD "$pad" Dsktop
   wait_for 10 showing_desktop false
   check "Dsktop again brings the windows back" showing_desktop false
-  : >"$E2E_TMP/files.log"
-  chmod 666 "$E2E_TMP/files.log"
-  spawn_user "$PYTHON" "$E2E_SRC/tests/tools/fake_desktop.py" "$E2E_TMP/files.log" files \
-    >"$E2E_TMP/files.ready" 2>&1
-  E2E_PIDS+=($!)
-  wait_for 10 grep -q ready "$E2E_TMP/files.ready" || fail "the fake file manager did not start"
+  start_file_manager "$E2E_TMP/files.log"
   tap PAD "$pad" Explo
   wait_for 10 grep -q ShowFolders "$E2E_TMP/files.log"
   check "Explo opens the file manager at home ($(cat "$E2E_TMP/files.log"))" \
@@ -210,5 +236,66 @@ type_with tastra3
 type_with tastra
 desktop_keys
 other_layouts
+
+# latch_shift APP: the program with its Key Pad shown and Shift latched on it.
+latch_shift() {
+  launch_app "$1" "autohidetime=-1" "symmode=False" "normaltrans=255"
+  wait_for 30 find_strip || fail "$1: no number strip on the screen"
+  click_key STRIP $STRIP_MIN
+  wait_for 10 find_pad || fail "$1: Min did not show the Key Pad"
+  sleep 0.5
+  tap PAD "$1/FrmkeyPad" Shift
+}
+# own_key: what a key of the test's own keyboard types, to OWN: x, or X while a Shift is down.
+# (Not in a subshell: the hands count their answers.)
+own_key() {
+  : >"$E2E_TMP/term.txt"
+  hands key 45
+  wait_for 10 sh -c "[ -s '$E2E_TMP/term.txt' ]"
+  OWN=$(typed term)
+}
+# typed_q APP: what a tap on Q of its Key Pad types, to TYPED.
+typed_q() {
+  : >"$E2E_TMP/term.txt"
+  tap PAD "$1/FrmkeyPad" Q
+  wait_for 10 sh -c "[ -s '$E2E_TMP/term.txt' ]"
+  TYPED=$(typed term)
+}
+
+# SIGKILL with Shift latched: the process holding the portal session lets go of it.
+kill "$APP_PID"
+wait_for 15 sh -c "! kill -0 $APP_PID" || fail "tastra3: SIGTERM did not end the program"
+latch_shift tastra3
+own_key
+check "killed: the latched Shift is down in KWin" test "$OWN" = X
+holder=$(pgrep -P "$APP_PID")
+kill -9 "$APP_PID"
+wait_for 10 sh -c "[ -n '$holder' ] && ! kill -0 '$holder' 2>/dev/null" ||
+  fail "killed: the session's holder ($holder) still runs"
+own_key
+check "killed: no Shift left down (a key of the test's own types \"$OWN\")" test "$OWN" = x
+
+# The portal killed, then its backend: each said once, the Shift let go of through a new
+# session, which the keys go through afterwards.
+latch_shift tastra
+own_key
+check "portal killed: the latched Shift is down in KWin" test "$OWN" = X
+kill $(session_process xdg-desktop-portal)
+wait_for 20 grep -q 'through the desktop portal again' "$E2E_TMP/tastra.out"
+check "portal killed: said once" \
+  test "$(grep -c 'desktop portal went away; asking the desktop portal for a new session' "$E2E_TMP/tastra.out")" = 1
+own_key
+check "...the Shift let go of (the test's key types \"$OWN\")" test "$OWN" = x
+typed_q tastra
+check "...and the pad types through the new session" test "$TYPED" = q
+kill $(session_process xdg-desktop-portal-kde)
+wait_for 20 sh -c "[ \$(grep -c 'through the desktop portal again' '$E2E_TMP/tastra.out') = 2 ]"
+check "backend killed: said once" \
+  test "$(grep -c 'desktop.kde) went away; asking' "$E2E_TMP/tastra.out")" = 1
+typed_q tastra
+check "...and the pad types through the new session" test "$TYPED" = q
+find_strip || fail "tastra: the strip is gone"
+click_key STRIP $STRIP_EXIT
+wait_for 15 sh -c "! kill -0 $APP_PID" || fail "tastra: Exit did not end the program"
 
 e2e_finish

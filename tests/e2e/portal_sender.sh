@@ -8,7 +8,8 @@
 DRIVE=$E2E_BUILD/portal_drive
 [ -x "$DRIVE" ] || missing "$DRIVE was not built"
 "$PYTHON" -c 'import dbus, gi' 2>/dev/null || skip "python3-dbus and python3-gi are not installed"
-start_bus
+mkdir -p "$E2E_TMP/services"
+start_bus "$E2E_TMP/services"
 
 # drive ARGS...: one run of the sender; its output in $OUT, its stderr in $ERR.
 drive() {
@@ -106,6 +107,8 @@ refusals=(
   "FAKE_PORTAL_START=2|refused"
   "FAKE_PORTAL_START=error|refused Start"
   "FAKE_PORTAL_CREATE=error|refused CreateSession"
+  # Each step's answer counts, not only Start's: nothing goes on after a failed one.
+  "FAKE_PORTAL_CREATE=2|answered CreateSession with 2"
 )
 for r in "${refusals[@]}"; do
   IFS='|' read -r setting words <<<"$r"
@@ -118,6 +121,13 @@ for r in "${refusals[@]}"; do
   check "$setting: and the message box" grep -q "^message .*$words" <<<"$OUT"
   check "$setting: no key reached the portal" test -z "$(grep '^key' "$E2E_TMP/portal.log")"
 done
+
+# A portal whose first CreateSession fails (a backend just started) is asked once more.
+start_fake_portal FAKE_PORTAL_CREATE=2-once
+drive --layout us type:a
+check "CreateSession failing once: asked again, and the keys go through the portal" \
+  test "$(grep -c '^CreateSession' "$E2E_TMP/portal.log")-$(portal_keys)" = "2-key 30 1,key 30 0,Close"
+check "...without a word" test -z "$ERR"
 
 # The user answers the dialog after start-up went on: XTest until then, the portal after.
 start_fake_portal FAKE_PORTAL_START_DELAY=1
@@ -169,6 +179,71 @@ done
 HOME=$E2E_TMP/home XDG_STATE_HOME= drive --layout us type:a
 check "the token's default place is ~/.local/state" \
   test -f "$E2E_TMP/home/.local/state/portal_drive/portal-restore-token"
+
+# However the program ends, SIGKILL too, the process holding its session lets go of the keys
+# it held and closes the session.
+start_fake_portal
+"$DRIVE" --layout us down:Shift type:a sleep:30 >"$E2E_TMP/drive.out" 2>"$E2E_TMP/drive.err" &
+drive_pid=$!
+wait_for 10 grep -q '^key 30 0' "$E2E_TMP/portal.log"
+holder=$(pgrep -P "$drive_pid")
+kill -9 "$drive_pid"
+wait "$drive_pid" 2>/dev/null
+wait_for 10 grep -q '^Close' "$E2E_TMP/portal.log"
+check "killed: Shift goes up and the session closes" \
+  test "$(portal_keys)" = "key 42 1,key 30 1,key 30 0,key 42 0,Close"
+check "...and the session's holder ($holder) ends" \
+  wait_for 5 sh -c "[ -n '$holder' ] && ! kill -0 '$holder' 2>/dev/null"
+
+# The session lost while Shift is latched: said once, a new session asked for (the bus starts
+# a killed portal again), the Shift released in it, the lost key not sent again, the next
+# ones through the new session; a refused new session falls back.
+served=$E2E_TMP/served.pid
+serve_portal() {  # VAR=VALUE...: the portal the bus starts when none runs
+  printf '[D-BUS Service]\nName=org.freedesktop.portal.Desktop\nExec=/usr/bin/env %s %s %s %s %s\n' \
+    "$*" "FAKE_PORTAL_LOG=$E2E_TMP/portal.log" "FAKE_PORTAL_PID_FILE=$served" "$PYTHON" \
+    "$E2E_SRC/tests/tools/fake_portal.py" >"$E2E_TMP/services/portal.service"
+}
+stop_served_portal() {
+  [ -s "$served" ] && kill "$(cat "$served")" 2>/dev/null
+  rm -f "$served"
+}
+K_LOST="key 42 1,key 30 1,key 30 0"
+losses=(
+  "kill|FAKE_PORTAL_START=0|renewed:20 type:b|went away|$K_LOST,key 42 0,key 48 1,key 48 0,Close"
+  "kill|FAKE_PORTAL_START=2|renewed:20 type:b|went away|$K_LOST,Close"
+  "FAKE_PORTAL_LOSE=closed:3||renewed:20 type:b|closed the remote-control session|$K_LOST,key 42 0,key 48 1,key 48 0,Close"
+  "FAKE_PORTAL_LOSE=forget:3||type:b renewed:20 type:c|refused a key|$K_LOST,key 42 0,key 46 1,key 46 0,Close"
+)
+for l in "${losses[@]}"; do
+  IFS='|' read -r how env steps words want <<<"$l"
+  serve_portal "$env"
+  if [ "$how" = kill ]; then start_fake_portal; else start_fake_portal "$how"; fi
+  # shellcheck disable=SC2086
+  "$DRIVE" --layout us down:Shift type:a $steps >"$E2E_TMP/drive.out" 2>"$E2E_TMP/drive.err" &
+  drive_pid=$!
+  if [ "$how" = kill ]; then
+    wait_for 10 grep -q '^key 30 0' "$E2E_TMP/portal.log"
+    stop_fake_portal
+  fi
+  wait "$drive_pid"
+  OUT=$(cat "$E2E_TMP/drive.out")
+  ERR=$(cat "$E2E_TMP/drive.err")
+  stop_fake_portal
+  stop_served_portal
+  check "$how, then ${env:-the same portal}: $want" test "$(portal_keys)" = "$want"
+  [ "$(portal_keys)" = "$want" ] || echo "   got: $(portal_keys)"
+  check "...the loss said once ($words)" \
+    test "$(grep -c "$words.*; asking the desktop portal for a new session" <<<"$ERR")" = 1
+  if [ "$env" = FAKE_PORTAL_START=2 ]; then
+    check "...the refusal said, on screen too, and the keys fall back" \
+      bash -c "grep -q 'refused remote control.*X programs only' <<<'$ERR' &&
+        grep -q '^message .*refused remote control' <<<'$OUT' && grep -qx 'fallback type b' <<<'$OUT'"
+  else
+    check "...and the new session said" grep -qx "portal_drive: keys go through the desktop portal again" <<<"$ERR"
+  fi
+done
+rm -f "$E2E_TMP/services/portal.service"
 
 # No portal with a keyboard: the sender does not start, and says why.
 start_fake_portal FAKE_PORTAL_TYPES=2

@@ -85,6 +85,16 @@ grep -aq 'tastra3\.exe' "$menu/Tastra/Tastra with touch zones.lnk" ||
 grep -aq 'tastra\.exe' "$menu/StartUp/Tastra.lnk" ||
   fail "the Startup shortcut does not point at tastra.exe"
 echo "ok: the programs, the markers and the shortcuts are installed"
+# What Programs and Features shows beside the name: the folder, and the readme as its links.
+arp=$("$WINE" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s 2>/dev/null |
+  tr -d '\r' | awk '/^HKEY/ { key = $0 } /DisplayName/ && $NF == "Tastra" { found = key }
+    { lines[key] = lines[key] "\n" $0 } END { print lines[found] }')
+for value in 'InstallLocation .*C:\\Program Files\\Tastra\\$' \
+  'HelpLink .*C:\\Program Files\\Tastra\\README.txt$' \
+  'URLInfoAbout .*C:\\Program Files\\Tastra\\README.txt$'; do
+  grep -qE "^ *$value" <<<"$arp" || fail "Programs and Features lacks ${value%% *}: $arp"
+done
+echo "ok: Programs and Features names the folder and the readme"
 
 # A package rebuilt at the same version (another product code) replaces the installed one.
 same=$session_dir/tastra-$version-rebuilt.msi

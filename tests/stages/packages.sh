@@ -18,10 +18,14 @@ packages+=(sway foot grim jq phoc)
 # The desktop portal's keys: sd-bus to build them; python3-dbus and python3-gi for the fake
 # portal and the test's hands; headless GNOME (mutter with XWayland and its portal, the
 # accessibility bus the dialog is found through) and KDE (KWin and its portal, and the
-# fake-input protocol the test clicks through).
+# fake-input protocol the test clicks through); gnome-shell for the session's layouts, which
+# plain mutter ignores.
 packages+=(libsystemd-dev python3-dbus python3-gi gir1.2-atspi-2.0 at-spi2-core dbus-x11
   mutter xwayland xdg-desktop-portal xdg-desktop-portal-gnome kwin-wayland
-  xdg-desktop-portal-kde qtwayland5 wayland-utils plasma-wayland-protocols)
+  xdg-desktop-portal-kde qtwayland5 wayland-utils plasma-wayland-protocols gnome-shell)
+# The KDE test: dbus-monitor watches the portal's sessions, ss counts the program's
+# connections to the compositor.
+packages+=(dbus-bin iproute2)
 # Key clicks: the sound server's client headers to build them (the library is loaded at the
 # first click); PipeWire and its PulseAudio server for the X11 test to ask for a stream.
 packages+=(libpulse-dev pipewire pipewire-pulse pipewire-bin)

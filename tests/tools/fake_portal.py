@@ -9,12 +9,17 @@ and answers as the environment says:
   FAKE_PORTAL_TYPES        AvailableDeviceTypes (7)
   FAKE_PORTAL_START        Start's response code (0 granted, 1 cancelled, 2 other), or
                            "error" for a D-Bus error instead of an answer
-  FAKE_PORTAL_CREATE       "error": CreateSession fails with a D-Bus error
+  FAKE_PORTAL_CREATE       "error": CreateSession fails with a D-Bus error; a number: its
+                           response code; with "-once", the first CreateSession alone
   FAKE_PORTAL_START_DELAY  seconds before Start's answer (the user at the dialog)
   FAKE_PORTAL_TOKEN        the restore token Start hands out (version 2)
+  FAKE_PORTAL_PID_FILE     where it writes its process id (when the bus starts it)
+  FAKE_PORTAL_LOSE         "closed:N": after N keys the session is closed with its Closed
+                           signal; "forget:N": forgotten without a word, so the next key fails
 """
 import os
 import sys
+import time
 
 import dbus
 import dbus.service
@@ -44,6 +49,10 @@ class Session(dbus.service.Object):
         super().__init__(bus, path)
         self.started = False
 
+    @dbus.service.signal("org.freedesktop.portal.Session", signature="a{sv}")
+    def Closed(self, details):
+        pass
+
     @dbus.service.method("org.freedesktop.portal.Session", in_signature="", out_signature="")
     def Close(self):
         log.write("Close\n")
@@ -64,6 +73,10 @@ class Portal(dbus.service.Object):
         super().__init__(bus, PATH)
         self.bus = bus
         self.sessions = {}
+        self.keys = 0
+        self.created = False
+        how, _, count = os.environ.get("FAKE_PORTAL_LOSE", "").partition(":")
+        self.lose = (how, int(count)) if count else None
 
     def answer(self, sender, token, code, results, delay=0.0):
         req = Request(self.bus, "%s/request/%s/%s" % (PATH, sender_part(sender), token))
@@ -89,8 +102,14 @@ class Portal(dbus.service.Object):
     @dbus.service.method(RD, in_signature="a{sv}", out_signature="o", sender_keyword="sender")
     def CreateSession(self, options, sender):
         log.write("CreateSession\n")
-        if os.environ.get("FAKE_PORTAL_CREATE") == "error":
+        how = os.environ.get("FAKE_PORTAL_CREATE", "0")
+        if how.endswith("-once"):
+            how = how[:-5] if not self.created else "0"
+        self.created = True
+        if how == "error":
             raise Failed("no sessions today")
+        if how != "0":
+            return self.answer(sender, options["handle_token"], int(how), {})
         path = "%s/session/%s/%s" % (PATH, sender_part(sender), options["session_handle_token"])
         self.sessions[path] = Session(self.bus, path)
         return self.answer(sender, options["handle_token"], 0, {"session_handle": path})
@@ -132,6 +151,13 @@ class Portal(dbus.service.Object):
     def NotifyKeyboardKeycode(self, session, options, keycode, state):
         self.started(session)
         log.write("key %d %d\n" % (keycode, state))
+        self.keys += 1
+        if self.lose and self.keys == self.lose[1]:
+            s = self.sessions.pop(session)
+            s.started = False
+            if self.lose[0] == "closed":
+                s.Closed(dbus.Dictionary({}, signature="sv"))
+            s.remove_from_connection()
 
     @dbus.service.method(RD, in_signature="oa{sv}iu", out_signature="")
     def NotifyKeyboardKeysym(self, session, options, keysym, state):
@@ -143,7 +169,16 @@ def main():
     DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
     portal = Portal(bus)
-    name = dbus.service.BusName(NAME, bus)  # owned while it lives
+    # Ready only once it owns the name, not while a portal just ended still does.
+    while True:
+        try:
+            name = dbus.service.BusName(NAME, bus, do_not_queue=True)  # owned while it lives
+            break
+        except dbus.exceptions.NameExistsException:
+            time.sleep(0.02)
+    if os.environ.get("FAKE_PORTAL_PID_FILE"):
+        with open(os.environ["FAKE_PORTAL_PID_FILE"], "w") as f:
+            f.write("%d\n" % os.getpid())
     print("ready", flush=True)
     GLib.MainLoop().run()
     del name, portal

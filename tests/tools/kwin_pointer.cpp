@@ -1,8 +1,10 @@
 // The test's mouse and keys on KWin, through its fake-input protocol (granted to a test KWin started
 // with its permission checks off). Reads commands on stdin, one a line, and answers each:
 //   click X Y   -> "clicked"      press X Y -> "pressed"      release -> "released"
+//   drag X Y DY STEPS  pressed at X Y, moved DY pixels down in STEPS steps, released -> "dragged"
 //   key CODE    an evdev key pressed and released -> "key done"
 #include <linux/input-event-codes.h>
+#include <unistd.h>
 #include <wayland-client.h>
 
 #include <cstdint>
@@ -60,6 +62,18 @@ int main() {
       MoveTo(x, y);
       Button(true);
       answer = "pressed";
+    } else if (int dy = 0, steps = 0;
+               std::sscanf(line, "drag %d %d %d %d", &x, &y, &dy, &steps) == 4 && steps > 0) {
+      MoveTo(x, y);
+      Button(true);
+      for (int i = 1; i <= steps; ++i) {
+        wl_display_roundtrip(display);
+        usleep(10000);  // a hand's pace: each move is taken in before the next
+        MoveTo(x, y + dy * i / steps);
+      }
+      wl_display_roundtrip(display);
+      Button(false);
+      answer = "dragged";
     } else if (std::sscanf(line, "key %d", &x) == 1) {
       org_kde_kwin_fake_input_keyboard_key(fake, static_cast<std::uint32_t>(x),
                                            WL_KEYBOARD_KEY_STATE_PRESSED);

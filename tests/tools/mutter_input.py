@@ -8,6 +8,7 @@ the tests. Reads commands on stdin, one a line, and answers each on stdout:
   click X Y            a left click at that screen pixel              -> "clicked"
   press X Y / release  the left button held down there, then let go -> "pressed" / "released"
   key KEYSYM           a key press and release                       -> "key done"
+  chord MOD KEYSYM     a key with a modifier held (0xffeb 0x20: Super+Space) -> "chord done"
 """
 import sys
 import time
@@ -170,6 +171,9 @@ def main():
             elif words[0] == "key":
                 hands.tap(int(words[1], 0))
                 answer("key done")
+            elif words[0] == "chord":
+                hands.chord(int(words[1], 0), int(words[2], 0))
+                answer("chord done")
         except dbus.DBusException as e:
             answer("error " + str(e).replace("\n", " "))
 

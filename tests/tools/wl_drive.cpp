@@ -16,7 +16,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string why;
-  auto backend = platform::wayland::TryCreateWaylandBackend("wl_drive", &why);
+  platform::wayland::WaylandWindows opened =
+      platform::wayland::TryCreateWaylandBackend("wl_drive", &why);
+  std::unique_ptr<platform::Backend>& backend = opened.windows;
   if (!backend) {
     std::fprintf(stderr, "wl_drive: %s\n", why.c_str());
     return 1;
@@ -38,7 +40,13 @@ int main(int argc, char** argv) {
       at += len;
     }
   }
-  const bool ok = platform::wayland::CreateVirtualKeyboardKeys(*backend)->SendKeySequence(keys);
+  auto sender = platform::wayland::CreateVirtualKeyboardKeys(*opened.share, "wl_drive");
+  if (!sender) {
+    std::fprintf(stderr, "wl_drive: the compositor offers no virtual keyboard\n");
+    return 1;
+  }
+  const bool ok = sender->SendKeySequence(keys);
+  sender.reset();
   backend.reset();  // the keys go out before the connection closes
   return ok ? 0 : 1;
 }
