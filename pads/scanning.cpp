@@ -39,9 +39,11 @@ platform::TimerControl& ScanTimer() { return frmTastra().Timers("tmrScan"); }
 
 bool Shown(Form& f) { return f.IsLoaded() && f.Visible(); }
 
-// A folded pad or a collapsed strip keeps its keys, out of its client area.
+// A folded pad or a collapsed strip keeps its keys, out of its client area or with a sliver
+// in it: a key takes part when its middle shows.
 bool OnPad(Form& f, CommandButton& b) {
-  return b.Visible() && b.Left() < f.ClientWidth() && b.Top() < f.ClientHeight();
+  return b.Visible() && b.Left() + b.Width() / 2 < f.ClientWidth() &&
+         b.Top() + b.Height() / 2 < f.ClientHeight();
 }
 
 std::vector<CommandButton*> OnPad(Form& f, Keys& keys) {
@@ -221,8 +223,9 @@ bool ScanningSees(Form& pad, const BackendEvent& e, float, float) {
     Step();
     return true;
   }
-  Pick();
+  // From the switch on: a pick that types runs on through the key's first wait.
   RestartTimer();
+  Pick();
   return true;
 }
 
