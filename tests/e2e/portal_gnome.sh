@@ -89,13 +89,7 @@ type_with() {
   check "$app: typed \"helloA\" into the Wayland terminal (got \"$(typed term)\")" \
     test "$(typed term)" = helloA
   # A second copy ends at once, without a dialog of its own to answer.
-  local second=$E2E_TMP/$app.second.out
-  fresh_output "$second"
-  (cd "$APP_DIR" && exec "${RUN_AS[@]}" env -i "${SESSION_ENV[@]}" "./$app") \
-    >"$second" 2>&1 </dev/null &
-  E2E_PIDS+=($!)
-  wait_for 10 sh -c "! kill -0 $!" || fail "$app: a second copy still runs after 10 s"
-  check "$app: a second copy says the first runs" grep -q "already running" "$second"
+  second_copy_ends "$app"
   hold "$pad" B 1.2
   wait_for 10 settled term b
   check "$app: a held key repeats ($(count term b) b)" at_least term 4 b
