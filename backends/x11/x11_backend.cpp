@@ -156,15 +156,11 @@ X11Backend::X11Backend(Display* dpy, std::string appName)
   ReadDpi();
   unix_shared::UseKeyFontConfig();
   unix_shared::InstallSignalPipe();
-  InitKeyboard();
+  keymap_.Read(dpy_);
 }
 
 X11Backend::~X11Backend() {
   // NOTE: on a display marked dead Xlib sends nothing and only frees its own memory.
-  if (!lost_) {
-    ReleaseInjectedKeys();
-    RestoreSpares(true);
-  }
   for (auto& [id, w] : windows_) {
     FreeBuffer(*w);
     if (!lost_) XDestroyWindow(dpy_, id);
@@ -229,15 +225,8 @@ void X11Backend::DisplayLost() { lost_ = true; }
 void X11Backend::NoticeLoss() {
   if (!lost_ || lossNoticed_) return;
   lossNoticed_ = true;
-  // The keys this program pressed and can no longer release, named from the cached keymap.
-  std::string held;
-  for (const auto& [kc, down] : injectedDown_) {
-    if (!down) continue;
-    const KeySym sym = KeysymAt(static_cast<KeyCode>(kc));
-    const char* name = sym == NoSymbol ? nullptr : XKeysymToString(sym);
-    held +=
-        (held.empty() ? "" : ", ") + (name ? std::string(name) : "keycode " + std::to_string(kc));
-  }
+  // The keys this program pressed and can no longer release.
+  const std::string held = sender_ != nullptr ? sender_->HeldKeys() : std::string();
   unix_shared::SayDisplayGone(appName_, "X display", held);
   queue_.push_back(BackendEvent{EventType::Quit, 0, 0, 0, 1, Now()});
 }
@@ -261,7 +250,7 @@ void X11Backend::WaitForEvent(double timeoutSeconds) {
     return;
   }
   double wait = timeoutSeconds;
-  for (const double at : {restoreSparesAt_, NextMapCheck()}) {
+  for (const double at : {sender_ != nullptr ? sender_->WakeAt() : -1.0, NextMapCheck()}) {
     if (at < 0) continue;
     const double left = std::max(0.0, at - Now());
     wait = wait < 0 ? left : std::min(wait, left);
@@ -280,7 +269,7 @@ bool X11Backend::PollEvent(BackendEvent& out) {
     Drain();
     unix_shared::ServeSideChannels(queue_, Now());
     NoticeLoss();
-    if (!lost_) RestoreSpares(false);
+    if (!lost_ && sender_ != nullptr) sender_->Tick();
     if (!lost_) CheckMaps();
     if (!lost_) FollowFullScreen();
     if (!lost_ && catchersStale_) {

@@ -5,10 +5,10 @@
 //     show-desktop leaves alone, cut out when nearly invisible and no compositor runs
 // [x] drawing: Xft text, fills, frames, clip
 // [x] events: pointer, close, expose, user moves, signals and a lost display as Quit
-// [x] keys: Shift state (XInput2); for XTestKeys (x11_xtest.h): XTest injection, keysym
-//     typing with a spare keycode,
-//     layout switches followed (XKB notices),
-//     a guardian process that releases them when the program dies
+// [x] keys: Shift state (XInput2), the core keymap with layout switches followed (XKB
+//     notices); XTestKeys (x11_xtest.h) types on this connection through XTestPort: XTest
+//     injection, keysym typing with a spare keycode, a guardian process that releases them
+//     when the program dies
 // [x] desktop: work area (XRandR primary monitor and _NET_WORKAREA) and its changes, Xft.dpi,
 //     foreground
 // [x] program: single instance (selection owner) and commands from a second start (client
@@ -26,11 +26,11 @@
 #include "backends/backend.h"
 #include "backends/unix/canvas.h"
 #include "backends/unix/frame.h"
-#include "backends/unix/key_levels.h"
 #include "backends/unix/notices.h"
 #include "backends/unix/pending_shows.h"
 #include "backends/unix/unix_backend.h"
 #include "backends/x11/x11_connect.h"
+#include "backends/x11/x11_xtest.h"
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/Xatom.h>
@@ -107,29 +107,6 @@ bool HasWmState(Display* dpy, Window w, Atom wmState);
 // A property of 32-bit items of that type; empty when w has none.
 std::vector<long> ListProperty(Display* dpy, Window w, Atom property, Atom want = XA_CARDINAL);
 
-// The far end of the guardian process (x11_guardian.cpp): told of each key pressed and
-// released and each spare keycode mapped and restored, it undoes what is left when the
-// program ends without undoing it.
-struct GuardedKeys;
-class KeyGuardian {
- public:
-  KeyGuardian() = default;
-  ~KeyGuardian();
-  KeyGuardian(const KeyGuardian&) = delete;
-  KeyGuardian& operator=(const KeyGuardian&) = delete;
-  void Start(const std::string& displayName, const std::string& appName);
-  bool Started() const { return keys_ != nullptr; }
-  void Down(KeyCode kc);  // before the press is sent
-  void Up(KeyCode kc);    // once the release has reached the server
-  void Mapped(KeyCode kc);
-  void Restored(KeyCode kc);
-
- private:
-  GuardedKeys* keys_ = nullptr;  // the page shared with the guardian
-  int fd_ = -1;                  // closes when the program ends, however it ends
-};
-void ReleaseStaleXTestKeys(Display* dpy);
-
 class X11Backend : public unix_shared::UnixBackend, public XTestPort {
   friend class XftCanvas;
 
@@ -178,15 +155,21 @@ class X11Backend : public unix_shared::UnixBackend, public XTestPort {
   int ExitStatus() override { return lost_ ? 1 : 0; }
   void MessageBox(const std::string& text, const std::string& title) override;
 
-  // The sending half for XTestKeys, on this connection and keymap (x11_xtest.cpp).
-  void InjectXTestKey(const KeyEvent& e) override;
-  bool SendXTestSequence(const std::vector<KeyStroke>& keys) override;
-  bool XTestHolds(Key key) const override;
-  void ReleaseXTestKeys() override;
+  // What XTestKeys shares of this backend (x11_xtest.cpp); Dpy and Alive serve the extension
+  // files and the message box too.
+  Display* Dpy() const override { return dpy_; }
+  bool Alive() const override { return !lost_; }
+  const std::string& AppName() const override { return appName_; }
+  double Clock() override { return Now(); }
+  void FinishStart() override;  // what waits until the program first waits
+  bool HaveXTest() const override { return haveXTest_; }
+  bool HaveRawKeys() const override { return xiOpcode_ >= 0; }
+  CoreKeymap& Keymap() override { return keymap_; }
+  void FollowKeymap() override;
+  void SentKey(KeyCode kc, bool down) override { NoteRawKey(kc, down); }
+  void Attach(XTestHooks* hooks) override;
+  void Detach(XTestHooks* hooks) override;
 
-  // For the extension files and the message box.
-  Display* Dpy() const { return dpy_; }
-  bool Alive() const { return !lost_; }
   void DisplayLost();
 
  private:
@@ -228,32 +211,10 @@ class X11Backend : public unix_shared::UnixBackend, public XTestPort {
   void ApplyClip();
   void FreeDrawing();
   // x11_xtest.cpp
-  void InitKeyboard();
-  void FinishStart();  // what waits until the program first waits (x11_xtest.cpp)
-  void RefreshKeymap();
-  void FindSpares();
-  KeySym KeysymAt(KeyCode kc) const;  // its plain symbol in the keymap we hold
-  bool TypeKeysym(KeySym ks, bool mayUseShift);
-  void InjectPrintable(const KeyEvent& e, KeySym ks);
-  std::vector<unix_shared::Chord> CharacterChords(KeySym ks);
-  std::vector<int> BeginChord(const unix_shared::Chord& chord);
-  void EndChord(const std::vector<int>& changed);
-  void TapChord(const unix_shared::Chord& chord);
-  // x11_levels.cpp
-  void ReadKeyLevels();
-  unix_shared::TypingState KeyTypingState();
-  KeyCode KeycodeOf(KeySym ks, int* level);
-  KeyCode SpareKeycodeFor(KeySym ks);
-  void RestoreSpares(bool force);
-  void FakeKey(KeyCode kc, bool down);
-  bool KeysymDown(KeySym ks);
-  void ReleaseInjectedKeys();
-  void SyncKeys();  // the keys sent reach the server; the guardian hears of the releases
   void NoteRawKey(int keycode, bool press);
   // x11_xkb.cpp
   void TranslateXkb(const XEvent& ev);
-  bool OnlySpares(int first, int count) const;
-  void FollowKeymap();
+  bool OnlySpares(int first, int count) const;  // the key output's borrowing alone
   // x11_shape.cpp
   void WatchCompositor();
   bool TranslateSeeThrough(const XEvent& ev);  // true when the event was one of its own
@@ -300,34 +261,14 @@ class X11Backend : public unix_shared::UnixBackend, public XTestPort {
   std::map<Colour, XftColor> colours_;
 
   // Keyboard
-  int minKeycode_ = 8, maxKeycode_ = 255, symsPerKeycode_ = 0;
-  std::vector<KeySym> keymap_;
+  CoreKeymap keymap_;
   bool keymapStale_ = false;  // the server's changed since keymap_ was read
-  std::map<KeyCode, bool> injectedDown_;
-  // What each character needs on the layout, and the printable keys held down meanwhile.
-  unix_shared::KeyTable keyLevels_;
-  KeyCode shiftKeycode_ = 0, level3Keycode_ = 0;
-  struct PrintableDown {
-    KeyCode keycode;
-    std::vector<int> changed;  // as BeginChord gives them
-  };
-  std::map<Key, PrintableDown> printableDown_;
-  KeyGuardian guardian_;
+  XTestHooks* sender_ = nullptr;  // the key output on this connection, while there is one
   bool started_ = false;  // FinishStart has run
-  std::vector<KeyCode> releasesUnsynced_;
-  bool keysUnsynced_ = false;  // keys sent since the last round trip
   std::set<int> pressedSinceQuery_;  // keycodes
   // The key state of the last XQueryKeymap, good until a key event arrives or is sent.
   char keys_[32] = {};
   bool keysValid_ = false;
-  struct Spare {
-    KeyCode keycode;
-    KeySym mapped;
-  };
-  std::vector<KeyCode> spares_;  // keycodes without symbols, ours to borrow
-  std::vector<Spare> borrowed_;
-  std::size_t nextSpare_ = 0;
-  double restoreSparesAt_ = -1;
   unix_shared::PendingShows pending_;
   void MapNow(XWin& w, bool visible);
   void CheckMaps();

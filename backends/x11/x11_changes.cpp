@@ -14,8 +14,8 @@ bool X11Backend::ReportsChanges() {
 void X11Backend::NoteChange() { unix_shared::QueueNotice(queue_, EventType::Changed, Now()); }
 
 bool X11Backend::IsShiftKeycode(int keycode) const {
-  if (keycode < minKeycode_ || keycode > maxKeycode_) return false;
-  const KeySym s = KeysymAt(static_cast<KeyCode>(keycode));
+  if (keycode < keymap_.minKeycode || keycode > keymap_.maxKeycode) return false;
+  const KeySym s = keymap_.At(static_cast<KeyCode>(keycode));
   return s == XK_Shift_L || s == XK_Shift_R;
 }
 

@@ -10,17 +10,8 @@
 
 namespace platform::x11 {
 
-// What XTestKeys may use of the X11 backend: the sending half on its connection. The keymap,
-// the spare keycodes and the key guardian stay with the backend, whose event loop follows
-// the layout and gives the spare keycodes back.
-class XTestPort {
- public:
-  virtual ~XTestPort() = default;
-  virtual void InjectXTestKey(const KeyEvent& e) = 0;
-  virtual bool SendXTestSequence(const std::vector<KeyStroke>& keys) = 0;
-  virtual bool XTestHolds(Key key) const = 0;
-  virtual void ReleaseXTestKeys() = 0;  // nothing once the display is gone
-};
+// What XTestKeys may use of the X11 backend (x11_xtest.h).
+class XTestPort;
 
 struct X11Windows {
   std::unique_ptr<Backend> windows;

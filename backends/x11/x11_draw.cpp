@@ -87,7 +87,7 @@ void X11Backend::TextIntoBuffer(XWin& w, int x, int y, const std::string& utf8, 
 void X11Backend::BeginPaint(NativeWindow nw) {
   painting_ = lost_ ? nullptr : Find(nw);
   if (painting_ == nullptr) return;
-  if (keysUnsynced_) SyncKeys();  // the keys reach the application before the picture
+  if (sender_ != nullptr) sender_->BeforePaint();  // the keys reach the application first
   EnsureBuffer(*painting_);
   SetClip(nullptr);
 }

@@ -10,7 +10,7 @@
 
 namespace platform::x11 {
 
-void X11Backend::ReadKeyLevels() {
+void XTestKeys::ReadKeyLevels() {
   keyLevels_ = {};
   shiftKeycode_ = level3Keycode_ = 0;
   XkbDescPtr xkb =
@@ -47,7 +47,7 @@ void X11Backend::ReadKeyLevels() {
   XkbFreeKeyboard(xkb, 0, True);
 }
 
-unix_shared::TypingState X11Backend::KeyTypingState() {
+unix_shared::TypingState XTestKeys::KeyTypingState() {
   unix_shared::TypingState s;
   XkbStateRec state{};
   if (XkbGetState(dpy_, XkbUseCoreKbd, &state) != Success) return s;

@@ -35,11 +35,10 @@ int XkbEventBase(Display* dpy) {
   return event;
 }
 
-// A keycode range [first, first + count) made only of our spare keycodes.
+// A keycode range [first, first + count) the key output alone remapped.
 bool X11Backend::OnlySpares(int first, int count) const {
-  for (int kc = first; kc < first + count; ++kc)
-    if (std::find(spares_.begin(), spares_.end(), kc) == spares_.end()) return false;
-  return true;
+  if (sender_ == nullptr) return count <= 0;
+  return sender_->OwnsKeycodes(first, count);
 }
 
 void X11Backend::TranslateXkb(const XEvent& ev) {
@@ -65,27 +64,6 @@ void X11Backend::TranslateXkb(const XEvent& ev) {
   } else if (xe.any.xkb_type == XkbNewKeyboardNotify) {
     keymapStale_ = true;
   }
-}
-
-// A burst of notices is read as one change, when a key is next typed or its state asked.
-void X11Backend::FollowKeymap() {
-  if (!keymapStale_ || lost_) return;
-  keymapStale_ = false;
-  RefreshKeymap();
-  // What the new layout put on a borrowed keycode is its own: nothing of ours to give back.
-  bool released = false;
-  std::erase_if(borrowed_, [&](const Spare& s) {
-    if (KeysymAt(s.keycode) == s.mapped) return false;
-    if (injectedDown_[s.keycode]) {
-      FakeKey(s.keycode, false);
-      released = true;
-    }
-    guardian_.Restored(s.keycode);
-    return true;
-  });
-  if (released) SyncKeys();
-  if (borrowed_.empty()) restoreSparesAt_ = -1;
-  FindSpares();
 }
 
 }  // namespace platform::x11

@@ -1,5 +1,6 @@
 // The XTest key output: injection, typing by keysym (a spare keycode is borrowed for a keysym
-// the layout lacks); and the keyboard's state from XQueryKeymap plus XInput2 raw key presses.
+// the layout lacks); and the backend's side of it: the core keymap, what it shares with the
+// key output, and the keyboard's state from XQueryKeymap plus XInput2 raw key presses.
 
 #include <algorithm>
 #include <cstdlib>
@@ -44,61 +45,97 @@ int XInput2Opcode(Display* dpy, Window root) {
   return opcode;
 }
 
-void X11Backend::InitKeyboard() {
-  RefreshKeymap();
-  FindSpares();
+void CoreKeymap::Read(Display* dpy) {
+  XDisplayKeycodes(dpy, &minKeycode, &maxKeycode);
+  int per = 0;
+  KeySym* map = XGetKeyboardMapping(dpy, static_cast<KeyCode>(minKeycode),
+                                    maxKeycode - minKeycode + 1, &per);
+  syms.clear();
+  perKeycode = 0;
+  if (map == nullptr) return;
+  perKeycode = per;
+  syms.assign(map, map + static_cast<std::size_t>((maxKeycode - minKeycode + 1) * per));
+  XFree(map);
+}
+
+KeySym CoreKeymap::At(KeyCode kc) const {
+  if (perKeycode == 0 || kc < minKeycode || kc > maxKeycode) return NoSymbol;
+  return syms[static_cast<std::size_t>((kc - minKeycode) * perKeycode)];
+}
+
+void CoreKeymap::Set(KeyCode kc, const std::vector<KeySym>& keysyms) {
+  std::copy(keysyms.begin(), keysyms.end(), syms.begin() + (kc - minKeycode) * perKeycode);
 }
 
 // When the program first waits, its windows asked for: the keys' extensions (a dozen round
 // trips), the guardian's fork and the release of stale keys stay off the start-up's way to
-// the screen. A key sent before then finishes it first. Without XTest no key is ever
-// pressed, so there is nothing to guard.
+// the screen. A key sent before then finishes it first.
 void X11Backend::FinishStart() {
   if (started_ || lost_) return;
   started_ = true;
   CheckKeyExtensions();
-  if (!haveXTest_) return;
-  guardian_.Start(DisplayString(dpy_), appName_);
-  if (xiOpcode_ >= 0) ReleaseStaleXTestKeys(dpy_);
+  if (sender_ != nullptr) sender_->FirstWait();
+}
+
+void X11Backend::Attach(XTestHooks* hooks) {
+  sender_ = hooks;
+  if (started_ && !lost_) sender_->FirstWait();
+}
+
+void X11Backend::Detach(XTestHooks* hooks) {
+  if (sender_ == hooks) sender_ = nullptr;
+}
+
+// A burst of notices is read as one change, when a key is next typed or its state asked.
+void X11Backend::FollowKeymap() {
+  if (!keymapStale_ || lost_) return;
+  keymapStale_ = false;
+  keymap_.Read(dpy_);
+  if (sender_ != nullptr) sender_->KeymapRead();
+}
+
+XTestKeys::XTestKeys(XTestPort& x) : x_(x), dpy_(x.Dpy()) {
+  if (x_.Alive() && x_.Keymap().perKeycode != 0) ReadKeyLevels();
+  FindSpares();
+  x_.Attach(this);
+}
+
+// NOTE: the backend outlives its key output: the keys still held and the spare keycodes go
+// back on its connection.
+XTestKeys::~XTestKeys() {
+  if (x_.Alive()) {
+    ReleaseInjectedKeys();
+    RestoreSpares(true);
+  }
+  x_.Detach(this);
+}
+
+// Without XTest no key is ever pressed, so there is nothing to guard.
+void XTestKeys::FirstWait() {
+  if (!x_.HaveXTest()) return;
+  guardian_.Start(DisplayString(dpy_), x_.AppName());
+  if (x_.HaveRawKeys()) ReleaseStaleXTestKeys(dpy_);
 }
 
 // The keycodes still borrowed, then the highest ones the layout leaves empty.
-void X11Backend::FindSpares() {
+void XTestKeys::FindSpares() {
   std::vector<int> keep;
   for (const Spare& s : borrowed_) keep.push_back(s.keycode);
-  const std::vector<std::uint32_t> map(keymap_.begin(), keymap_.end());
+  const CoreKeymap& m = x_.Keymap();
+  const std::vector<std::uint32_t> map(m.syms.begin(), m.syms.end());
   spares_.clear();
-  for (int kc : unix_shared::SpareKeycodes(map, minKeycode_, symsPerKeycode_, keep, kSpareCount))
+  for (int kc : unix_shared::SpareKeycodes(map, m.minKeycode, m.perKeycode, keep, kSpareCount))
     spares_.push_back(static_cast<KeyCode>(kc));
 }
 
-KeySym X11Backend::KeysymAt(KeyCode kc) const {
-  if (symsPerKeycode_ == 0 || kc < minKeycode_ || kc > maxKeycode_) return NoSymbol;
-  return keymap_[static_cast<std::size_t>((kc - minKeycode_) * symsPerKeycode_)];
-}
-
-void X11Backend::RefreshKeymap() {
-  if (lost_) return;
-  XDisplayKeycodes(dpy_, &minKeycode_, &maxKeycode_);
-  int per = 0;
-  KeySym* map = XGetKeyboardMapping(dpy_, static_cast<KeyCode>(minKeycode_),
-                                    maxKeycode_ - minKeycode_ + 1, &per);
-  keymap_.clear();
-  symsPerKeycode_ = 0;
-  if (map == nullptr) return;
-  symsPerKeycode_ = per;
-  keymap_.assign(map, map + static_cast<std::size_t>((maxKeycode_ - minKeycode_ + 1) * per));
-  XFree(map);
-  ReadKeyLevels();
-}
-
 // The keycode that types ks, at level 0 (plain) or 1 (Shift); 0 when the layout lacks it.
-KeyCode X11Backend::KeycodeOf(KeySym ks, int* level) {
-  if (symsPerKeycode_ == 0) return 0;
+KeyCode XTestKeys::KeycodeOf(KeySym ks, int* level) {
+  const CoreKeymap& m = x_.Keymap();
+  if (m.perKeycode == 0) return 0;
   for (int want = 0; want < 2; ++want) {
-    for (int kc = minKeycode_; kc <= maxKeycode_; ++kc) {
-      const KeySym* syms = &keymap_[static_cast<std::size_t>((kc - minKeycode_) * symsPerKeycode_)];
-      KeySym plain = syms[0], shifted = symsPerKeycode_ > 1 ? syms[1] : NoSymbol;
+    for (int kc = m.minKeycode; kc <= m.maxKeycode; ++kc) {
+      const KeySym* syms = &m.syms[static_cast<std::size_t>((kc - m.minKeycode) * m.perKeycode)];
+      KeySym plain = syms[0], shifted = m.perKeycode > 1 ? syms[1] : NoSymbol;
       // A key with one letter symbol types its capital with Shift.
       if (shifted == NoSymbol && plain != NoSymbol) XConvertCase(plain, &plain, &shifted);
       if ((want == 0 ? plain : shifted) == ks) {
@@ -110,22 +147,23 @@ KeyCode X11Backend::KeycodeOf(KeySym ks, int* level) {
   return 0;
 }
 
-KeyCode X11Backend::SpareKeycodeFor(KeySym ks) {
-  restoreSparesAt_ = Now() + kSpareHoldSeconds;
+KeyCode XTestKeys::SpareKeycodeFor(KeySym ks) {
+  restoreSparesAt_ = x_.Clock() + kSpareHoldSeconds;
   for (const Spare& s : borrowed_)
     if (s.mapped == ks) return s.keycode;
-  if (spares_.empty() || symsPerKeycode_ == 0) return 0;
+  const int per = x_.Keymap().perKeycode;
+  if (spares_.empty() || per == 0) return 0;
   const KeyCode kc = spares_[nextSpare_++ % spares_.size()];
-  std::vector<KeySym> syms(static_cast<std::size_t>(symsPerKeycode_), NoSymbol);
+  std::vector<KeySym> syms(static_cast<std::size_t>(per), NoSymbol);
   syms[0] = ks;
   if (syms.size() > 1) syms[1] = ks;
   guardian_.Mapped(kc);
   {
     ErrorGuard guard(dpy_);
-    XChangeKeyboardMapping(dpy_, kc, symsPerKeycode_, syms.data(), 1);
+    XChangeKeyboardMapping(dpy_, kc, per, syms.data(), 1);
     if (guard.Failed()) return 0;
   }
-  std::copy(syms.begin(), syms.end(), keymap_.begin() + (kc - minKeycode_) * symsPerKeycode_);
+  x_.Keymap().Set(kc, syms);
   std::erase_if(borrowed_, [&](const Spare& s) { return s.keycode == kc; });
   borrowed_.push_back({kc, ks});
   return kc;
@@ -133,15 +171,15 @@ KeyCode X11Backend::SpareKeycodeFor(KeySym ks) {
 
 // NOTE: the mapping stays for a moment after the key: the receiving client translates the
 // keycode with its copy of the map when it reads the event, which may be later.
-void X11Backend::RestoreSpares(bool force) {
-  if (borrowed_.empty() || lost_) return;
-  if (!force && Now() < restoreSparesAt_) return;
-  std::vector<KeySym> none(static_cast<std::size_t>(symsPerKeycode_), NoSymbol);
+void XTestKeys::RestoreSpares(bool force) {
+  if (borrowed_.empty() || !x_.Alive()) return;
+  if (!force && x_.Clock() < restoreSparesAt_) return;
+  const int per = x_.Keymap().perKeycode;
+  std::vector<KeySym> none(static_cast<std::size_t>(per), NoSymbol);
   for (const Spare& s : borrowed_) {
     if (injectedDown_[s.keycode]) FakeKey(s.keycode, false);
-    XChangeKeyboardMapping(dpy_, s.keycode, symsPerKeycode_, none.data(), 1);
-    std::copy(none.begin(), none.end(),
-              keymap_.begin() + (s.keycode - minKeycode_) * symsPerKeycode_);
+    XChangeKeyboardMapping(dpy_, s.keycode, per, none.data(), 1);
+    x_.Keymap().Set(s.keycode, none);
   }
   SyncKeys();
   for (const Spare& s : borrowed_) guardian_.Restored(s.keycode);
@@ -149,29 +187,29 @@ void X11Backend::RestoreSpares(bool force) {
   restoreSparesAt_ = -1;
 }
 
-void X11Backend::FakeKey(KeyCode kc, bool down) {
+void XTestKeys::FakeKey(KeyCode kc, bool down) {
   if (down) guardian_.Down(kc);
   XTestFakeKeyEvent(dpy_, kc, down ? True : False, CurrentTime);
   if (!down) releasesUnsynced_.push_back(kc);
   injectedDown_[kc] = down;
-  keysValid_ = false;
-  if (down) pressedSinceQuery_.insert(kc);
+  x_.SentKey(kc, down);
 }
 
-bool X11Backend::KeysymDown(KeySym ks) {
+bool XTestKeys::KeysymDown(KeySym ks) {
   char keys[32] = {};
   XQueryKeymap(dpy_, keys);
-  for (int kc = minKeycode_; kc <= maxKeycode_ && symsPerKeycode_ > 0; ++kc) {
+  const CoreKeymap& m = x_.Keymap();
+  for (int kc = m.minKeycode; kc <= m.maxKeycode && m.perKeycode > 0; ++kc) {
     if (KeysymAt(static_cast<KeyCode>(kc)) != ks) continue;
     if (keys[kc / 8] & (1 << (kc % 8))) return true;
   }
   return false;
 }
 
-void X11Backend::InjectXTestKey(const KeyEvent& e) {
-  FinishStart();
-  if (lost_ || !haveXTest_) return;
-  FollowKeymap();
+void XTestKeys::InjectKey(const KeyEvent& e) {
+  x_.FinishStart();
+  if (!x_.Alive() || !x_.HaveXTest()) return;
+  x_.FollowKeymap();
   const KeySym ks = KeyKeysym(e.key);
   if (ks == NoSymbol) return;
   if (unix_shared::KeysymCharacter(static_cast<std::uint32_t>(ks)) != 0) {
@@ -192,7 +230,7 @@ void X11Backend::InjectXTestKey(const KeyEvent& e) {
 }
 
 // A letter, digit or space types the character its legend shows, held down until its release.
-void X11Backend::InjectPrintable(const KeyEvent& e, KeySym ks) {
+void XTestKeys::InjectPrintable(const KeyEvent& e, KeySym ks) {
   auto held = printableDown_.find(e.key);
   if (held != printableDown_.end()) {
     FakeKey(held->second.keycode, false);
@@ -212,7 +250,7 @@ void X11Backend::InjectPrintable(const KeyEvent& e, KeySym ks) {
 // The keys for the character a legend shows, with Shift and Caps Lock as they are now; a
 // character the layout has no way to type, with the modifiers held, goes on a spare keycode,
 // which carries it on every level.
-std::vector<unix_shared::Chord> X11Backend::CharacterChords(KeySym ks) {
+std::vector<unix_shared::Chord> XTestKeys::CharacterChords(KeySym ks) {
   const unix_shared::TypingState s = KeyTypingState();
   const auto wanted =
       s.shortcut ? static_cast<std::uint32_t>(ks)
@@ -228,7 +266,7 @@ std::vector<unix_shared::Chord> X11Backend::CharacterChords(KeySym ks) {
 }
 
 // The modifiers changed around a chord's key: a keycode pressed, or minus one let go.
-std::vector<int> X11Backend::BeginChord(const unix_shared::Chord& chord) {
+std::vector<int> XTestKeys::BeginChord(const unix_shared::Chord& chord) {
   std::vector<int> changed;
   if ((chord.lift & ShiftMask) != 0) {
     for (const auto& [kc, down] : injectedDown_)
@@ -245,12 +283,12 @@ std::vector<int> X11Backend::BeginChord(const unix_shared::Chord& chord) {
   return changed;
 }
 
-void X11Backend::EndChord(const std::vector<int>& changed) {
+void XTestKeys::EndChord(const std::vector<int>& changed) {
   for (auto it = changed.rbegin(); it != changed.rend(); ++it)
     FakeKey(static_cast<KeyCode>(std::abs(*it)), *it < 0);
 }
 
-void X11Backend::TapChord(const unix_shared::Chord& chord) {
+void XTestKeys::TapChord(const unix_shared::Chord& chord) {
   const std::vector<int> changed = BeginChord(chord);
   FakeKey(static_cast<KeyCode>(chord.keycode), true);
   FakeKey(static_cast<KeyCode>(chord.keycode), false);
@@ -258,7 +296,7 @@ void X11Backend::TapChord(const unix_shared::Chord& chord) {
 }
 
 // A named key (Home, Enter, F5), as on the keyboard: the modifiers held stay as they are.
-bool X11Backend::TypeKeysym(KeySym ks, bool mayUseShift) {
+bool XTestKeys::TypeKeysym(KeySym ks, bool mayUseShift) {
   int level = 0;
   KeyCode kc = KeycodeOf(ks, &level);
   if (kc == 0) {
@@ -269,7 +307,7 @@ bool X11Backend::TypeKeysym(KeySym ks, bool mayUseShift) {
   Window rootRet = 0, child = 0;
   int rx = 0, ry = 0, wx = 0, wy = 0;
   unsigned mask = 0;
-  XQueryPointer(dpy_, root_, &rootRet, &child, &rx, &ry, &wx, &wy, &mask);
+  XQueryPointer(dpy_, DefaultRootWindow(dpy_), &rootRet, &child, &rx, &ry, &wx, &wy, &mask);
   // A Shift already down (latched by the program or held by the user) is left alone:
   // releasing it after the key would undo the latch or the user's hold.
   const bool pressShift = level == 1 && mayUseShift && (mask & ShiftMask) == 0;
@@ -282,10 +320,10 @@ bool X11Backend::TypeKeysym(KeySym ks, bool mayUseShift) {
   return true;
 }
 
-bool X11Backend::SendXTestSequence(const std::vector<KeyStroke>& keys) {
-  FinishStart();
-  if (lost_ || !haveXTest_) return false;
-  FollowKeymap();
+bool XTestKeys::SendKeySequence(const std::vector<KeyStroke>& keys) {
+  x_.FinishStart();
+  if (!x_.Alive() || !x_.HaveXTest()) return false;
+  x_.FollowKeymap();
   bool ok = true;
   for (const KeyStroke& k : keys) {
     const KeySym ks =
@@ -316,7 +354,7 @@ bool X11Backend::SendXTestSequence(const std::vector<KeyStroke>& keys) {
     }
     for (auto it = held.rbegin(); it != held.rend(); ++it) FakeKey(*it, false);
   }
-  SyncKeys();  // as in InjectXTestKey: the keys go out before any repaint
+  SyncKeys();  // as in InjectKey: the keys go out before any repaint
   return ok;
 }
 
@@ -339,8 +377,8 @@ KeyState X11Backend::QueryKeyState(Key key) {
   FollowKeymap();
   const char* keys = keys_;
   bool down = false, pressed = false;
-  for (int kc = minKeycode_; kc <= maxKeycode_ && symsPerKeycode_ > 0; ++kc) {
-    const KeySym s = KeysymAt(static_cast<KeyCode>(kc));
+  for (int kc = keymap_.minKeycode; kc <= keymap_.maxKeycode && keymap_.perKeycode > 0; ++kc) {
+    const KeySym s = keymap_.At(static_cast<KeyCode>(kc));
     if (std::find(syms.begin(), syms.end(), s) == syms.end()) continue;
     if (keys[kc / 8] & (1 << (kc % 8))) down = true;
     if (pressedSinceQuery_.erase(kc) != 0) pressed = true;
@@ -348,14 +386,16 @@ KeyState X11Backend::QueryKeyState(Key key) {
   return {down, pressed};
 }
 
-bool X11Backend::XTestHolds(Key key) const {
+// The server's key state holds ours too, and XInput2 tells of each press: down is enough.
+KeyState XTestKeys::OwnKeyState(Key key) {
   const std::vector<std::uint32_t> syms = KeyKeysyms(key);
   for (const auto& [kc, down] : injectedDown_)
-    if (down && std::find(syms.begin(), syms.end(), KeysymAt(kc)) != syms.end()) return true;
-  return false;
+    if (down && std::find(syms.begin(), syms.end(), KeysymAt(kc)) != syms.end())
+      return {true, false};
+  return {};
 }
 
-void X11Backend::ReleaseInjectedKeys() {
+void XTestKeys::ReleaseInjectedKeys() {
   bool any = false;
   for (auto& [kc, down] : injectedDown_) {
     if (!down) continue;
@@ -367,7 +407,7 @@ void X11Backend::ReleaseInjectedKeys() {
   if (any) SyncKeys();
 }
 
-void X11Backend::SyncKeys() {
+void XTestKeys::SyncKeys() {
   XSync(dpy_, False);
   keysUnsynced_ = false;
   // Only now: a release still in Xlib's buffer dies with the program.
@@ -375,16 +415,50 @@ void X11Backend::SyncKeys() {
   releasesUnsynced_.clear();
 }
 
-void XTestKeys::InjectKey(const KeyEvent& e) { x_.InjectXTestKey(e); }
-bool XTestKeys::SendKeySequence(const std::vector<KeyStroke>& keys) {
-  return x_.SendXTestSequence(keys);
+void XTestKeys::ReleaseAll() {
+  if (x_.Alive()) ReleaseInjectedKeys();
 }
-// The server's key state holds ours too, and XInput2 tells of each press: down is enough.
-KeyState XTestKeys::OwnKeyState(Key k) { return {x_.XTestHolds(k), false}; }
-void XTestKeys::ReleaseAll() { x_.ReleaseXTestKeys(); }
 
-void X11Backend::ReleaseXTestKeys() {
-  if (!lost_) ReleaseInjectedKeys();
+void XTestKeys::BeforePaint() {
+  if (keysUnsynced_) SyncKeys();
+}
+
+// What the new layout put on a borrowed keycode is its own: nothing of ours to give back.
+void XTestKeys::KeymapRead() {
+  if (x_.Keymap().perKeycode != 0) ReadKeyLevels();
+  bool released = false;
+  std::erase_if(borrowed_, [&](const Spare& s) {
+    if (KeysymAt(s.keycode) == s.mapped) return false;
+    if (injectedDown_[s.keycode]) {
+      FakeKey(s.keycode, false);
+      released = true;
+    }
+    guardian_.Restored(s.keycode);
+    return true;
+  });
+  if (released) SyncKeys();
+  if (borrowed_.empty()) restoreSparesAt_ = -1;
+  FindSpares();
+}
+
+// A keycode range [first, first + count) made only of our spare keycodes.
+bool XTestKeys::OwnsKeycodes(int first, int count) const {
+  for (int kc = first; kc < first + count; ++kc)
+    if (std::find(spares_.begin(), spares_.end(), kc) == spares_.end()) return false;
+  return true;
+}
+
+// The keys this program pressed, named from the keymap held.
+std::string XTestKeys::HeldKeys() const {
+  std::string held;
+  for (const auto& [kc, down] : injectedDown_) {
+    if (!down) continue;
+    const KeySym sym = KeysymAt(static_cast<KeyCode>(kc));
+    const char* name = sym == NoSymbol ? nullptr : XKeysymToString(sym);
+    held +=
+        (held.empty() ? "" : ", ") + (name ? std::string(name) : "keycode " + std::to_string(kc));
+  }
+  return held;
 }
 
 std::unique_ptr<KeyOutput> CreateXTestKeys(XTestPort& port) {
