@@ -63,8 +63,14 @@ tap FrmkeyPad tastra3/FrmkeyPad Shift
 tap FrmkeyPad tastra3/FrmkeyPad "["
 wait_for 10 sh -c "[ \"\$(cat '$E2E_TMP/term.txt')\" = 'zy@{' ]"
 check "German: typed \"zy@{\" (got \"$(typed term)\")" test "$(typed term)" = 'zy@{'
+# in_use KEYSYM CHARACTER: the layout in use has the character (the shell drops a keysym of
+# the test's own that it lacks).
+in_use() {
+  hands key "$1"
+  grep -q "$2" "$E2E_TMP/term.txt"
+}
 hands chord 0xffeb 0x20 # Super+Space: the next input source
-sleep 1
+wait_for 10 in_use 0x6c8 х || fail "Super+Space did not switch to Russian"
 : >"$E2E_TMP/term.txt"
 strip_tap 1
 tap FrmkeyPad tastra3/FrmkeyPad H
@@ -73,7 +79,7 @@ wait_for 10 sh -c "[ \"\$(cat '$E2E_TMP/term.txt')\" = '12' ]"
 check "Russian: the digits typed, the Latin letter not (got \"$(typed term)\")" \
   test "$(typed term)" = '12'
 hands chord 0xffeb 0x20 # back to German
-sleep 1
+wait_for 10 in_use 0xfc ü || fail "Super+Space did not switch back to German"
 
 # "Dsktop" and "Explo" type no letter: the shell has no way to show the desktop, and says so
 # once; the file manager of the session opens at the home folder.
