@@ -31,6 +31,9 @@ namespace platform {
 namespace wayland {
 class WaylandShare;
 }
+namespace x11 {
+class XTestPort;
+}
 
 namespace {
 
@@ -40,6 +43,7 @@ enum class Windows { Win32, Wayland, X11 };
 struct Opened {
   std::unique_ptr<Backend> windows;
   wayland::WaylandShare* wayland = nullptr;
+  x11::XTestPort* xtest = nullptr;
 };
 
 struct Candidate {
@@ -112,7 +116,10 @@ Opened OpenWindows(Windows w, const std::string& appName, std::string* why) {
     case Windows::Wayland: *why = "this build has no Wayland backend"; return {};
 #endif
 #ifdef TASTRA_HAVE_X11
-    case Windows::X11: return {x11::TryCreateX11Backend(appName, why)};
+    case Windows::X11: {
+      x11::X11Windows opened = x11::TryCreateX11Backend(appName, why);
+      return {std::move(opened.windows), nullptr, opened.xtest};
+    }
 #else
     case Windows::X11: *why = "this build has no X11 backend"; return {};
 #endif
@@ -139,7 +146,9 @@ std::unique_ptr<KeyOutput> MakeKeys(KeyRoute route, Windows w, Opened& opened,
       break;
 #endif
 #ifdef TASTRA_HAVE_X11
-    case KeyRoute::XTest: keys = x11::CreateXTestKeys(windows); break;
+    case KeyRoute::XTest:
+      if (opened.xtest != nullptr) keys = x11::CreateXTestKeys(*opened.xtest);
+      break;
 #endif
 #ifdef TASTRA_HAVE_PORTAL
     case KeyRoute::Portal: {

@@ -91,6 +91,7 @@ tastra_test(tests_tastra3 KEYPAD keypad_full SOURCES
 # The whole tastra program (compact Key Pad) on the headless backend.
 tastra_test(tests_tastra KEYPAD keypad_compact SOURCES
   tests/pads/keypad/compact/compact_keypad_test.cpp
+  tests/pads/keypad/compact/hands_free_test.cpp
   tests/pads/keypad/compact/soak_test.cpp
 )
 

@@ -56,8 +56,9 @@ HideAction ChosenHideAction() {
     case 1:
       // Without the ghost button shown (the Symbol Pad showing, or a closed Key Pad made
       // again hidden) ghost mode would have no way back: the strip is click-through. Fade
-      // instead; movement wakes it.
-      return GhostButtonShown() ? HideAction::Ghost : HideAction::Fade;
+      // instead; movement wakes it. A switch clicks where the pointer rests, not on the
+      // ghost button: scanning fades too.
+      return GhostButtonShown() && padState.scanMode == 0 ? HideAction::Ghost : HideAction::Fade;
     case 2:
       return HideAction::Collapse;
     default:

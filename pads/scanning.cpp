@@ -10,6 +10,7 @@
 #include "core/pad_state.h"
 #include "pads/dwell_scan.h"
 #include "pads/idle.h"
+#include "pads/keypad/FrmkeyPad.h"
 #include "runtime/runtime.h"
 #include "touch/dispatcher.h"
 
@@ -78,8 +79,9 @@ void AddRows(std::vector<Row>& rows, Form& f, Keys& keys) {
   }
 }
 
-void AddRow(std::vector<Row>& rows, Form& f, Keys& buttons) {
+void AddRow(std::vector<Row>& rows, Form& f, Keys& buttons, int leftOut = -1) {
   std::vector<CommandButton*> shown = OnPad(f, buttons);
+  std::erase_if(shown, [&](CommandButton* b) { return b->Index() == leftOut; });
   std::sort(shown.begin(), shown.end(), LeftOf);
   Row row;
   for (CommandButton* b : shown) row.emplace_back(*b);
@@ -92,7 +94,9 @@ std::vector<Row> Rows() {
   if (padState.ghostMode == -1) return rows;
   if (padState.symMode == 0 && Shown(FrmkeyPad())) {
     if (padState.keyPadFolded == 0) AddRows(rows, FrmkeyPad(), cmdKey(FrmkeyPad()));
-    AddRow(rows, FrmkeyPad(), cmdEx(FrmkeyPad()));
+    // Ghost mode lets every click through to the application: no switch would reach the
+    // pads again.
+    AddRow(rows, FrmkeyPad(), cmdEx(FrmkeyPad()), keypad::Gh);
   }
   if (padState.symMode == -1 && Shown(frmSymPad())) AddRows(rows, frmSymPad(), cmdKey(frmSymPad()));
   // The strip shows once its Load, where scanning starts, has run.

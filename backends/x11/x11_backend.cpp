@@ -17,14 +17,16 @@
 
 namespace platform::x11 {
 
-std::unique_ptr<Backend> TryCreateX11Backend(const std::string& appName, std::string* whyNot) {
+X11Windows TryCreateX11Backend(const std::string& appName, std::string* whyNot) {
   Display* dpy = XOpenDisplay(nullptr);
   if (dpy == nullptr) {
     const char* name = std::getenv("DISPLAY");
     *whyNot = std::string("cannot open the X display \"") + (name != nullptr ? name : "") + "\"";
-    return nullptr;
+    return {};
   }
-  return std::make_unique<X11Backend>(dpy, appName);
+  auto backend = std::make_unique<X11Backend>(dpy, appName);
+  XTestPort* xtest = backend.get();
+  return {std::move(backend), xtest};
 }
 
 }  // namespace platform::x11

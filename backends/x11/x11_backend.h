@@ -30,6 +30,7 @@
 #include "backends/unix/notices.h"
 #include "backends/unix/pending_shows.h"
 #include "backends/unix/unix_backend.h"
+#include "backends/x11/x11_connect.h"
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/Xatom.h>
@@ -129,9 +130,8 @@ class KeyGuardian {
 };
 void ReleaseStaleXTestKeys(Display* dpy);
 
-class X11Backend : public unix_shared::UnixBackend {
+class X11Backend : public unix_shared::UnixBackend, public XTestPort {
   friend class XftCanvas;
-  friend class XTestKeys;
 
  public:
   X11Backend(Display* dpy, std::string appName);
@@ -177,6 +177,12 @@ class X11Backend : public unix_shared::UnixBackend {
   int ExitStatus() override { return lost_ ? 1 : 0; }
   void MessageBox(const std::string& text, const std::string& title) override;
 
+  // The sending half for XTestKeys, on this connection and keymap (x11_xtest.cpp).
+  void InjectXTestKey(const KeyEvent& e) override;
+  bool SendXTestSequence(const std::vector<KeyStroke>& keys) override;
+  bool XTestHolds(Key key) const override;
+  void ReleaseXTestKeys() override;
+
   // For the extension files and the message box.
   Display* Dpy() const { return dpy_; }
   bool Alive() const { return !lost_; }
@@ -220,10 +226,7 @@ class X11Backend : public unix_shared::UnixBackend {
   void TextIntoBuffer(XWin& w, int x, int y, const std::string& utf8, Colour c, XftFont* font);
   void ApplyClip();
   void FreeDrawing();
-  // x11_xtest.cpp; the sending half for XTestKeys, on this connection and keymap
-  void InjectXTestKey(const KeyEvent& e);
-  bool SendXTestSequence(const std::vector<KeyStroke>& keys);
-  bool XTestHolds(Key key) const;
+  // x11_xtest.cpp
   void InitKeyboard();
   void FinishStart();  // what waits until the program first waits (x11_xtest.cpp)
   void RefreshKeymap();

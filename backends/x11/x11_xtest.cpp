@@ -381,13 +381,14 @@ bool XTestKeys::SendKeySequence(const std::vector<KeyStroke>& keys) {
 }
 // The server's key state holds ours too, and XInput2 tells of each press: down is enough.
 KeyState XTestKeys::OwnKeyState(Key k) { return {x_.XTestHolds(k), false}; }
-void XTestKeys::ReleaseAll() {
-  if (x_.Alive()) x_.ReleaseInjectedKeys();
+void XTestKeys::ReleaseAll() { x_.ReleaseXTestKeys(); }
+
+void X11Backend::ReleaseXTestKeys() {
+  if (!lost_) ReleaseInjectedKeys();
 }
 
-std::unique_ptr<KeyOutput> CreateXTestKeys(Backend& windows) {
-  auto* x = dynamic_cast<X11Backend*>(&windows);
-  return x != nullptr ? std::make_unique<XTestKeys>(*x) : nullptr;
+std::unique_ptr<KeyOutput> CreateXTestKeys(XTestPort& port) {
+  return std::make_unique<XTestKeys>(port);
 }
 
 }  // namespace platform::x11

@@ -67,6 +67,10 @@ rest_key frmTastra $STRIP_MIN 0
 wait_for 5 xdotool search --onlyvisible --classname FrmkeyPad || fail "dwell on Min showed no Key Pad"
 dwell_type FrmkeyPad tastra3/FrmkeyPad typing dwell
 check "dwell typed \"dwell\" (got \"$(typed typing)\")" [ "$(typed typing)" = dwell ]
+# The pointer rests on the key that typed: no time runs, and once the ticks that follow a
+# key have passed (the Shift watcher's, as after a click) the program sleeps.
+sleep 1
+check_idle "resting on the key that typed" 1
 if [ "$sound" = 1 ]; then
   check "the key clicks asked the sound server for a stream" \
     wait_for 5 sh -c 'pw-dump 2>/dev/null | grep -q "\"media.name\": \"key click\""'

@@ -73,7 +73,7 @@ TEST(Scanning, TwoSwitchesRightStepsLeftPicksAndARoundWithoutAPickGoesBackToTheR
       {"L", kKeyPadTop, ""},  // "Min" clicked: the Key Pad's rows first, then the strip's
       {"R", "CapsLock A S D F G H J K L ; ' Enter", ""},
       {"RR", "Ctrl Esc Alt   Del Dsktop Explo \\ Home End Prt Sn", ""},
-      {"R", "Mi ↑ ↓ Gh", ""},
+      {"R", "Mi ↑ ↓", ""},  // not "Gh": no switch would reach the pads in ghost mode
       {"R", "` 1 2 3 4 5 6 7 8 9 0 - = / * Del", ""},
       {"R", "Min Exit Sym", ""},
       {"R", kKeyPadTop, ""},
@@ -192,10 +192,12 @@ TEST(Scanning, OneSwitchStepsByItself) {
   EXPECT_EQ(padState.autoFaded, 0);
 }
 
+// Idle ghost mode would let the switches' clicks through: the pads fade instead.
 TEST(Scanning, ASwitchOnFadedPadsWakesThemAndPicksNothing) {
-  SimProgram p(WithSettings("scanmode=2\r\nautohidetime=1\r\n"));
+  SimProgram p(WithSettings("scanmode=2\r\nautohidetime=1\r\nautohidemode=1\r\n"));
   Switches(p, "LL");
   p.Run(p.Now() + 1.5);
+  EXPECT_EQ(padState.ghostMode, 0);
   ASSERT_EQ(padState.autoFaded, -1);
   Switches(p, "L");
   EXPECT_EQ(padState.autoFaded, 0);

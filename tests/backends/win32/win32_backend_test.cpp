@@ -189,6 +189,24 @@ TEST(Win32Events, PointerInClientPixelsCloseBoxAndALostCapture) {
   ::ReleaseCapture();
 }
 
+// A move over the window asks the system to say when the pointer leaves it, which it does
+// once the pointer has gone elsewhere.
+TEST(Win32Events, ThePointerLeavingIsSaid) {
+  Win32Backend b("tastra3");
+  const NativeWindow w = b.CreateNativeWindow(Spec(true));
+  b.SetVisible(w, true);
+  ::SetCursorPos(100, 100);
+  Drain(b);
+  ::SendMessageW(ToHwnd(w), WM_MOUSEMOVE, 0, MAKELPARAM(57, 29));
+  ::SetCursorPos(5, 5);
+  bool left = false;
+  for (int i = 0; i < 40 && !left; ++i) {
+    b.WaitForEvent(0.05);
+    for (const BackendEvent& e : Drain(b)) left = left || (e.type == EventType::PointerLeave && e.window == w);
+  }
+  EXPECT_TRUE(left);
+}
+
 TEST(Win32Drawing, TheBackBufferReachesTheWindowAndTextHasExtent) {
   Win32Backend b("tastra3");
   const NativeWindow w = b.CreateNativeWindow(Spec(false, {100, 100, 200, 160}));
