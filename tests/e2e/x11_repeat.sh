@@ -3,7 +3,7 @@
 # then every 0.02 s) and stops at the release; a quick double tap sends the key again, as
 # the key typed it with Caps Lock on. A key
 # held while another program's window comes up under the pointer and takes it stops at once,
-# though the release comes only later.
+# though the release comes only later; slid off the pad it goes on until the release.
 source "$(dirname "$0")/x11_common.bash"
 [ -x "${1:-}/x11_probe" ] || missing "x11_probe was not built"
 
@@ -41,6 +41,15 @@ wait_for 3 at_least rep 2 Q
 sleep 0.5
 tap FrmkeyPad $KEYPAD CapsLock
 check "with Caps Lock a double tap on q types QQ ($(count rep Qq))" [ "$(count rep Q)-$(count rep q)" = 2-0 ]
+
+# The pointer slid off the pad is still the pad's until the release: the key goes on.
+xdotool mousemove $(centre_of $o $(key_rect $KEYPAD V)) mousedown 1 sleep 0.3 mousemove 5 5
+wait_for 3 at_least rep 10 v
+n=$(count rep v)
+sleep 0.3
+check "a held v goes on repeating off the pad ($n, then $(count rep v))" [ "$(count rep v)" -gt "$n" ]
+xdotool mouseup 1
+wait_for 3 settled rep v
 
 read -r px py < <(centre_of $o $(key_rect $KEYPAD W))
 xdotool mousemove "$px" "$py" mousedown 1
