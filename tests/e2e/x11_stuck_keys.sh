@@ -102,6 +102,15 @@ run_case "SIGKILL during a repeat, compact Key Pad" tastra $COMPACT KILL
 # that keycode back as well.
 Q_KEYCODE=$(xmodmap -pke | awk '$4 == "q" { print $2; exit }')
 xmodmap -e "keycode $Q_KEYCODE ="
+# While the program runs it gives that keycode back half a second after the key.
+start_app tastra3 "autohidetime=-1" "symmode=False"
+expand_strip FrmkeyPad || fail "Min did not show the Key Pad"
+tap FrmkeyPad $KEYPAD Q
+wait_for 3 grep -q q "$E2E_TMP/stuck.txt" || fail "Q typed nothing on a layout without q"
+check "the keycode borrowed for q goes back while the program runs ($(xmodmap -pke | grep -iw q | tr -s " "))" \
+  wait_for 2 sh -c "! xmodmap -pke | grep -qiw q"
+kill -TERM "$APP_PID"
+ends_within 3 || fail "SIGTERM did not end the program"
 run_case "SIGKILL during a repeat of a key the layout lacks" tastra3 $KEYPAD KILL
 check "and no keycode is left typing q ($(xmodmap -pke | grep -iw q | tr -s ' '))" \
   wait_for 1 sh -c "! xmodmap -pke | grep -qiw q"
