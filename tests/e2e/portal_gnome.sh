@@ -96,6 +96,24 @@ type_with() {
   E2E_PIDS+=($!)
   wait_for 10 sh -c "! kill -0 $!" || fail "$app: a second copy still runs after 10 s"
   check "$app: a second copy says the first runs" grep -q "already running" "$second"
+  # Told by a second start, as a key binding of the desktop would: away and back.
+  if [ "$app" = tastra3 ]; then
+    local told status
+    for told in --hide --toggle; do
+      status=0
+      (cd "$APP_DIR" && exec "${RUN_AS[@]}" env -i "${SESSION_ENV[@]}" "./$app" "$told") \
+        >"$second" 2>&1 </dev/null || status=$?
+      check "$app: $told ends with status 0 ($status: $(cat "$second"))" [ "$status" -eq 0 ]
+      if [ "$told" = --hide ]; then
+        check "$app: --hide collapses the strip" wait_for 10 sh -c \
+          "[ -z \"\$(xdotool search --onlyvisible --classname FrmkeyPad)\" ]"
+      else
+        check "$app: --toggle brings the Key Pad back" \
+          wait_for 10 xdotool search --onlyvisible --classname FrmkeyPad
+      fi
+    done
+    sleep 0.5
+  fi
   hold "$pad" B 1.2
   wait_for 10 settled term b
   check "$app: a held key repeats ($(count term b) b)" at_least term 4 b

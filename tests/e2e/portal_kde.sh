@@ -59,6 +59,7 @@ find_pad() {
   set -- $bar
   PAD="$1 $(($2 - FRAME + CAPTION))"
 }
+no_pad() { shot && ! probe box $CAPTION_BAR 0 120 1280 680 >/dev/null; }
 # at "X Y" LEFT TOP WIDTH HEIGHT: the middle of a control of the pad at X, Y.
 at() { centre_of $1 "$2" "$3" "$4" "$5"; }
 click_key() { hands click $(at "${!1}" "${@:2}"); }
@@ -111,6 +112,21 @@ type_with() {
   check "$app: a second copy says the first runs" grep -q "already running" "$second"
   check "$app: a second copy opened no portal session ($(portal_sessions) after $sessions)" \
     [ "$(portal_sessions)" -eq "$sessions" ]
+  # Told by a second start, as a key binding of the desktop would: away and back.
+  if [ "$app" = tastra3 ]; then
+    local told status
+    for told in --hide --toggle; do
+      status=0
+      (cd "$APP_DIR" && exec "${RUN_AS[@]}" env -i "${SESSION_ENV[@]}" "./$app" "$told") \
+        >"$second" 2>&1 </dev/null || status=$?
+      check "$app: $told ends with status 0 ($status: $(cat "$second"))" [ "$status" -eq 0 ]
+      if [ "$told" = --hide ]; then
+        check "$app: --hide collapses the strip" wait_for 10 no_pad
+      else
+        check "$app: --toggle brings the Key Pad back" wait_for 10 find_pad
+      fi
+    done
+  fi
   hold "$pad" B 1.2
   wait_for 10 settled term b
   check "$app: a held key repeats ($(count term b) b)" at_least term 4 b
