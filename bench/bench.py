@@ -591,7 +591,8 @@ def main():
     if a.wlbench:
         import wayland
         ours = [n for n in ("tastra3", "tastra") if not wanted or n in wanted]
-        log("Wayland:", cfg["runs"], "start-ups and", cfg["clicks"], "clicks each on sway")
+        log("Wayland:", cfg["runs"] * 2, "start-ups and", cfg["clicks"],
+            "clicks each on sway and on phoc")
         results["wayland"] = wayland.run(a.bindir, a.wlbench, ours, cfg["runs"] * 2,
                                          cfg["clicks"], latency_of)
         results["wayland_load"] = open("/proc/loadavg").read().split()[:3]

@@ -1,5 +1,6 @@
-"""Our keyboards on a headless sway: exec to the first frame, and a click to the key the
-focused window receives. No peer runs there; the figures stand beside X11's.
+"""The keyboards on a headless sway and on phoc in a window of it: exec to the first frame on
+the output, Min to the Key Pad on the output (ours), memory at 3 s, and a click to the key the
+focused window receives; wvkbd beside ours.
 
 Used by bench.py (--wayland, and in every full run where sway is installed)."""
 
@@ -203,83 +204,125 @@ def find_pad(shot):
     return (bar[0], bar[1] - FRAME + CAPTION)
 
 
-def run(bindir, wlbench, names, runs, clicks, latency_of):
-    """Each program's start-up and key path on one sway; a dict of results per program."""
-    work = tempfile.mkdtemp(prefix="tastra-bench-wl-")
-    s = Sway(work)
-    out = {}
-    try:
-        s.start()
-        log("sway ready")
-        dirs = {}
-        for n in names:
-            d = os.path.join(work, n)
-            os.makedirs(d)
-            shutil.copy2(os.path.join(bindir, n), d)
-            # Opaque, so that the screenshots show the frame's own colours where the pads are
-            # looked for; Min shows the Key Pad, as X11's default does there.
-            with open(os.path.join(d, "settings.ini"), "w", newline="") as f:
-                f.write("normaltrans=255\r\nsymmode=False\r\n")
-            if s.prefix:
-                shutil.chown(os.path.join(d, "settings.ini"), USER)
-            if s.prefix:
-                shutil.chown(d, USER)
-            dirs[n] = d
-        times = {n: [] for n in names}
-        for r in range(runs + 1):  # a warm-up round first
-            for n in names:
-                debug = os.path.join(work, "%s-%d.log" % (n, r))
-                t0 = debug_stamp_now()
-                p = s.spawn([os.path.join(dirs[n], n)], debug, env={"WAYLAND_DEBUG": "client"},
-                            cwd=dirs[n])
-                ms = first_frame_ms(debug, t0)
-                time.sleep(0.3)
-                stop(p)
-                os.unlink(debug)
-                if r and ms is not None:
-                    times[n].append(ms)
-        for n in names:
-            res = {"startup": {"frame_ms": times[n],
-                               "frame_median": statistics.median(times[n]) if times[n] else None}}
-            p = s.spawn([os.path.join(dirs[n], n)], os.path.join(work, n + ".out"), cwd=dirs[n])
-            try:
-                strip = None
-                deadline = time.monotonic() + 10
-                while strip is None and time.monotonic() < deadline:
-                    time.sleep(0.2)
-                    strip = find_strip(s.shot())
-                if strip is None:
-                    raise RuntimeError("no strip on the screen")
-                press(s, wlbench, centre(strip, MIN), 1)
-                pad = None
-                deadline = time.monotonic() + 5
-                while pad is None and time.monotonic() < deadline:
-                    time.sleep(0.2)
-                    pad = find_pad(s.shot())
-                if pad is None:
-                    raise RuntimeError("Min showed no Key Pad")
-                typed = press(s, wlbench, centre(pad, KEYPAD_H[n]), clicks)
-                res["latency"] = latency_of(typed)
-                res["keys_seen"] = sorted({sym for c in typed["clicks"] for _, sym in c["keys"]})
-            except (RuntimeError, subprocess.CalledProcessError) as e:
-                res["error"] = str(e)
-                log(n, "failed:", e)
-            finally:
-                stop(p)
-            out[n] = res
-            log(n, "start-up", res["startup"]["frame_median"], "ms;",
-                "press to key", res.get("latency", {}).get("press_median"))
-    finally:
-        s.stop()
-        shutil.rmtree(work, ignore_errors=True)
+class Phoc:
+    """phoc in a window of the headless sway, which lends it its seat and cursor (phoc makes
+    no seat of its own without input devices): clicks go through sway's virtual pointer."""
+
+    def __init__(self, sway):
+        self.sway = sway
+        self.run_dir = os.path.join(sway.work, "phoc-run")
+        self.env = {}
+        self.pointer_on = None
+
+    def start(self):
+        s = self.sway
+        subprocess.run(s.cmd("mkdir", "-m", "700", self.run_dir), check=True)
+        config = os.path.join(s.work, "phoc.ini")
+        with open(config, "w") as f:
+            f.write("[core]\nxwayland=false\n")
+        self.pointer_on = os.path.join(s.run_dir, s.env["WAYLAND_DISPLAY"])
+        s.spawn(["phoc", "-C", config], os.path.join(s.work, "phoc.log"),
+                env={"WLR_BACKENDS": "wayland", "WLR_RENDERER": "pixman",
+                     "GSETTINGS_BACKEND": "memory", "WAYLAND_DISPLAY": self.pointer_on,
+                     "XDG_RUNTIME_DIR": self.run_dir})
+        deadline = time.monotonic() + 15
+        while time.monotonic() < deadline:
+            names = os.listdir(self.run_dir) if os.path.isdir(self.run_dir) else []
+            sock = [n for n in names if n.startswith("wayland-") and not n.endswith(".lock")]
+            if sock:
+                self.env = {"XDG_RUNTIME_DIR": self.run_dir, "WAYLAND_DISPLAY": sock[0]}
+                return
+            time.sleep(0.05)
+        raise RuntimeError("phoc did not start (see %s/phoc.log)" % s.work)
+
+
+class Place:
+    """Where the clients run: the compositor's environment, its screenshots, its clicks."""
+
+    def __init__(self, sway, env=None, pointer_on=None):
+        self.sway, self.env, self.pointer_on = sway, env or {}, pointer_on
+
+    def spawn(self, argv, out, env=None, **kw):
+        return self.sway.spawn(argv, out, env=dict(self.env, **(env or {})), **kw)
+
+    def cmd(self, *argv):
+        return self.sway.cmd(*argv, env=self.env)
+
+    def shot(self):
+        path = os.path.join(self.sway.work, "shot.ppm")
+        subprocess.run(self.cmd("grim", "-t", "ppm", path), check=True, capture_output=True)
+        return read_ppm(path)
+
+    def press(self, wlbench, at, count, watch=None):
+        args = [wlbench, "press", str(at[0]), str(at[1]), "--count", str(count), "--hold", "60",
+                "--period", "600", "--lead", "500", "--settle", "400"]
+        if watch:
+            args += ["--watch"] + [str(v) for v in watch]
+        if self.pointer_on:
+            args += ["--pointer-on", self.pointer_on]
+        return subprocess.run(self.cmd(*args), capture_output=True, text=True, check=True).stdout
+
+
+# The peers as Debian installs them. wvkbd's "h" is read off a screenshot of it at 240 pixels
+# high on the 1280x800 output.
+PEERS = {"wvkbd": {"cmd": ["wvkbd-mobintl", "-L", "240"], "region": (0, 500, 1280, 300),
+                   "key": (793, 700), "on": ("sway", "phoc")}}
+STRIP_REGION = (0, 0, 1280, 120)
+
+
+def memory(pid):
+    """Rss and anonymous Rss (kB) of the process and its children, and their Pss."""
+    out = {"rss_kb": 0, "anon_kb": 0, "pss_kb": 0}
+    for q in tree(pid):
+        try:
+            for line in open("/proc/%d/status" % q):
+                k, _, v = line.partition(":")
+                if k == "VmRSS":
+                    out["rss_kb"] += int(v.split()[0])
+                elif k == "RssAnon":
+                    out["anon_kb"] += int(v.split()[0])
+            for line in open("/proc/%d/smaps_rollup" % q):
+                k, _, v = line.partition(":")
+                if k == "Pss":
+                    out["pss_kb"] += int(v.split()[0])
+        except OSError:
+            pass
     return out
 
 
-def press(s, wlbench, at, count):
-    args = [wlbench, "press", str(at[0]), str(at[1]), "--count", str(count), "--hold", "60",
-            "--period", "600", "--lead", "500", "--settle", "400"]
-    text = subprocess.run(s.cmd(*args), capture_output=True, text=True, check=True).stdout
-    clicks = []
+def tree(pid):
+    kids, out, todo = {}, [], [pid]
+    for d in os.listdir("/proc"):
+        if d.isdigit():
+            try:
+                with open("/proc/%s/stat" % d) as f:
+                    kids.setdefault(int(f.read().rsplit(")", 1)[1].split()[1]), []).append(int(d))
+            except (OSError, ValueError, IndexError):
+                pass
+    while todo:
+        p = todo.pop()
+        out.append(p)
+        todo += kids.get(p, [])
+    return out
+
+
+def first_frame(place, wlbench, argv, out, region, cwd=None):
+    """Starts argv; the ms from the exec to the first output frame that changed the region,
+    and the process."""
+    w = subprocess.Popen(place.cmd(wlbench, "watch", "any", *[str(v) for v in region],
+                                   "--timeout", "5000"), stdout=subprocess.PIPE, text=True)
+    if w.stdout.readline().strip() != "ready":
+        w.kill()
+        raise RuntimeError("the output cannot be watched")
+    t0 = time.monotonic() * 1e3
+    p = place.spawn(argv, out, cwd=cwd)
+    seen = w.communicate()[0].split()
+    ms = float(seen[1]) - t0 if seen and seen[0] == "seen" else None
+    return ms, p
+
+
+def parse_press(text):
+    clicks, seen = [], None
     for line in text.splitlines():
         k, _, v = line.partition(" ")
         parts = v.split()
@@ -289,4 +332,117 @@ def press(s, wlbench, at, count):
         elif k == "ups" and int(parts[0]) < len(clicks):
             clicks[int(parts[0])]["ups"] = [(float(a), sym) for a, _, sym in
                                             (kv.partition(":") for kv in parts[1:])]
-    return {"clicks": clicks}
+        elif k == "seen":
+            seen = float(parts[0])
+    return {"clicks": clicks, "seen": seen}
+
+
+def ours(place, wlbench, d, n, runs, clicks, latency_of):
+    res = {"frame_ms": [], "min_ms": []}
+    argv = [os.path.join(d, n)]
+    for r in range(runs + 1):  # a warm-up start first
+        ms, p = first_frame(place, wlbench, argv, os.path.join(d, "out"), STRIP_REGION, cwd=d)
+        try:
+            if r == 0 or ms is None:
+                continue
+            res["frame_ms"].append(ms)
+            if r == runs:
+                time.sleep(max(0.0, 3.0 - ms / 1e3))
+                res["memory"] = memory(p.pid)
+            strip = find_strip_in(place)
+            # Min, and the frame that shows the Key Pad's caption bar.
+            seen = parse_press(place.press(wlbench, centre(strip, MIN), 1,
+                                           watch=("0a246a", 0, 0, 1280, 800)))["seen"]
+            if seen is not None:
+                res["min_ms"].append(seen)
+            if r == runs:
+                pad = None
+                deadline = time.monotonic() + 5
+                while pad is None and time.monotonic() < deadline:
+                    pad = find_pad(place.shot())
+                if pad is None:
+                    raise RuntimeError("Min showed no Key Pad")
+                typed = parse_press(place.press(wlbench, centre(pad, KEYPAD_H[n]), clicks))
+                res["latency"] = latency_of(typed)
+        finally:
+            stop(p)
+    return res
+
+
+def find_strip_in(place):
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline:
+        strip = find_strip(place.shot())
+        if strip is not None:
+            return strip
+        time.sleep(0.1)
+    raise RuntimeError("no strip on the screen")
+
+
+def peer(place, wlbench, work, name, spec, runs, clicks, latency_of):
+    res = {"frame_ms": []}
+    for r in range(runs + 1):
+        ms, p = first_frame(place, wlbench, spec["cmd"], os.path.join(work, name + ".out"),
+                            spec["region"])
+        try:
+            if r and ms is not None:
+                res["frame_ms"].append(ms)
+            if r == runs:
+                time.sleep(max(0.0, 3.0 - (ms or 0) / 1e3))
+                res["memory"] = memory(p.pid)
+                res["latency"] = latency_of(parse_press(place.press(wlbench, spec["key"], clicks)))
+        finally:
+            stop(p)
+    return res
+
+
+def run(bindir, wlbench, names, runs, clicks, latency_of, peers=True):
+    """Each keyboard's start-up, memory and key path on a headless sway and on phoc in a
+    window of it: {compositor: {keyboard: results}}."""
+    work = tempfile.mkdtemp(prefix="tastra-bench-wl-")
+    s = Sway(work)
+    out = {}
+    try:
+        s.start()
+        log("sway ready")
+        # The seat's cursor, which phoc takes for its own.
+        s.spawn([wlbench, "pointer"], os.path.join(work, "pointer.log"))
+        dirs = {}
+        for n in names:
+            d = os.path.join(work, n)
+            os.makedirs(d)
+            shutil.copy2(os.path.join(bindir, n), d)
+            # Opaque, so that the screenshots show the frame's own colours where the pads are
+            # looked for; Min shows the Key Pad, as X11's default does there; no fading.
+            with open(os.path.join(d, "settings.ini"), "w", newline="") as f:
+                f.write("normaltrans=255\r\nsymmode=False\r\nautohidetime=-1\r\n")
+            if s.prefix:
+                shutil.chown(os.path.join(d, "settings.ini"), USER)
+                shutil.chown(d, USER)
+            dirs[n] = d
+        places = {"sway": Place(s)}
+        if shutil.which("phoc"):
+            ph = Phoc(s)
+            ph.start()
+            places["phoc"] = Place(s, ph.env, ph.pointer_on)
+        for where, place in places.items():
+            out[where] = {}
+            for n in names:
+                try:
+                    out[where][n] = ours(place, wlbench, dirs[n], n, runs, clicks, latency_of)
+                except (RuntimeError, subprocess.CalledProcessError) as e:
+                    out[where][n] = {"error": str(e), "frame_ms": []}
+                log(where, n, out[where][n].get("frame_ms"), out[where][n].get("error", ""))
+            for name, spec in PEERS.items():
+                if not peers or where not in spec["on"] or not shutil.which(spec["cmd"][0]):
+                    continue
+                try:
+                    out[where][name] = peer(place, wlbench, work, name, spec, runs, clicks,
+                                            latency_of)
+                except (RuntimeError, subprocess.CalledProcessError) as e:
+                    out[where][name] = {"error": str(e), "frame_ms": []}
+                log(where, name, out[where][name].get("frame_ms"))
+    finally:
+        s.stop()
+        shutil.rmtree(work, ignore_errors=True)
+    return out

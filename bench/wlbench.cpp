@@ -4,14 +4,17 @@
 // all timed on one clock. xbench's "press" for Wayland.
 //
 //   wlbench press X Y [--count N] [--hold MS] [--period MS] [--settle MS] [--lead MS]
-//                     [--watch RRGGBB X Y W H]
+//                     [--watch RRGGBB X Y W H] [--pointer-on DISPLAY]
 //   wlbench watch RRGGBB X Y W H [--timeout MS]
+//   wlbench pointer
 //
 // press prints as xbench's: "click I release MS keys MS:SYM...", "ups I MS:SYM...", each
 // time from the button press as sent; "focus 1" once the window had the keyboard; with
 // --watch, "seen MS" from the last release to the first output frame with that colour in
 // the region. watch prints "ready" once it sees the output, then "seen MS", the
 // presentation time (CLOCK_MONOTONIC, ms) of the first frame with the colour in the region.
+// The colour "any" waits for any change there instead. --pointer-on clicks through a
+// pointer of another compositor's, the one this compositor runs in a window of.
 #include <fcntl.h>
 #include <linux/input-event-codes.h>
 #include <poll.h>
@@ -71,6 +74,8 @@ struct State {
   std::vector<Key> log;
 } s;
 
+wl_seat* pointerSeat = nullptr;  // the other compositor's, with --pointer-on
+
 void OnGlobal(void*, wl_registry* r, std::uint32_t name, const char* iface, std::uint32_t) {
   auto is = [&](const wl_interface& i) { return std::strcmp(iface, i.name) == 0; };
   if (is(wl_compositor_interface))
@@ -125,11 +130,19 @@ struct Watch {
   std::uint32_t format = 0;
   int bufWidth = 0, bufHeight = 0, stride = 0;
   bool yInvert = false;
+  bool anyChange = false;
+  std::vector<std::uint32_t> baseline;
 } watch;
 
 void Capture();
 
 bool HasColour() {
+  const auto* all = static_cast<const std::uint32_t*>(watch.pixels);
+  const std::size_t n = static_cast<std::size_t>(watch.stride / 4) * watch.bufHeight;
+  if (watch.anyChange) {
+    if (watch.baseline.empty()) watch.baseline.assign(all, all + n);
+    return !std::equal(all, all + n, watch.baseline.begin());
+  }
   for (int row = 0; row < watch.bufHeight; ++row) {
     const int y = watch.yInvert ? watch.bufHeight - 1 - row : row;
     const auto* line = reinterpret_cast<const std::uint32_t*>(static_cast<const char*>(watch.pixels) +
@@ -166,6 +179,7 @@ void OnFrameReady(void*, zwlr_screencopy_frame_v1* f, std::uint32_t secHi, std::
   watch.frame = nullptr;
   ++watch.frames;
   if (std::getenv("WLBENCH_FRAMES") != nullptr) std::fprintf(stderr, "frame %.3f\n", at);
+  if (watch.frames == 1 && watch.anyChange) HasColour();  // the baseline
   if (watch.frames > 1 && watch.active && at >= watch.since && watch.seen < 0 && HasColour())
     watch.seen = at;
   if (watch.seen < 0) Capture();
@@ -187,6 +201,7 @@ void Capture() {
 
 void StartWatch(wl_display* d, char** arg) {
   if (s.screencopy == nullptr || s.output == nullptr) Die("the compositor offers no screencopy");
+  watch.anyChange = std::strcmp(arg[0], "any") == 0;
   watch.colour = static_cast<std::uint32_t>(std::strtoul(arg[0], nullptr, 16));
   watch.x = std::atoi(arg[1]);
   watch.y = std::atoi(arg[2]);
@@ -314,8 +329,26 @@ int WatchOnly(int argc, char** argv) {
   return 0;
 }
 
+// A pointer device that stays until it is ended: a headless compositor has none, and one
+// that runs in a window of it takes its seat's devices from it.
+int PointerOnly() {
+  wl_display* d = wl_display_connect(nullptr);
+  if (d == nullptr) Die("cannot connect to the Wayland display");
+  wl_registry_add_listener(wl_display_get_registry(d), &kRegistry, nullptr);
+  wl_display_roundtrip(d);
+  if (s.pointers == nullptr || s.seat == nullptr) Die("the compositor offers no virtual pointer");
+  zwlr_virtual_pointer_manager_v1_create_virtual_pointer(s.pointers, s.seat);
+  wl_display_roundtrip(d);
+  std::printf("ready\n");
+  std::fflush(stdout);
+  while (wl_display_dispatch(d) >= 0) {
+  }
+  return 0;
+}
+
 int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "watch") == 0) return WatchOnly(argc, argv);
+  if (argc >= 2 && std::strcmp(argv[1], "pointer") == 0) return PointerOnly();
   if (argc < 4 || std::strcmp(argv[1], "press") != 0) {
     std::fprintf(stderr, "usage: wlbench press X Y [--count N] [--hold MS] [--period MS] "
                          "[--settle MS] [--lead MS] [--watch RRGGBB X Y W H]\n"
@@ -326,11 +359,14 @@ int main(int argc, char** argv) {
   int count = 1;
   double holdMs = 60, periodMs = 600, settleMs = 400, leadMs = 500;
   char** watchArgs = nullptr;
+  const char* pointerOn = nullptr;
   for (int i = 4; i + 1 < argc; i += 2) {
     const double v = std::atof(argv[i + 1]);
     if (!std::strcmp(argv[i], "--watch") && i + 5 < argc) {
       watchArgs = argv + i + 1;
-      i += 3;
+      i += 4;  // and 2 more below: five values
+    } else if (!std::strcmp(argv[i], "--pointer-on")) {
+      pointerOn = argv[i + 1];
     } else if (!std::strcmp(argv[i], "--count")) count = static_cast<int>(v);
     else if (!std::strcmp(argv[i], "--hold")) holdMs = v;
     else if (!std::strcmp(argv[i], "--period")) periodMs = v;
@@ -342,6 +378,18 @@ int main(int argc, char** argv) {
   if (d == nullptr) Die("cannot connect to the Wayland display");
   wl_registry_add_listener(wl_display_get_registry(d), &kRegistry, nullptr);
   wl_display_roundtrip(d);
+  wl_display* pd = d;
+  if (pointerOn != nullptr) {
+    pd = wl_display_connect(pointerOn);
+    if (pd == nullptr) Die("cannot connect to the pointer's display");
+    static State outer;
+    std::swap(s, outer);
+    wl_registry_add_listener(wl_display_get_registry(pd), &kRegistry, nullptr);
+    wl_display_roundtrip(pd);
+    std::swap(s, outer);
+    s.pointers = outer.pointers;
+    pointerSeat = outer.seat;
+  }
   if (!s.compositor || !s.shm || !s.seat || !s.wm || !s.pointers)
     Die("the compositor lacks a global this needs (xdg-shell, virtual pointer)");
   xdg_wm_base_add_listener(s.wm, &kWm, nullptr);
@@ -358,15 +406,24 @@ int main(int argc, char** argv) {
   if (watchArgs != nullptr) StartWatch(d, watchArgs);
   const double focusBy = NowMs() + 5000;
   while (!s.focused && NowMs() < focusBy) Pump(d, NowMs() + 20);
-  zwlr_virtual_pointer_v1* p =
-      zwlr_virtual_pointer_manager_v1_create_virtual_pointer(s.pointers, s.seat);
+  zwlr_virtual_pointer_v1* p = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(
+      s.pointers, pointerSeat != nullptr ? pointerSeat : s.seat);
   std::uint32_t t = 0;
+  // Stamped before it is sent: a stamp after the send, on a busy machine, can come after
+  // the key it brought.
   auto frame = [&] {
     zwlr_virtual_pointer_v1_frame(p);
-    wl_display_flush(d);
-    return NowMs();
+    const double at = NowMs();
+    wl_display_flush(pd);
+    return at;
   };
   zwlr_virtual_pointer_v1_motion_absolute(p, t += 10, static_cast<std::uint32_t>(x),
+                                          static_cast<std::uint32_t>(y), kOutputWidth,
+                                          kOutputHeight);
+  frame();
+  // A keyboard may take its position from motion alone, not from entering.
+  Pump(d, NowMs() + 20);
+  zwlr_virtual_pointer_v1_motion_absolute(p, t += 10, static_cast<std::uint32_t>(x) + 1,
                                           static_cast<std::uint32_t>(y), kOutputWidth,
                                           kOutputHeight);
   frame();
@@ -405,6 +462,8 @@ int main(int argc, char** argv) {
   if (watchArgs != nullptr && watch.seen >= 0)
     std::printf("seen %.3f\n", watch.seen - releases.back());
   zwlr_virtual_pointer_v1_destroy(p);
+  wl_display_roundtrip(pd);
+  if (pd != d) wl_display_disconnect(pd);
   wl_display_roundtrip(d);
   wl_display_disconnect(d);
   return 0;

@@ -338,6 +338,8 @@ bool PrevInstance() {
   return st.prevInstance;
 }
 std::string Title() { return State().appName; }
+bool ShowTrayIcon() { return CurrentBackend().ShowTrayIcon(State().appName); }
+bool WatchTextFocus() { return CurrentBackend().WatchTextFocus(); }
 void HideFromTaskList() {
   State().hiddenFromTaskList = true;
   for (Form* f : AllForms())

@@ -63,6 +63,12 @@ std::string Title();
 char PathSeparator();
 // Keeps every window of the program, present and future, out of task bars and switchers.
 void HideFromTaskList();
+// An icon in the desktop's tray whose click and menu arrive as remote commands (Toggle, Ghost,
+// Exit); false where the desktop has none.
+bool ShowTrayIcon();
+// TextFocused and TextLeft remote commands as editable texts take and lose the keyboard
+// focus; false where the desktop cannot tell.
+bool WatchTextFocus();
 }  // namespace App
 
 namespace Screen {

@@ -12,6 +12,7 @@
 #include "fractional-scale-v1-client-protocol.h"
 #include "backends/unix/key_fonts.h"
 #include "backends/unix/process.h"
+#include "backends/unix/side_channels.h"
 #include "backends/unix/signals.h"
 #include "backends/wayland/wl_connect.h"
 #include "viewporter-client-protocol.h"
@@ -320,14 +321,16 @@ bool WaylandBackend::Dispatch(int timeoutMs) {
       return false;
     }
   }
-  pollfd fds[2 + kCommandFds] = {{wl_display_get_fd(display_), POLLIN, 0},
+  pollfd fds[2 + kCommandFds + unix_shared::kMostSideChannels] = {{wl_display_get_fd(display_), POLLIN, 0},
                                  {unix_shared::SignalFd(), POLLIN, 0}};
   if (wl_display_flush(display_) < 0 && errno == EAGAIN) fds[0].events |= POLLOUT;
   // What the dispatch before the read queued is for the caller now.
   if (queue_.size() != queued) timeoutMs = 0;
   // poll passes over a negative descriptor: a signal pipe that could not be made.
   const int commands = AddCommandFds(fds + 2);
-  const int n = poll(fds, static_cast<nfds_t>(2 + commands), timeoutMs);
+  const int sides = unix_shared::AddSideChannelFds(fds + 2 + commands, &timeoutMs);
+  const int n = poll(fds, static_cast<nfds_t>(2 + commands + sides), timeoutMs);
+  unix_shared::ServeSideChannels(queue_, Now());
   for (int i = 2; i < 2 + commands; ++i)
     if (fds[i].revents != 0) {
       ServeCommands();

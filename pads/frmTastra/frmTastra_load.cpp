@@ -74,6 +74,7 @@ void StartUp(Form& strip) {
   SetStripCollapsed(-1);
   OnWorkAreaChanged(PlacePadsInWorkArea);
   OnRemoteCommand(RunRemoteCommand);
+  StartDesktopWatches();
   StartDwellAndScanning();
 }
 

@@ -103,29 +103,15 @@ type_with() {
   local sessions
   sessions=$(portal_sessions)
   check "$app: the first copy's portal session was seen ($sessions)" [ "$sessions" -ge 1 ]
-  local second=$E2E_TMP/$app.second.out
-  fresh_output "$second"
-  (cd "$APP_DIR" && exec "${RUN_AS[@]}" env -i "${SESSION_ENV[@]}" "./$app") \
-    >"$second" 2>&1 </dev/null &
-  E2E_PIDS+=($!)
-  wait_for 10 sh -c "! kill -0 $!" || fail "$app: a second copy still runs after 10 s"
-  check "$app: a second copy says the first runs" grep -q "already running" "$second"
+  second_copy_ends "$app"
   check "$app: a second copy opened no portal session ($(portal_sessions) after $sessions)" \
     [ "$(portal_sessions)" -eq "$sessions" ]
   # Told by a second start, as a key binding of the desktop would: away and back.
   if [ "$app" = tastra3 ]; then
-    local told status
-    for told in --hide --toggle; do
-      status=0
-      (cd "$APP_DIR" && exec "${RUN_AS[@]}" env -i "${SESSION_ENV[@]}" "./$app" "$told") \
-        >"$second" 2>&1 </dev/null || status=$?
-      check "$app: $told ends with status 0 ($status: $(cat "$second"))" [ "$status" -eq 0 ]
-      if [ "$told" = --hide ]; then
-        check "$app: --hide collapses the strip" wait_for 10 no_pad
-      else
-        check "$app: --toggle brings the Key Pad back" wait_for 10 find_pad
-      fi
-    done
+    tell_copy "$app" --hide
+    check "$app: --hide collapses the strip" wait_for 10 no_pad
+    tell_copy "$app" --toggle
+    check "$app: --toggle brings the Key Pad back" wait_for 10 find_pad
   fi
   hold "$pad" B 1.2
   wait_for 10 settled term b
