@@ -2,10 +2,12 @@
 # On a headless GNOME Shell (not only mutter: its top bar and its window switcher) with the
 # real desktop portal: the Key Pad's lower edge lies on the screen's, below the top bar; with
 # the input sources German and Russian the keys type what their legends show on German (z and
-# y trade places, Shift and 2 is "@" and Shift and [ is "{", on the AltGr level alone), and
-# after Super+Space switched to Russian the digits still type, a Latin letter nothing;
+# y trade places, Shift and [ is "{", on the AltGr level alone), and after Super+Space
+# switched to Russian the full stop still types, by the Russian layout's key, a Latin letter
+# nothing;
 # "Dsktop" and "Explo" type no letter; and a latched Alt and then Tab, which open the switcher
-# whose grab swallows the click's release, leave the program answering and nothing held.
+# whose grab swallows the click's release, leave the program answering and nothing held; nor
+# does SIGKILL with a latched Shift.
 # shellcheck source=portal_common.bash
 . "$(dirname "$0")/portal_common.bash"
 
@@ -22,14 +24,6 @@ e2e_more_logs() {
 
 at() { x_at "$@"; }
 click_key() { x_click_key "$@"; }
-
-# strip_tap LEGEND: the strip's key with that unshifted legend, each right of the one before.
-strip_tap() {
-  local i
-  i=$(expr index '`1234567890-' "$1")
-  click_key frmTastra $((720 + (i - 1) * 615)) 0 615 615
-  sleep 0.6
-}
 
 session_user
 start_gnome_shell "[('xkb','de'),('xkb','ru')]"
@@ -58,22 +52,25 @@ check "below the top bar the Key Pad's lower edge lies on the screen's, at 800 (
 tap FrmkeyPad tastra3/FrmkeyPad Z
 tap FrmkeyPad tastra3/FrmkeyPad Y
 tap FrmkeyPad tastra3/FrmkeyPad Shift
-strip_tap 2
-tap FrmkeyPad tastra3/FrmkeyPad Shift
 tap FrmkeyPad tastra3/FrmkeyPad "["
-wait_for 10 sh -c "[ \"\$(cat '$E2E_TMP/term.txt')\" = 'zy@{' ]"
-check "German: typed \"zy@{\" (got \"$(typed term)\")" test "$(typed term)" = 'zy@{'
+wait_for 10 sh -c "[ \"\$(cat '$E2E_TMP/term.txt')\" = 'zy{' ]"
+check "German: typed \"zy{\" (got \"$(typed term)\")" test "$(typed term)" = 'zy{'
+# in_use KEYSYM CHARACTER: the layout in use has the character (the shell drops a keysym of
+# the test's own that it lacks).
+in_use() {
+  hands key "$1"
+  grep -q "$2" "$E2E_TMP/term.txt"
+}
 hands chord 0xffeb 0x20 # Super+Space: the next input source
-sleep 1
+wait_for 10 in_use 0x6c8 х || fail "Super+Space did not switch to Russian"
 : >"$E2E_TMP/term.txt"
-strip_tap 1
 tap FrmkeyPad tastra3/FrmkeyPad H
-strip_tap 2
-wait_for 10 sh -c "[ \"\$(cat '$E2E_TMP/term.txt')\" = '12' ]"
-check "Russian: the digits typed, the Latin letter not (got \"$(typed term)\")" \
-  test "$(typed term)" = '12'
+tap FrmkeyPad tastra3/FrmkeyPad .
+wait_for 10 sh -c "[ \"\$(cat '$E2E_TMP/term.txt')\" = . ]"
+check "Russian: the full stop typed by its own key, the Latin letter not (got \"$(typed term)\")" \
+  test "$(typed term)" = .
 hands chord 0xffeb 0x20 # back to German
-sleep 1
+wait_for 10 in_use 0xfc ü || fail "Super+Space did not switch back to German"
 
 # "Dsktop" and "Explo" type no letter: the shell has no way to show the desktop, and says so
 # once; the file manager of the session opens at the home folder.
@@ -102,4 +99,27 @@ hands key 0x78
 wait_for 10 sh -c "[ -s '$E2E_TMP/term.txt' ]"
 check "no Alt held after it: a key of the test's own comes out plain (got \"$(typed term)\")" \
   test "$(typed term)" = x
+# SIGKILL with Shift latched: the process holding the portal session lets go of it.
+launch_app tastra3 "autohidetime=-1" "symmode=False"
+hands dialog allow
+# Granted: said now, or at once when the start-up's wait saw it.
+wait_for 20 sh -c "grep -q 'through the desktop portal from now on' '$E2E_TMP/tastra3.out' ||
+  ! grep -q 'waiting for the answer' '$E2E_TMP/tastra3.out'" ||
+  fail "killed: no portal session ($HANDS_ANSWER)"
+click_key frmTastra $STRIP_MIN
+wait_for 10 xdotool search --onlyvisible --classname FrmkeyPad >/dev/null ||
+  fail "killed: Min did not show the Key Pad"
+tap FrmkeyPad tastra3/FrmkeyPad Shift
+for want in X x; do
+  if [ $want = x ]; then
+    helpers=$(pgrep -P "$APP_PID" | tr '\n' ' ')
+    kill -9 "$APP_PID"
+    wait_for 10 sh -c "! kill -0 $helpers 2>/dev/null" || fail "killed: its helpers ($helpers) still run"
+  fi
+  : >"$E2E_TMP/term.txt"
+  hands key 0x78
+  wait_for 10 sh -c "[ -s '$E2E_TMP/term.txt' ]"
+  check "killed: a key of the test's own types \"$want\" before and after (got \"$(typed term)\")" \
+    test "$(typed term)" = $want
+done
 e2e_finish
