@@ -178,6 +178,11 @@ class Backend {
   virtual double PixelsPerInchY() = 0;
   virtual double DoubleClickSeconds() = 0;
   virtual int DoubleClickDistance() = 0;  // pixels
+  // The monitor the pads go to from now on, by its name or its number (from 1 in the system's
+  // order); empty: the one they use by default. The work area is that monitor's while it is
+  // there and the default's while it is not; a change either way is a WorkAreaChanged event.
+  // True when it is there now.
+  virtual bool ChooseMonitor(const std::string& nameOrNumber) { return nameOrNumber.empty(); }
 
   // Sound
   // Plays 16-bit mono samples at this rate on the system's sound and returns at once;

@@ -211,9 +211,10 @@ void StartScanning() {
 
 bool ScanningSees(Form& pad, const BackendEvent& e, float, float) {
   if (e.type != EventType::PointerDown) return false;
-  // The ghost button is the way out of ghost mode, where no other pad takes a click.
+  // In ghost mode the ghost button is the way out, and no other pad takes a click; else it
+  // is a pad like the others, over the Key Pad's "Gh".
   const std::optional<PadId> id = PadOf(pad);
-  if (!id || *id == kGhostButton) return false;
+  if (!id || (*id == kGhostButton && padState.ghostMode == -1)) return false;
   if (padState.autoFaded == -1) {
     WakeFromFade();
     return true;

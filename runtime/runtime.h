@@ -77,6 +77,8 @@ namespace Screen {
 // the windows made already are made again.
 void SetScale(double factor);
 double Scale();
+// The monitor the pads go to (see Backend::ChooseMonitor); false when it is not there now.
+bool ChooseMonitor(const std::string& nameOrNumber);
 float TwipsPerPixelX();
 float TwipsPerPixelY();
 float Width();   // twips

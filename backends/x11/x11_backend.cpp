@@ -363,7 +363,8 @@ bool X11Backend::WorkArea(PixelRect& out) {
     return true;
   }
   PixelRect monitor{0, 0, DisplayWidth(dpy_, screen_), DisplayHeight(dpy_, screen_)};
-  if (haveXRandR_) PrimaryMonitor(dpy_, root_, monitor);
+  if (haveXRandR_ && (monitor_.empty() || !NamedMonitor(dpy_, root_, monitor_, monitor)))
+    PrimaryMonitor(dpy_, root_, monitor);
   out = monitor;
   const std::vector<long> desktop = ListProperty(dpy_, root_, atoms_.netCurrentDesktop);
   const std::vector<long> areas = ListProperty(dpy_, root_, atoms_.netWorkarea);
@@ -378,6 +379,13 @@ bool X11Backend::WorkArea(PixelRect& out) {
   workArea_ = out;
   workAreaValid_ = true;
   return true;
+}
+
+bool X11Backend::ChooseMonitor(const std::string& nameOrNumber) {
+  monitor_ = nameOrNumber;
+  workAreaValid_ = false;
+  PixelRect found;
+  return monitor_.empty() || (!lost_ && haveXRandR_ && NamedMonitor(dpy_, root_, monitor_, found));
 }
 
 PixelSize X11Backend::ScreenSize() {

@@ -108,6 +108,18 @@ TEST(Scanning, ASwitchDuringThePickedKeysWaitLeavesOnlyTheHighlightLit) {
   EXPECT_EQ(Typed(p), "A");
 }
 
+// The ghost button lies over "Gh": a switch there is a switch like any other.
+TEST(Scanning, TheGhostButtonIsASwitchToo) {
+  SimProgram p(WithSettings("scanmode=2\r\n"));
+  Switches(p, "LL");
+  const double at = p.Now() + 0.1;
+  Switch(p, 1, frmGhostButton(), at);
+  Switch(p, 2, frmGhostButton(), at + 0.4);
+  p.Run(at + 0.8);
+  EXPECT_EQ(padState.ghostMode, 0);
+  EXPECT_EQ(Lit(), "Q");
+}
+
 // The pads' own rows and the latches as a touch gives them.
 struct Walk {
   const char* name;
