@@ -90,6 +90,16 @@ type_with() {
     test "$(typed term)" = helloA
   # A second copy ends at once, without a dialog of its own to answer.
   second_copy_ends "$app"
+  # Told by a second start, as a key binding of the desktop would: away and back.
+  if [ "$app" = tastra3 ]; then
+    tell_copy "$app" --hide
+    check "$app: --hide collapses the strip" wait_for 10 sh -c \
+      "[ -z \"\$(xdotool search --onlyvisible --classname FrmkeyPad)\" ]"
+    tell_copy "$app" --toggle
+    check "$app: --toggle brings the Key Pad back" \
+      wait_for 10 xdotool search --onlyvisible --classname FrmkeyPad
+    sleep 0.5
+  fi
   hold "$pad" B 1.2
   wait_for 10 settled term b
   check "$app: a held key repeats ($(count term b) b)" at_least term 4 b
