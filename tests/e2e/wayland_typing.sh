@@ -44,6 +44,18 @@ run() {
   check "$app: typed \"helloAb\" (got \"$(typed main)\")" [ "$(typed main)" = helloAb ]
   check "$app: the terminal kept the focus ($(focused_app))" focus_is main
 
+  # Caps Lock on: a double tap types the key again as the key typed it.
+  as_user sh -c ": >'$E2E_TMP/main.txt'"
+  tap "$PAD" "$layout" CapsLock
+  local q
+  q=$(at "$PAD" $(key_rect "$layout" Q))
+  click $q
+  click $q
+  tap "$PAD" "$layout" CapsLock
+  wait_for 3 at_least main 2 Q
+  check "$app: with Caps Lock a double tap on q types QQ (got \"$(typed main)\")" \
+    [ "$(typed main)" = QQ ]
+
   press $(at "$PAD" $(key_rect "$layout" Z)) 0.5
   wait_for 3 at_least main 1 z
   wait_for 3 settled main z
