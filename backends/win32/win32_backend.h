@@ -112,6 +112,7 @@ class Win32Backend final : public Backend {
 
   bool AnotherInstanceRunning(const std::string& appName) override;
   bool ShowTrayIcon(const std::string& appName) override;
+  bool WatchTextFocus() override;
   std::string ProgramDirectory() override;
   void MessageBox(const std::string& text, const std::string& title) override;
   void PlaySamples(const std::vector<std::int16_t>& samples, int rate) override;
@@ -170,6 +171,10 @@ class Win32Backend final : public Backend {
   void ListenForCommands(const std::string& appName);
   ATOM commandClass_ = 0;
   HWND commandWindow_ = nullptr;
+  // win32_focus.cpp: the system's focus events, while autoshow asks for them
+  void StopWatchingFocus();
+  HWINEVENTHOOK focusHook_ = nullptr;
+  bool comStarted_ = false;
   // win32_tray.cpp: the hidden window the notification area talks to, while there is an icon
   void RemoveTrayIcon();
   ATOM trayClass_ = 0;
