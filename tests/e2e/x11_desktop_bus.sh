@@ -124,7 +124,7 @@ start_app tastra3 "autohidetime=-1" "symmode=False" "autoshow=True"
 HOME=$E2E_TMP XDG_RUNTIME_DIR=$E2E_TMP/run "$PYTHON" "$E2E_SRC/tests/tools/gtk_focus_target.py" \
   >"$E2E_TMP/gtk.out" 2>&1 &
 E2E_PIDS+=($!)
-wait_for 10 grep -qx ready "$E2E_TMP/gtk.out" || fail "the GTK window did not start: $(cat "$E2E_TMP/gtk.out")"
+wait_for 10 grep -q "^ready " "$E2E_TMP/gtk.out" || fail "the GTK window did not start: $(cat "$E2E_TMP/gtk.out")"
 gtk=$(xdotool search --name FocusTarget | head -n1)
 xdotool windowactivate --sync "$gtk" 2>/dev/null || xdotool windowfocus --sync "$gtk"
 check "the GTK window's button has the focus: the strip stays collapsed" keypad_hidden
