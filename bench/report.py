@@ -196,41 +196,63 @@ def details_text(results):
 
 
 def wayland_text(results):
-    """Our programs on the headless sway, beside their X11 figures of the same run."""
+    """Each compositor's keyboards, ours and the peers, one row each."""
     wl = results.get("wayland")
     if not wl:
         return "Not measured in this run (sway is not installed, or the build has no Wayland).\n"
-    names = list(wl)
-    rows = ["| figure | " + " | ".join("`%s` Wayland | `%s` X11" % (n, n) for n in names) + " |",
-            "|---|" + "---|---|" * len(names)]
+    out = ""
+    for comp, kbs in wl.items():
+        out += "### %s\n\n" % comp
+        if "error" in kbs:
+            out += "Failed: %s\n\n" % kbs["error"]
+            continue
+        rows = ["| keyboard | exec → first frame on the output, median (ms) | press → key, "
+                "median (ms) | press → key, p95 (ms) | key down → up, median (ms) | Rss at 3 s "
+                "(MB) | anonymous at 3 s (MB) | keys seen |", "|---|---|---|---|---|---|---|---|"]
+        for n, r in kbs.items():
+            lat, mem = r.get("latency", {}), r.get("memory", {})
+            mb = lambda kb: fmt(kb / 1024, 2) if kb else "–"  # noqa: E731
+            rows.append("| `%s` | %s | %s | %s | %s | %s | %s | %s |" % (
+                n, fmt(r["startup"]["frame_median"], 1), fmt(lat.get("press_median"), 2),
+                fmt(lat.get("press_p95"), 2), fmt(lat.get("keyup_median"), 2),
+                mb(mem.get("rss_kb")), mb(mem.get("anon_kb")),
+                " ".join(r.get("keys_seen", [])) or "–"))
+        samples = ["`%s`: %s" % (n, " ".join("%.1f" % x for x in r["startup"]["frame_ms"]))
+                   for n, r in kbs.items()]
+        out += "\n".join(rows) + "\n\nStart-up samples (ms): " + "; ".join(samples) + ".\n"
+        errors = ["- `%s`: %s" % (n, r["error"]) for n, r in kbs.items() if "error" in r]
+        if errors:
+            out += "\nFailed:\n" + "\n".join(errors) + "\n"
+        out += "\n"
+    if results.get("wayland_load"):
+        out += "Load average after the Wayland part: %s.\n" % " ".join(results["wayland_load"])
+    return out
 
-    def x11(n, read):
-        r = results["keyboards"].get(n)
-        return fmt(read(r), 2) if r else "–"
 
-    def lat(key):
-        return lambda r: r.get("latency", {}).get(key) if r else None
-
-    for label, wl_read, x_read in (
-            ("exec → first frame (Wayland) / window mapped (X11), median (ms)",
-             lambda r: r["startup"]["frame_median"],
-             lambda r: r.get("startup", {}).get("map_median")),
-            ("press → key, median (ms)", lat("press_median"), lat("press_median")),
-            ("press → key, p95 (ms)", lat("press_p95"), lat("press_p95")),
-            ("the typed key's down → up, median (ms)", lat("keyup_median"),
-             lat("keyup_median"))):
-        cells = []
-        for n in names:
-            cells += [fmt(wl_read(wl[n]), 2), x11(n, x_read)]
-        rows.append("| %s | %s |" % (label, " | ".join(cells)))
-    samples = ["`%s`: %s" % (n, " ".join("%.1f" % x for x in wl[n]["startup"]["frame_ms"]))
-               for n in names]
-    out = "\n".join(rows) + "\n\nStart-up samples (ms): " + "; ".join(samples) + ".\n"
-    errors = ["- `%s`: %s" % (n, r["error"]) for n, r in wl.items() if "error" in r]
+def portal_text(results):
+    """Click → key through the portal beside the bare client's key round trip."""
+    po = results.get("portal")
+    if not po:
+        return "Not measured in this run (no headless desktop, or the build has no tests' tools).\n"
+    rows = ["| desktop | who | keys sent | keys arrived | median (ms) | p95 (ms) | "
+            "× the bare client |", "|---|---|---|---|---|---|---|"]
+    errors = []
+    for desktop, res in po.items():
+        for who in ("bare", "tastra3", "tastra"):
+            r = res.get(who)
+            if not r:
+                continue
+            rows.append("| %s | %s | %d | %d | %s | %s | %s |" % (
+                desktop, "bare portal client" if who == "bare" else "`%s`" % who, r["sent"],
+                r["arrived"], fmt(r["median"], 2), fmt(r["p95"], 2),
+                fmt(r.get("ratio"), 2) if who != "bare" else "1"))
+        if "error" in res:
+            errors.append("- %s: %s" % (desktop, res["error"]))
+    out = "\n".join(rows) + "\n"
     if errors:
         out += "\nFailed:\n" + "\n".join(errors) + "\n"
-    if results.get("wayland_load"):
-        out += "\nLoad average after the Wayland part: %s.\n" % " ".join(results["wayland_load"])
+    if results.get("portal_load"):
+        out += "\nLoad average after the portal part: %s.\n" % " ".join(results["portal_load"])
     return out
 
 
@@ -239,7 +261,8 @@ def write_docs(results, path):
         text = f.read()
     text = (text.replace("@TABLE@", table(results)).replace("@MACHINE@", machine_text(results))
             .replace("@DETAILS@", details_text(results))
-            .replace("@WAYLAND@", wayland_text(results)))
+            .replace("@WAYLAND@", wayland_text(results))
+            .replace("@PORTAL@", portal_text(results)))
     findings = os.path.join(HERE, "findings.md")
     text = text.replace("@FINDINGS@", open(findings).read() if os.path.exists(findings) else "")
     with open(path, "w") as f:
