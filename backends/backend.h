@@ -87,7 +87,17 @@ enum class EventType {
 };
 
 // What a second start may ask the running copy (tastra3 --show, --hide, --toggle, --exit).
-enum class RemoteCommand { Show = 1, Hide = 2, Toggle = 3, Exit = 4 };
+// The desktop asks the rest: the tray icon's menu for ghost mode, the focus watch when an
+// editable text takes the keyboard focus and when the focus goes elsewhere.
+enum class RemoteCommand {
+  Show = 1,
+  Hide = 2,
+  Toggle = 3,
+  Exit = 4,
+  Ghost = 5,
+  TextFocused = 6,
+  TextLeft = 7
+};
 // Whether a number from outside the process is one of them.
 inline bool IsRemoteCommand(long v) { return v >= 1 && v <= 4; }
 
@@ -168,6 +178,11 @@ class Backend {
   virtual double PixelsPerInchY() = 0;
   virtual double DoubleClickSeconds() = 0;
   virtual int DoubleClickDistance() = 0;  // pixels
+  // The monitor the pads go to from now on, by its name or its number (from 1 in the system's
+  // order); empty: the one they use by default. The work area is that monitor's while it is
+  // there and the default's while it is not; a change either way is a WorkAreaChanged event.
+  // True when it is there now.
+  virtual bool ChooseMonitor(const std::string& nameOrNumber) { return nameOrNumber.empty(); }
 
   // Sound
   // Plays 16-bit mono samples at this rate on the system's sound and returns at once;
@@ -182,6 +197,15 @@ class Backend {
   virtual std::string ProgramDirectory() = 0;
   // Whether the program may create files there; by default the file system answers.
   virtual bool ProgramDirectoryWritable();
+  // An icon in the desktop's tray or notification area: a click on it is a Toggle command, its
+  // menu's entries Toggle, Ghost and Exit. False where the desktop has none to offer.
+  virtual bool ShowTrayIcon(const std::string& appName) {
+    (void)appName;
+    return false;
+  }
+  // From now on a TextFocused command each time an editable text takes the keyboard focus and
+  // a TextLeft one when it goes to anything else. False where the desktop cannot tell.
+  virtual bool WatchTextFocus() { return false; }
   // Modal; returns when the user has closed it.
   virtual void MessageBox(const std::string& text, const std::string& title) = 0;
 

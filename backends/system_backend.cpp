@@ -22,6 +22,7 @@
 #include "backends/wayland/wl_connect.h"
 #endif
 #ifdef TASTRA_HAVE_PORTAL
+#include "backends/portal/bus_channels.h"
 #include "backends/portal/portal_connect.h"
 #endif
 #endif
@@ -199,6 +200,11 @@ const Candidate* Forced(const std::string& appName) {
 }  // namespace
 
 SystemBackend CreateSystemBackend(const std::string& appName) {
+#ifdef TASTRA_HAVE_PORTAL
+  // Made only when the program asks for a tray icon or the focus: a start that does not
+  // opens no bus for them.
+  unix_shared::SetSideChannelMakers(portal::BusChannelMakers());
+#endif
   const Candidate* forced = Forced(appName);
   const char* display = std::getenv("WAYLAND_DISPLAY");
   const bool waylandSession = display != nullptr && *display != '\0';

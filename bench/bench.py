@@ -507,8 +507,7 @@ def machine():
                 cpu = line.split(":", 1)[1].strip()
                 break
     versions = {}
-    for pkg in ("xvkbd", "matchbox-keyboard", "onboard", "openbox", "xvfb", "sway", "phoc",
-                "wvkbd", "squeekboard", "mutter", "gnome-shell", "kwin-wayland"):
+    for pkg in ("xvkbd", "matchbox-keyboard", "onboard", "openbox", "xvfb"):
         versions[pkg] = run("dpkg-query", "-W", "-f=${Version}", pkg)
     mem_kb = 0
     with open("/proc/meminfo") as f:
@@ -596,9 +595,9 @@ def main():
         import wayland
         ours = [n for n in ("tastra3", "tastra") if not wanted or n in wanted]
         log("Wayland:", cfg["runs"] * 2, "start-ups and", cfg["clicks"],
-            "clicks each on sway and on phoc, beside the peers")
-        results["wayland"] = wayland.run_peers(a.bindir, a.wlbench, ours, cfg["runs"] * 2,
-                                               cfg["clicks"], latency_of)
+            "clicks each on sway and on phoc")
+        results["wayland"] = wayland.run(a.bindir, a.wlbench, ours, cfg["runs"] * 2,
+                                         cfg["clicks"], latency_of)
         results["wayland_load"] = open("/proc/loadavg").read().split()[:3]
     if a.portal and not a.wayland_only:
         import portal

@@ -2,6 +2,7 @@
 
 import math
 import os
+import statistics
 import shutil
 import subprocess
 
@@ -196,36 +197,50 @@ def details_text(results):
 
 
 def wayland_text(results):
-    """Each compositor's keyboards, ours and the peers, one row each."""
+    """Every keyboard on each compositor: start-up to the output, Min to the Key Pad on the
+    output, memory, the key path; our X11 figures of the same run beside."""
     wl = results.get("wayland")
     if not wl:
         return "Not measured in this run (sway is not installed, or the build has no Wayland).\n"
+
+    def med(xs):
+        return statistics.median(xs) if xs else None
+
+    def lat(key):
+        return lambda r: (r.get("latency") or {}).get(key)
+
+    def mem(key):
+        return lambda r: (r.get("memory") or {}).get(key, 0) / 1000 if r.get("memory") else None
+
+    figures = (("exec → first frame on the output, median (ms)", lambda r: med(r["frame_ms"]), 1),
+               ("Min → Key Pad on the output, median (ms)",
+                lambda r: med(r.get("min_ms") or []), 1),
+               ("press → key, median (ms)", lat("press_median"), 2),
+               ("press → key, p95 (ms)", lat("press_p95"), 2),
+               ("Rss at 3 s (MB)", mem("rss_kb"), 2),
+               ("anonymous Rss at 3 s (MB)", mem("anon_kb"), 2),
+               ("Pss at 3 s (MB)", mem("pss_kb"), 2))
     out = ""
-    for comp, kbs in wl.items():
-        out += "### %s\n\n" % comp
-        if "error" in kbs:
-            out += "Failed: %s\n\n" % kbs["error"]
-            continue
-        rows = ["| keyboard | exec → first frame on the output, median (ms) | press → key, "
-                "median (ms) | press → key, p95 (ms) | key down → up, median (ms) | Rss at 3 s "
-                "(MB) | anonymous at 3 s (MB) | keys seen |", "|---|---|---|---|---|---|---|---|"]
-        for n, r in kbs.items():
-            lat, mem = r.get("latency", {}), r.get("memory", {})
-            mb = lambda kb: fmt(kb / 1024, 2) if kb else "–"  # noqa: E731
-            rows.append("| `%s` | %s | %s | %s | %s | %s | %s | %s |" % (
-                n, fmt(r["startup"]["frame_median"], 1), fmt(lat.get("press_median"), 2),
-                fmt(lat.get("press_p95"), 2), fmt(lat.get("keyup_median"), 2),
-                mb(mem.get("rss_kb")), mb(mem.get("anon_kb")),
-                " ".join(r.get("keys_seen", [])) or "–"))
-        samples = ["`%s`: %s" % (n, " ".join("%.1f" % x for x in r["startup"]["frame_ms"]))
-                   for n, r in kbs.items()]
+    for where, kbs in wl.items():
+        names = list(kbs)
+        rows = ["**%s**\n" % where, "| figure | " + " | ".join("`%s`" % n for n in names) + " |",
+                "|---|" + "---|" * len(names)]
+        for label, read, digits in figures:
+            rows.append("| %s | %s |" % (label, " | ".join(
+                fmt(read(kbs[n]), digits) if "error" not in kbs[n] else "–" for n in names)))
+        samples = ["`%s`: %s" % (n, " ".join("%.1f" % x for x in kbs[n].get("frame_ms", [])))
+                   for n in names]
         out += "\n".join(rows) + "\n\nStart-up samples (ms): " + "; ".join(samples) + ".\n"
         errors = ["- `%s`: %s" % (n, r["error"]) for n, r in kbs.items() if "error" in r]
         if errors:
             out += "\nFailed:\n" + "\n".join(errors) + "\n"
         out += "\n"
+    x11 = ["`%s` %s ms" % (n, fmt(r.get("latency", {}).get("press_median"), 2))
+           for n, r in results["keyboards"].items() if n in ("tastra3", "tastra")]
+    if x11:
+        out += "Press → key on X11 in the same run: %s.\n" % ", ".join(x11)
     if results.get("wayland_load"):
-        out += "Load average after the Wayland part: %s.\n" % " ".join(results["wayland_load"])
+        out += "\nLoad average after the Wayland part: %s.\n" % " ".join(results["wayland_load"])
     return out
 
 

@@ -1,5 +1,6 @@
-"""Our keyboards and the Wayland peers on a headless sway and on phoc: exec to the first frame
-on the output, a click to the key the focused window receives, and memory at 3 s.
+"""The keyboards on a headless sway and on phoc in a window of it: exec to the first frame on
+the output, Min to the Key Pad on the output (ours), memory at 3 s, and a click to the key the
+focused window receives; wvkbd beside ours.
 
 Used by bench.py (--wayland, and in every full run where sway is installed)."""
 
@@ -147,6 +148,35 @@ class Sway:
                 p.wait()
 
 
+def debug_stamp_now():
+    """Now as libwayland's debug lines stamp it: realtime microseconds modulo 2^32, in ms."""
+    return (time.time_ns() // 1000) % (1 << 32) / 1000.0
+
+
+def first_frame_ms(log_path, t0, timeout=10):
+    """From the program's WAYLAND_DEBUG lines: the first commit of a surface that had a buffer
+    attached, in ms after t0."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        attached = set()
+        try:
+            lines = open(log_path, errors="replace").read().splitlines()
+        except OSError:
+            lines = []
+        for line in lines:
+            if "-> wl_surface@" not in line or not line.startswith("["):
+                continue
+            stamp = float(line[1:line.index("]")])
+            surface = line.split("-> wl_surface@", 1)[1].split(".", 1)[0]
+            if ".attach(" in line:
+                attached.add(surface)
+            elif ".commit()" in line and surface in attached:
+                d = stamp - t0
+                return d + (1 << 32) / 1000.0 if d < 0 else d
+        time.sleep(0.05)
+    return None
+
+
 def stop(p):
     try:
         os.killpg(p.pid, 15)
@@ -174,11 +204,131 @@ def find_pad(shot):
     return (bar[0], bar[1] - FRAME + CAPTION)
 
 
-def press(s, wlbench, at, count):
-    args = [wlbench, "press", str(at[0]), str(at[1]), "--count", str(count), "--hold", "60",
-            "--period", "600", "--lead", "500", "--settle", "400"]
-    text = subprocess.run(s.cmd(*args), capture_output=True, text=True, check=True).stdout
-    clicks = []
+class Phoc:
+    """phoc in a window of the headless sway, which lends it its seat and cursor (phoc makes
+    no seat of its own without input devices): clicks go through sway's virtual pointer."""
+
+    def __init__(self, sway):
+        self.sway = sway
+        self.run_dir = os.path.join(sway.work, "phoc-run")
+        self.env = {}
+        self.pointer_on = None
+
+    def start(self):
+        s = self.sway
+        subprocess.run(s.cmd("mkdir", "-m", "700", self.run_dir), check=True)
+        config = os.path.join(s.work, "phoc.ini")
+        with open(config, "w") as f:
+            f.write("[core]\nxwayland=false\n")
+        self.pointer_on = os.path.join(s.run_dir, s.env["WAYLAND_DISPLAY"])
+        s.spawn(["phoc", "-C", config], os.path.join(s.work, "phoc.log"),
+                env={"WLR_BACKENDS": "wayland", "WLR_RENDERER": "pixman",
+                     "GSETTINGS_BACKEND": "memory", "WAYLAND_DISPLAY": self.pointer_on,
+                     "XDG_RUNTIME_DIR": self.run_dir})
+        deadline = time.monotonic() + 15
+        while time.monotonic() < deadline:
+            names = os.listdir(self.run_dir) if os.path.isdir(self.run_dir) else []
+            sock = [n for n in names if n.startswith("wayland-") and not n.endswith(".lock")]
+            if sock:
+                self.env = {"XDG_RUNTIME_DIR": self.run_dir, "WAYLAND_DISPLAY": sock[0]}
+                return
+            time.sleep(0.05)
+        raise RuntimeError("phoc did not start (see %s/phoc.log)" % s.work)
+
+
+class Place:
+    """Where the clients run: the compositor's environment, its screenshots, its clicks."""
+
+    def __init__(self, sway, env=None, pointer_on=None):
+        self.sway, self.env, self.pointer_on = sway, env or {}, pointer_on
+
+    def spawn(self, argv, out, env=None, **kw):
+        return self.sway.spawn(argv, out, env=dict(self.env, **(env or {})), **kw)
+
+    def cmd(self, *argv):
+        return self.sway.cmd(*argv, env=self.env)
+
+    def shot(self):
+        path = os.path.join(self.sway.work, "shot.ppm")
+        subprocess.run(self.cmd("grim", "-t", "ppm", path), check=True, capture_output=True)
+        return read_ppm(path)
+
+    def press(self, wlbench, at, count, watch=None):
+        args = [wlbench, "press", str(at[0]), str(at[1]), "--count", str(count), "--hold", "60",
+                "--period", "600", "--lead", "500", "--settle", "400"]
+        if watch:
+            args += ["--watch"] + [str(v) for v in watch]
+        if self.pointer_on:
+            args += ["--pointer-on", self.pointer_on]
+        return subprocess.run(self.cmd(*args), capture_output=True, text=True, check=True).stdout
+
+
+# The peers as Debian installs them. wvkbd's "h" is read off a screenshot of it at 240 pixels
+# high on the 1280x800 output.
+PEERS = {"wvkbd": {"cmd": ["wvkbd-mobintl", "-L", "240"], "region": (0, 500, 1280, 300),
+                   "key": (793, 700), "on": ("sway", "phoc")},
+         # Made for phoc; it draws once asked on the session bus, as a shell asks for a text
+         # field. Its "h" read off a screenshot of it there.
+         "squeekboard": {"cmd": ["squeekboard"], "region": (0, 400, 1280, 400),
+                         "key": (768, 550), "on": ("phoc",), "bus": True}}
+STRIP_REGION = (0, 0, 1280, 120)
+
+
+def memory(pid):
+    """Rss and anonymous Rss (kB) of the process and its children, and their Pss."""
+    out = {"rss_kb": 0, "anon_kb": 0, "pss_kb": 0}
+    for q in tree(pid):
+        try:
+            for line in open("/proc/%d/status" % q):
+                k, _, v = line.partition(":")
+                if k == "VmRSS":
+                    out["rss_kb"] += int(v.split()[0])
+                elif k == "RssAnon":
+                    out["anon_kb"] += int(v.split()[0])
+            for line in open("/proc/%d/smaps_rollup" % q):
+                k, _, v = line.partition(":")
+                if k == "Pss":
+                    out["pss_kb"] += int(v.split()[0])
+        except OSError:
+            pass
+    return out
+
+
+def tree(pid):
+    kids, out, todo = {}, [], [pid]
+    for d in os.listdir("/proc"):
+        if d.isdigit():
+            try:
+                with open("/proc/%s/stat" % d) as f:
+                    kids.setdefault(int(f.read().rsplit(")", 1)[1].split()[1]), []).append(int(d))
+            except (OSError, ValueError, IndexError):
+                pass
+    while todo:
+        p = todo.pop()
+        out.append(p)
+        todo += kids.get(p, [])
+    return out
+
+
+def first_frame(place, wlbench, argv, out, region, cwd=None, then=None):
+    """Starts argv; the ms from the exec to the first output frame that changed the region,
+    and the process. then() runs right after the exec."""
+    w = subprocess.Popen(place.cmd(wlbench, "watch", "any", *[str(v) for v in region],
+                                   "--timeout", "5000"), stdout=subprocess.PIPE, text=True)
+    if w.stdout.readline().strip() != "ready":
+        w.kill()
+        raise RuntimeError("the output cannot be watched")
+    t0 = time.monotonic() * 1e3
+    p = place.spawn(argv, out, cwd=cwd)
+    if then is not None:
+        then()
+    seen = w.communicate()[0].split()
+    ms = float(seen[1]) - t0 if seen and seen[0] == "seen" else None
+    return ms, p
+
+
+def parse_press(text):
+    clicks, seen = [], None
     for line in text.splitlines():
         k, _, v = line.partition(" ")
         parts = v.split()
@@ -188,257 +338,147 @@ def press(s, wlbench, at, count):
         elif k == "ups" and int(parts[0]) < len(clicks):
             clicks[int(parts[0])]["ups"] = [(float(a), sym) for a, _, sym in
                                             (kv.partition(":") for kv in parts[1:])]
-    return {"clicks": clicks}
+        elif k == "seen":
+            seen = float(parts[0])
+    return {"clicks": clicks, "seen": seen}
 
 
-# --------------------------------------------------------------------- beside the peers
-
-# The peers, each with where its "h" is: a fraction of the output's width and pixels above
-# its bottom edge, read off a screenshot here; every run checks that the click typed h.
-PEERS = {
-    "wvkbd": {"cmd": ["wvkbd-mobintl"], "package": "wvkbd", "h": (793 / 1280, 100)},
-    # Shown only when asked on the session bus, as a shell would for a text field.
-    "squeekboard": {"cmd": ["squeekboard"], "package": "squeekboard", "h": (768 / 1280, 250),
-                    "bus": True, "only": ("phoc",)},
-}
-
-
-class Phoc:
-    """A phoc in a window of a headless sway, whose seat and output it takes as its own."""
-
-    def __init__(self, sway):
-        self.sway = sway
-        self.env = dict(sway.env)
-        self.prefix = sway.prefix
-        self.bus = None
-
-    def start(self):
-        # phoc's seat is the one it finds in sway (with_pointer gave it a pointer). Clicks go
-        # through sway too, at the same place: phoc's window fills sway's output.
-        ini = os.path.join(self.sway.work, "phoc.ini")
-        with open(ini, "w") as f:
-            f.write("[core]\nxwayland=false\n")
-        before = set(os.listdir(self.sway.run_dir))
-        self.sway.spawn(["phoc", "-C", ini], os.path.join(self.sway.work, "phoc.log"),
-                        env={"WLR_BACKENDS": "wayland", "WLR_RENDERER": "pixman",
-                             "GSETTINGS_BACKEND": "memory"})
-        deadline = time.monotonic() + 15
-        while time.monotonic() < deadline:
-            new = [n for n in set(os.listdir(self.sway.run_dir)) - before
-                   if n.startswith("wayland-") and not n.endswith(".lock")]
-            if new:
-                self.env["WLBENCH_POINTER_DISPLAY"] = self.sway.env["WAYLAND_DISPLAY"]
-                self.env["WAYLAND_DISPLAY"] = new[0]
-                self.env.pop("SWAYSOCK", None)
-                return
-            time.sleep(0.05)
-        raise RuntimeError("phoc did not start (see %s/phoc.log)" % self.sway.work)
-
-    def session_bus(self):
-        """A session bus for the peers that want one (started once, on demand)."""
-        if self.bus is None:
-            path = os.path.join(self.sway.run_dir, "bus")
-            self.bus = self.spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile",
-                                   "--address=unix:path=" + path],
-                                  os.path.join(self.sway.work, "bus.log"))
-            deadline = time.monotonic() + 10
-            while not os.path.exists(path) and time.monotonic() < deadline:
-                time.sleep(0.05)
-            self.env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + path
-        return self.env["DBUS_SESSION_BUS_ADDRESS"]
-
-    def cmd(self, *argv, env=None):
-        e = dict(self.env, **(env or {}))
-        return self.sway.prefix + ["env", "-i"] + ["%s=%s" % kv for kv in e.items()] + list(argv)
-
-    def spawn(self, argv, out, env=None, **kw):
-        with open(out, "ab") as f:
-            p = subprocess.Popen(self.cmd(*argv, env=env), stdin=subprocess.DEVNULL, stdout=f,
-                                 stderr=subprocess.STDOUT, start_new_session=True, **kw)
-        self.sway.procs.append(p)
-        return p
-
-    def shot(self):
-        path = os.path.join(self.sway.work, "shot.ppm")
-        subprocess.run(self.cmd("grim", "-t", "ppm", path), check=True, capture_output=True)
-        return read_ppm(path)
-
-
-def with_pointer(sway, wlbench):
-    """A pointer on sway's seat for as long as it runs, as a user's mouse: a keyboard that
-    looks for one at its start finds it (wvkbd does), and phoc nested in sway has a seat."""
-    out = os.path.join(sway.work, "pointer.log")
-    pointer = sway.spawn([wlbench, "pointer"], out)
-    deadline = time.monotonic() + 5
-    while "ready" not in open(out).read():
-        if time.monotonic() > deadline or pointer.poll() is not None:
-            raise RuntimeError("no pointer on sway")
-        time.sleep(0.05)
-
-
-def memory_at(pid):
-    """Rss and anonymous memory of the process and its children, kB."""
-    import bench
-    out = {"rss_kb": 0, "anon_kb": 0}
-    for p in bench.tree(pid):
+def ours(place, wlbench, d, n, runs, clicks, latency_of):
+    res = {"frame_ms": [], "min_ms": []}
+    argv = [os.path.join(d, n)]
+    for r in range(runs + 1):  # a warm-up start first
+        ms, p = first_frame(place, wlbench, argv, os.path.join(d, "out"), STRIP_REGION, cwd=d)
         try:
-            with open("/proc/%d/smaps_rollup" % p) as f:
-                for line in f:
-                    k, _, v = line.partition(":")
-                    if k == "Rss":
-                        out["rss_kb"] += int(v.split()[0])
-                    elif k == "Anonymous":
-                        out["anon_kb"] += int(v.split()[0])
-        except OSError:
-            pass
-    return out
-
-
-def first_frame_on_output(c, wlbench, argv, log_path, cwd=None, then=None):
-    """From the exec to the first frame on the output that differs from the one before, ms;
-    the process is left running. then() runs right after the exec."""
-    w = subprocess.Popen(c.cmd(wlbench, "watch", "any", "0", "0", "1280", "800", "--timeout",
-                               "10000"), stdout=subprocess.PIPE, text=True)
-    try:
-        if w.stdout.readline().strip() != "ready":
-            raise RuntimeError("the watch did not start")
-        t0 = time.monotonic() * 1000
-        p = c.spawn(argv, log_path, cwd=cwd)
-        if then is not None:
-            then()
-        line = w.stdout.readline().split()
-        w.wait(timeout=15)
-    except BaseException:
-        w.kill()
-        w.wait()
-        raise
-    return p, (float(line[1]) - t0 if line and line[0] == "seen" else None)
-
-
-def peer_argv(c, name):
-    peer = PEERS[name]
-    if peer.get("bus"):
-        c.session_bus()
-    return peer["cmd"]
-
-
-def show_peer(c, name):
-    """What a shell does to show the peer, where it waits to be asked."""
-    if name == "squeekboard":
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline:
-            r = subprocess.run(c.cmd("busctl", "--user", "call", "sm.puri.OSK0", "/sm/puri/OSK0",
-                                     "sm.puri.OSK0", "SetVisible", "b", "true"),
-                               capture_output=True, text=True)
-            if r.returncode == 0:
-                return
-            time.sleep(0.2)
-        raise RuntimeError("squeekboard did not answer on the bus: " + r.stderr.strip())
-
-
-def run_compositor(c, comp, work, bindir, wlbench, names, peers, runs, clicks, latency_of):
-    """Every keyboard on one compositor: start-ups in turn, then memory and clicks each."""
-    dirs = {}
-    for n in names:
-        d = os.path.join(work, comp + "-" + n)
-        os.makedirs(d)
-        shutil.copy2(os.path.join(bindir, n), d)
-        with open(os.path.join(d, "settings.ini"), "w", newline="") as f:
-            f.write("normaltrans=255\r\nsymmode=False\r\n")
-        if c.prefix:
-            shutil.chown(os.path.join(d, "settings.ini"), USER)
-            shutil.chown(d, USER)
-        dirs[n] = d
-    argv = {n: ([os.path.join(dirs[n], n)], dirs[n]) for n in names}
-    for n in peers:
-        argv[n] = (peer_argv(c, n), None)
-    every = list(names) + list(peers)
-    times = {n: [] for n in every}
-    out = {}
-    for r in range(runs + 1):  # a warm-up round first
-        for n in every:
-            try:
-                p, ms = first_frame_on_output(c, wlbench, argv[n][0],
-                                              os.path.join(work, "%s-%s.log" % (comp, n)),
-                                              cwd=argv[n][1],
-                                              then=lambda: show_peer(c, n))
-                time.sleep(0.3)
-                stop(p)
-                if r and ms is not None:
-                    times[n].append(ms)
-            except (RuntimeError, subprocess.SubprocessError) as e:
-                log(comp, n, "start-up failed:", e)
-    for n in every:
-        res = {"startup": {"frame_ms": [round(t, 3) for t in times[n]],
-                           "frame_median": statistics.median(times[n]) if times[n] else None}}
-        p = c.spawn(argv[n][0], os.path.join(work, "%s-%s.out" % (comp, n)), cwd=argv[n][1])
-        t0 = time.monotonic()
-        try:
-            if n in peers:
-                show_peer(c, n)
-                time.sleep(max(0.0, t0 + 3 - time.monotonic()))
-                res["memory"] = memory_at(p.pid)
-                shot = c.shot()
-                fx, up = PEERS[n]["h"]
-                at = (round(shot[0] * fx), shot[1] - up)
-            else:
-                strip = None
-                deadline = time.monotonic() + 10
-                while strip is None and time.monotonic() < deadline:
-                    time.sleep(0.2)
-                    strip = find_strip(c.shot())
-                if strip is None:
-                    raise RuntimeError("no strip on the screen")
-                time.sleep(max(0.0, t0 + 3 - time.monotonic()))
-                res["memory"] = memory_at(p.pid)
-                press(c, wlbench, centre(strip, MIN), 1)
+            if r == 0 or ms is None:
+                continue
+            res["frame_ms"].append(ms)
+            if r == runs:
+                time.sleep(max(0.0, 3.0 - ms / 1e3))
+                res["memory"] = memory(p.pid)
+            strip = find_strip_in(place)
+            # Min, and the frame that shows the Key Pad's caption bar.
+            seen = parse_press(place.press(wlbench, centre(strip, MIN), 1,
+                                           watch=("0a246a", 0, 0, 1280, 800)))["seen"]
+            if seen is not None:
+                res["min_ms"].append(seen)
+            if r == runs:
                 pad = None
                 deadline = time.monotonic() + 5
                 while pad is None and time.monotonic() < deadline:
-                    time.sleep(0.2)
-                    pad = find_pad(c.shot())
+                    pad = find_pad(place.shot())
                 if pad is None:
                     raise RuntimeError("Min showed no Key Pad")
-                at = centre(pad, KEYPAD_H[n])
-            typed = press(c, wlbench, at, clicks)
-            res["latency"] = latency_of(typed)
-            res["keys_seen"] = sorted({sym for k in typed["clicks"] for _, sym in k["keys"]})
-        except (RuntimeError, subprocess.CalledProcessError) as e:
-            res["error"] = str(e)
-            log(comp, n, "failed:", e)
+                typed = parse_press(place.press(wlbench, centre(pad, KEYPAD_H[n]), clicks))
+                res["latency"] = latency_of(typed)
         finally:
             stop(p)
-        out[n] = res
-        log(comp, n, "first frame", res["startup"]["frame_median"], "ms; press to key",
-            res.get("latency", {}).get("press_median"), "ms; memory", res.get("memory"))
-    return out
+    return res
 
 
-def run_peers(bindir, wlbench, names, runs, clicks, latency_of):
-    """Our keyboards and the peers on a headless sway and on phoc inside it."""
-    out = {}
-    for comp in ("sway", "phoc"):
-        if comp == "phoc" and shutil.which("phoc") is None:
-            log("phoc is not installed")
-            continue
-        work = tempfile.mkdtemp(prefix="tastra-bench-wl-")
-        s = Sway(work)
+def find_strip_in(place):
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline:
+        strip = find_strip(place.shot())
+        if strip is not None:
+            return strip
+        time.sleep(0.1)
+    raise RuntimeError("no strip on the screen")
+
+
+def session_bus(place, work):
+    """A session bus in the place's environment, started once."""
+    if "DBUS_SESSION_BUS_ADDRESS" not in place.env:
+        path = os.path.join(work, "bus")
+        place.spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                     "--address=unix:path=" + path], os.path.join(work, "bus.log"))
+        deadline = time.monotonic() + 10
+        while not os.path.exists(path) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        place.env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + path
+
+
+def show_on_bus(place):
+    """squeekboard's SetVisible, as soon as it answers."""
+    deadline = time.monotonic() + 10
+    while True:
+        r = subprocess.run(place.cmd("busctl", "--user", "call", "sm.puri.OSK0", "/sm/puri/OSK0",
+                                     "sm.puri.OSK0", "SetVisible", "b", "true"),
+                           capture_output=True, text=True)
+        if r.returncode == 0:
+            return
+        if time.monotonic() > deadline:
+            raise RuntimeError("not shown on the bus: " + r.stderr.strip())
+        time.sleep(0.01)
+
+
+def peer(place, wlbench, work, name, spec, runs, clicks, latency_of):
+    res = {"frame_ms": []}
+    show = None
+    if spec.get("bus"):
+        session_bus(place, work)
+        show = lambda: show_on_bus(place)  # noqa: E731
+    for r in range(runs + 1):
+        ms, p = first_frame(place, wlbench, spec["cmd"], os.path.join(work, name + ".out"),
+                            spec["region"], then=show)
         try:
-            s.start()
-            with_pointer(s, wlbench)
-            c = s
-            if comp == "phoc":
-                c = Phoc(s)
-                c.start()
-            peers = [n for n, p in PEERS.items() if shutil.which(p["cmd"][0]) and
-                     comp in p.get("only", (comp,))]
-            log(comp, "ready:", ", ".join(list(names) + peers))
-            out[comp] = run_compositor(c, comp, work, bindir, wlbench, names, peers, runs,
-                                       clicks, latency_of)
-        except RuntimeError as e:
-            log(comp, "failed:", e)
-            out[comp] = {"error": str(e)}
+            if r and ms is not None:
+                res["frame_ms"].append(ms)
+            if r == runs:
+                time.sleep(max(0.0, 3.0 - (ms or 0) / 1e3))
+                res["memory"] = memory(p.pid)
+                res["latency"] = latency_of(parse_press(place.press(wlbench, spec["key"], clicks)))
         finally:
-            s.stop()
-            shutil.rmtree(work, ignore_errors=True)
+            stop(p)
+    return res
+
+
+def run(bindir, wlbench, names, runs, clicks, latency_of, peers=True):
+    """Each keyboard's start-up, memory and key path on a headless sway and on phoc in a
+    window of it: {compositor: {keyboard: results}}."""
+    work = tempfile.mkdtemp(prefix="tastra-bench-wl-")
+    s = Sway(work)
+    out = {}
+    try:
+        s.start()
+        log("sway ready")
+        # The seat's cursor, which phoc takes for its own.
+        s.spawn([wlbench, "pointer"], os.path.join(work, "pointer.log"))
+        dirs = {}
+        for n in names:
+            d = os.path.join(work, n)
+            os.makedirs(d)
+            shutil.copy2(os.path.join(bindir, n), d)
+            # Opaque, so that the screenshots show the frame's own colours where the pads are
+            # looked for; Min shows the Key Pad, as X11's default does there; no fading.
+            with open(os.path.join(d, "settings.ini"), "w", newline="") as f:
+                f.write("normaltrans=255\r\nsymmode=False\r\nautohidetime=-1\r\n")
+            if s.prefix:
+                shutil.chown(os.path.join(d, "settings.ini"), USER)
+                shutil.chown(d, USER)
+            dirs[n] = d
+        places = {"sway": Place(s)}
+        if shutil.which("phoc"):
+            ph = Phoc(s)
+            ph.start()
+            places["phoc"] = Place(s, ph.env, ph.pointer_on)
+        for where, place in places.items():
+            out[where] = {}
+            for n in names:
+                try:
+                    out[where][n] = ours(place, wlbench, dirs[n], n, runs, clicks, latency_of)
+                except (RuntimeError, subprocess.CalledProcessError) as e:
+                    out[where][n] = {"error": str(e), "frame_ms": []}
+                log(where, n, out[where][n].get("frame_ms"), out[where][n].get("error", ""))
+            for name, spec in PEERS.items():
+                if not peers or where not in spec["on"] or not shutil.which(spec["cmd"][0]):
+                    continue
+                try:
+                    out[where][name] = peer(place, wlbench, work, name, spec, runs, clicks,
+                                            latency_of)
+                except (RuntimeError, subprocess.CalledProcessError) as e:
+                    out[where][name] = {"error": str(e), "frame_ms": []}
+                log(where, name, out[where][name].get("frame_ms"))
+    finally:
+        s.stop()
+        shutil.rmtree(work, ignore_errors=True)
     return out

@@ -4,23 +4,20 @@
 // all timed on one clock. xbench's "press" for Wayland.
 //
 //   wlbench press X Y [--count N] [--hold MS] [--period MS] [--settle MS] [--lead MS]
-//                     [--watch RRGGBB X Y W H]
+//                     [--watch RRGGBB X Y W H] [--pointer-on DISPLAY]
 //   wlbench watch RRGGBB X Y W H [--timeout MS]
-//   wlbench log
 //   wlbench pointer
+//   wlbench log
 //
 // press prints as xbench's: "click I release MS keys MS:SYM...", "ups I MS:SYM...", each
 // time from the button press as sent; "focus 1" once the window had the keyboard; with
 // --watch, "seen MS" from the last release to the first output frame with that colour in
 // the region. watch prints "ready" once it sees the output, then "seen MS", the
 // presentation time (CLOCK_MONOTONIC, ms) of the first frame with the colour in the region.
-// The colour "any" watches for the first frame whose region differs from the one seen at the
-// start: a keyboard's first frame, whatever it draws. log is the window alone, for keys from
-// elsewhere: "focus" once it has the keyboard, then "down MS SYM" / "up MS SYM" a line as they
-// come, MS on CLOCK_MONOTONIC. pointer keeps a virtual pointer on the display until killed, so
-// that a compositor nested in it (phoc) has a seat. With WLBENCH_POINTER_DISPLAY set, press
-// clicks through that display (the one a nested compositor runs in) and watches and logs on
-// its own.
+// The colour "any" waits for any change there instead. --pointer-on clicks through a
+// pointer of another compositor's, the one this compositor runs in a window of. log is the
+// window alone, for keys sent from elsewhere: "focus" / "unfocus" as it gains and loses the
+// keyboard, and "down MS SYM" / "up MS SYM" for each key as it arrives, MS on CLOCK_MONOTONIC.
 #include <fcntl.h>
 #include <linux/input-event-codes.h>
 #include <poll.h>
@@ -30,7 +27,6 @@
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -79,8 +75,10 @@ struct State {
   xkb_keymap* keymap = nullptr;
   xkb_state* keys = nullptr;
   std::vector<Key> log;
-  bool echo = false;  // each key printed as it comes
+  bool echo = false;  // each key printed as it comes, and the focus
 } s;
+
+wl_seat* pointerSeat = nullptr;  // the other compositor's, with --pointer-on
 
 void OnGlobal(void*, wl_registry* r, std::uint32_t name, const char* iface, std::uint32_t) {
   auto is = [&](const wl_interface& i) { return std::strcmp(iface, i.name) == 0; };
@@ -125,8 +123,6 @@ wl_buffer* ShmBuffer(int width, int height, int stride, std::uint32_t format, vo
 // something new; the first that has the colour in the region ends the watch.
 struct Watch {
   std::uint32_t colour = 0;
-  bool change = false;  // any difference from the first capture
-  std::vector<char> first;
   int x = 0, y = 0, width = 0, height = 0;
   bool active = false;
   double since = 0;  // frames shown before this do not count
@@ -138,14 +134,18 @@ struct Watch {
   std::uint32_t format = 0;
   int bufWidth = 0, bufHeight = 0, stride = 0;
   bool yInvert = false;
+  bool anyChange = false;
+  std::vector<std::uint32_t> baseline;
 } watch;
 
 void Capture();
 
 bool HasColour() {
-  if (watch.change) {
-    const char* now = static_cast<const char*>(watch.pixels);
-    return watch.first.empty() ? false : !std::equal(watch.first.begin(), watch.first.end(), now);
+  const auto* all = static_cast<const std::uint32_t*>(watch.pixels);
+  const std::size_t n = static_cast<std::size_t>(watch.stride / 4) * watch.bufHeight;
+  if (watch.anyChange) {
+    if (watch.baseline.empty()) watch.baseline.assign(all, all + n);
+    return !std::equal(all, all + n, watch.baseline.begin());
   }
   for (int row = 0; row < watch.bufHeight; ++row) {
     const int y = watch.yInvert ? watch.bufHeight - 1 - row : row;
@@ -182,11 +182,8 @@ void OnFrameReady(void*, zwlr_screencopy_frame_v1* f, std::uint32_t secHi, std::
   zwlr_screencopy_frame_v1_destroy(f);
   watch.frame = nullptr;
   ++watch.frames;
-  if (watch.frames == 1 && watch.change) {
-    const char* now = static_cast<const char*>(watch.pixels);
-    watch.first.assign(now, now + static_cast<std::ptrdiff_t>(watch.stride) * watch.bufHeight);
-  }
   if (std::getenv("WLBENCH_FRAMES") != nullptr) std::fprintf(stderr, "frame %.3f\n", at);
+  if (watch.frames == 1 && watch.anyChange) HasColour();  // the baseline
   if (watch.frames > 1 && watch.active && at >= watch.since && watch.seen < 0 && HasColour())
     watch.seen = at;
   if (watch.seen < 0) Capture();
@@ -208,7 +205,7 @@ void Capture() {
 
 void StartWatch(wl_display* d, char** arg) {
   if (s.screencopy == nullptr || s.output == nullptr) Die("the compositor offers no screencopy");
-  watch.change = std::strcmp(arg[0], "any") == 0;
+  watch.anyChange = std::strcmp(arg[0], "any") == 0;
   watch.colour = static_cast<std::uint32_t>(std::strtoul(arg[0], nullptr, 16));
   watch.x = std::atoi(arg[1]);
   watch.y = std::atoi(arg[2]);
@@ -271,19 +268,18 @@ void OnKeymap(void*, wl_keyboard*, std::uint32_t format, std::int32_t fd, std::u
   munmap(map, size);
   s.keys = s.keymap != nullptr ? xkb_state_new(s.keymap) : nullptr;
 }
+void Echo(const char* line) {
+  if (!s.echo) return;
+  std::printf("%s\n", line);
+  std::fflush(stdout);
+}
 void OnEnter(void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {
   s.focused = true;
-  if (s.echo) {
-    std::printf("focus\n");
-    std::fflush(stdout);
-  }
+  Echo("focus");
 }
 void OnLeave(void*, wl_keyboard*, std::uint32_t, wl_surface*) {
   s.focused = false;
-  if (s.echo) {
-    std::printf("unfocus\n");
-    std::fflush(stdout);
-  }
+  Echo("unfocus");
 }
 void OnKey(void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key, std::uint32_t state) {
   const double at = NowMs();
@@ -295,10 +291,9 @@ void OnKey(void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key,
       xkb_keysym_get_name(syms[0], name, sizeof name);
   }
   s.log.push_back({at, name, state == WL_KEYBOARD_KEY_STATE_PRESSED});
-  if (s.echo) {
-    std::printf("%s %.3f %s\n", state == WL_KEYBOARD_KEY_STATE_PRESSED ? "down" : "up", at, name);
-    std::fflush(stdout);
-  }
+  char line[96];
+  std::snprintf(line, sizeof line, "%s %.3f %s", state == WL_KEYBOARD_KEY_STATE_PRESSED ? "down" : "up", at, name);
+  Echo(line);
 }
 void OnModifiers(void*, wl_keyboard*, std::uint32_t, std::uint32_t dep, std::uint32_t lat,
                  std::uint32_t lock, std::uint32_t group) {
@@ -324,74 +319,6 @@ void Pump(wl_display* d, double until) {
 }
 
 }  // namespace
-
-struct PointerDisplay {
-  wl_display* display = nullptr;
-  wl_seat* seat = nullptr;
-  zwlr_virtual_pointer_manager_v1* pointers = nullptr;
-};
-
-void OnPointerGlobal(void* data, wl_registry* r, std::uint32_t name, const char* iface, std::uint32_t) {
-  auto* pd = static_cast<PointerDisplay*>(data);
-  if (std::strcmp(iface, wl_seat_interface.name) == 0 && pd->seat == nullptr)
-    pd->seat = static_cast<wl_seat*>(wl_registry_bind(r, name, &wl_seat_interface, 1));
-  else if (std::strcmp(iface, zwlr_virtual_pointer_manager_v1_interface.name) == 0)
-    pd->pointers = static_cast<zwlr_virtual_pointer_manager_v1*>(
-        wl_registry_bind(r, name, &zwlr_virtual_pointer_manager_v1_interface, 1));
-}
-const wl_registry_listener kPointerRegistry = {OnPointerGlobal, OnGlobalRemove};
-
-PointerDisplay ConnectPointer(const char* name) {
-  PointerDisplay pd;
-  pd.display = wl_display_connect(name);
-  if (pd.display == nullptr) Die("cannot connect to the pointer's display");
-  wl_registry_add_listener(wl_display_get_registry(pd.display), &kPointerRegistry, &pd);
-  wl_display_roundtrip(pd.display);
-  if (pd.seat == nullptr || pd.pointers == nullptr) Die("the pointer's display has no virtual pointer");
-  return pd;
-}
-
-int PointerOnly() {
-  PointerDisplay pd = ConnectPointer(nullptr);
-  zwlr_virtual_pointer_manager_v1_create_virtual_pointer(pd.pointers, pd.seat);
-  wl_display_roundtrip(pd.display);
-  std::printf("ready\n");
-  std::fflush(stdout);
-  while (wl_display_dispatch(pd.display) >= 0) {
-  }
-  return 0;
-}
-
-// The focused window whose keys are logged; with a virtual pointer where `pointer` says.
-wl_display* OpenWindow(bool pointer) {
-  wl_display* d = wl_display_connect(nullptr);
-  if (d == nullptr) Die("cannot connect to the Wayland display");
-  wl_registry_add_listener(wl_display_get_registry(d), &kRegistry, nullptr);
-  wl_display_roundtrip(d);
-  if (!s.compositor || !s.shm || !s.seat || !s.wm || (pointer && !s.pointers))
-    Die("the compositor lacks a global this needs (xdg-shell, virtual pointer)");
-  xdg_wm_base_add_listener(s.wm, &kWm, nullptr);
-  wl_keyboard_add_listener(wl_seat_get_keyboard(s.seat), &kKeyboard, nullptr);
-  s.surface = wl_compositor_create_surface(s.compositor);
-  xdg_surface* xs = xdg_wm_base_get_xdg_surface(s.wm, s.surface);
-  xdg_surface_add_listener(xs, &kSurface, nullptr);
-  xdg_toplevel* top = xdg_surface_get_toplevel(xs);
-  kToplevel.configure = OnToplevelConfigure;
-  kToplevel.close = OnToplevelClose;
-  xdg_toplevel_add_listener(top, &kToplevel, nullptr);
-  xdg_toplevel_set_app_id(top, "wlbench");
-  xdg_toplevel_set_title(top, "wlbench");
-  wl_surface_commit(s.surface);
-  return d;
-}
-
-int LogOnly() {
-  s.echo = true;
-  wl_display* d = OpenWindow(false);
-  while (wl_display_dispatch(d) >= 0) {
-  }
-  return 0;
-}
 
 int WatchOnly(int argc, char** argv) {
   if (argc < 7) Die("usage: wlbench watch RRGGBB X Y W H [--timeout MS]");
@@ -420,10 +347,56 @@ int WatchOnly(int argc, char** argv) {
   return 0;
 }
 
+// The window that takes the keyboard focus and logs its keys.
+void OpenWindow() {
+  xdg_wm_base_add_listener(s.wm, &kWm, nullptr);
+  wl_keyboard_add_listener(wl_seat_get_keyboard(s.seat), &kKeyboard, nullptr);
+  s.surface = wl_compositor_create_surface(s.compositor);
+  xdg_surface* xs = xdg_wm_base_get_xdg_surface(s.wm, s.surface);
+  xdg_surface_add_listener(xs, &kSurface, nullptr);
+  xdg_toplevel* top = xdg_surface_get_toplevel(xs);
+  kToplevel.configure = OnToplevelConfigure;
+  kToplevel.close = OnToplevelClose;
+  xdg_toplevel_add_listener(top, &kToplevel, nullptr);
+  xdg_toplevel_set_app_id(top, "wlbench");
+  wl_surface_commit(s.surface);
+}
+
+// The window alone, its keys printed as they come, for keys sent from elsewhere (the portal).
+int LogOnly() {
+  wl_display* d = wl_display_connect(nullptr);
+  if (d == nullptr) Die("cannot connect to the Wayland display");
+  wl_registry_add_listener(wl_display_get_registry(d), &kRegistry, nullptr);
+  wl_display_roundtrip(d);
+  if (!s.compositor || !s.shm || !s.seat || !s.wm) Die("the compositor lacks a global this needs (xdg-shell)");
+  s.echo = true;
+  OpenWindow();
+  while (wl_display_dispatch(d) >= 0) {
+  }
+  return 0;
+}
+
+// A pointer device that stays until it is ended: a headless compositor has none, and one
+// that runs in a window of it takes its seat's devices from it.
+int PointerOnly() {
+  wl_display* d = wl_display_connect(nullptr);
+  if (d == nullptr) Die("cannot connect to the Wayland display");
+  wl_registry_add_listener(wl_display_get_registry(d), &kRegistry, nullptr);
+  wl_display_roundtrip(d);
+  if (s.pointers == nullptr || s.seat == nullptr) Die("the compositor offers no virtual pointer");
+  zwlr_virtual_pointer_manager_v1_create_virtual_pointer(s.pointers, s.seat);
+  wl_display_roundtrip(d);
+  std::printf("ready\n");
+  std::fflush(stdout);
+  while (wl_display_dispatch(d) >= 0) {
+  }
+  return 0;
+}
+
 int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "watch") == 0) return WatchOnly(argc, argv);
-  if (argc >= 2 && std::strcmp(argv[1], "log") == 0) return LogOnly();
   if (argc >= 2 && std::strcmp(argv[1], "pointer") == 0) return PointerOnly();
+  if (argc >= 2 && std::strcmp(argv[1], "log") == 0) return LogOnly();
   if (argc < 4 || std::strcmp(argv[1], "press") != 0) {
     std::fprintf(stderr, "usage: wlbench press X Y [--count N] [--hold MS] [--period MS] "
                          "[--settle MS] [--lead MS] [--watch RRGGBB X Y W H]\n"
@@ -434,11 +407,14 @@ int main(int argc, char** argv) {
   int count = 1;
   double holdMs = 60, periodMs = 600, settleMs = 400, leadMs = 500;
   char** watchArgs = nullptr;
+  const char* pointerOn = nullptr;
   for (int i = 4; i + 1 < argc; i += 2) {
     const double v = std::atof(argv[i + 1]);
     if (!std::strcmp(argv[i], "--watch") && i + 5 < argc) {
       watchArgs = argv + i + 1;
-      i += 3;
+      i += 4;  // and 2 more below: five values
+    } else if (!std::strcmp(argv[i], "--pointer-on")) {
+      pointerOn = argv[i + 1];
     } else if (!std::strcmp(argv[i], "--count")) count = static_cast<int>(v);
     else if (!std::strcmp(argv[i], "--hold")) holdMs = v;
     else if (!std::strcmp(argv[i], "--period")) periodMs = v;
@@ -446,25 +422,46 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[i], "--lead")) leadMs = v;
     else Die("press: unknown option");
   }
-  const char* pointerAt = std::getenv("WLBENCH_POINTER_DISPLAY");
-  wl_display* d = OpenWindow(pointerAt == nullptr);
-  PointerDisplay pd{d, s.seat, s.pointers};
-  if (pointerAt != nullptr) pd = ConnectPointer(pointerAt);
+  wl_display* d = wl_display_connect(nullptr);
+  if (d == nullptr) Die("cannot connect to the Wayland display");
+  wl_registry_add_listener(wl_display_get_registry(d), &kRegistry, nullptr);
+  wl_display_roundtrip(d);
+  wl_display* pd = d;
+  if (pointerOn != nullptr) {
+    pd = wl_display_connect(pointerOn);
+    if (pd == nullptr) Die("cannot connect to the pointer's display");
+    static State outer;
+    std::swap(s, outer);
+    wl_registry_add_listener(wl_display_get_registry(pd), &kRegistry, nullptr);
+    wl_display_roundtrip(pd);
+    std::swap(s, outer);
+    s.pointers = outer.pointers;
+    pointerSeat = outer.seat;
+  }
+  if (!s.compositor || !s.shm || !s.seat || !s.wm || !s.pointers)
+    Die("the compositor lacks a global this needs (xdg-shell, virtual pointer)");
+  OpenWindow();
   if (watchArgs != nullptr) StartWatch(d, watchArgs);
   const double focusBy = NowMs() + 5000;
   while (!s.focused && NowMs() < focusBy) Pump(d, NowMs() + 20);
-  zwlr_virtual_pointer_v1* p =
-      zwlr_virtual_pointer_manager_v1_create_virtual_pointer(pd.pointers, pd.seat);
+  zwlr_virtual_pointer_v1* p = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(
+      s.pointers, pointerSeat != nullptr ? pointerSeat : s.seat);
   std::uint32_t t = 0;
-  // Stamped before the write: the compositor, woken by it, may run the whole key path before
-  // this process reads the clock again.
+  // Stamped before it is sent: a stamp after the send, on a busy machine, can come after
+  // the key it brought.
   auto frame = [&] {
     zwlr_virtual_pointer_v1_frame(p);
     const double at = NowMs();
-    wl_display_flush(pd.display);
+    wl_display_flush(pd);
     return at;
   };
   zwlr_virtual_pointer_v1_motion_absolute(p, t += 10, static_cast<std::uint32_t>(x),
+                                          static_cast<std::uint32_t>(y), kOutputWidth,
+                                          kOutputHeight);
+  frame();
+  // A keyboard may take its position from motion alone, not from entering.
+  Pump(d, NowMs() + 20);
+  zwlr_virtual_pointer_v1_motion_absolute(p, t += 10, static_cast<std::uint32_t>(x) + 1,
                                           static_cast<std::uint32_t>(y), kOutputWidth,
                                           kOutputHeight);
   frame();
@@ -503,8 +500,9 @@ int main(int argc, char** argv) {
   if (watchArgs != nullptr && watch.seen >= 0)
     std::printf("seen %.3f\n", watch.seen - releases.back());
   zwlr_virtual_pointer_v1_destroy(p);
-  wl_display_roundtrip(pd.display);
-  if (pd.display != d) wl_display_disconnect(pd.display);
+  wl_display_roundtrip(pd);
+  if (pd != d) wl_display_disconnect(pd);
+  wl_display_roundtrip(d);
   wl_display_disconnect(d);
   return 0;
 }

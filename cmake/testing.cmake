@@ -66,6 +66,7 @@ tastra_test(tests_core KEYPAD keypad_full SOURCES
 )
 # The whole tastra3 program on the headless backend.
 tastra_test(tests_tastra3 KEYPAD keypad_full SOURCES
+  tests/pads/auto_show_test.cpp
   tests/pads/click_sound_test.cpp
   tests/pads/dwell_test.cpp
   tests/pads/ghost_test.cpp
@@ -74,6 +75,7 @@ tastra_test(tests_tastra3 KEYPAD keypad_full SOURCES
   tests/pads/idle_sleep_test.cpp
   tests/pads/layout_test.cpp
   tests/pads/program_end_test.cpp
+  tests/pads/monitor_test.cpp
   tests/pads/places_test.cpp
   tests/pads/remote_commands_test.cpp
   tests/pads/scale_test.cpp

@@ -151,7 +151,10 @@ bool DwellSees(Form& pad, const BackendEvent& e, float x, float y) {
 
 void DwellTick() {
   CommandButton* key = dwell.key.Get();
-  if (key == nullptr || dwell.form == nullptr || !dwell.form->IsLoaded()) {
+  // A pad hidden under the resting pointer (the idle collapse, a switch of pads) tells of no
+  // leave: its time ends there.
+  if (key == nullptr || dwell.form == nullptr || !dwell.form->IsLoaded() ||
+      !dwell.form->Visible()) {
     Stop();
     return;
   }

@@ -11,6 +11,7 @@
 #include "core/pad_forms.h"
 #include "core/pad_state.h"
 #include "pads/graphics.h"
+#include "pads/remote_commands.h"
 #include "pads/switching.h"
 #include "runtime/runtime.h"
 #include "runtime/winapi.h"
@@ -145,6 +146,7 @@ double lastRestore = 0;
 }  // namespace
 
 void Timer1Tick() {
+  CollapseIfTextLeftAndFree();
   TrackTarget();
   CountIdleTime();
   WatchShiftKey();

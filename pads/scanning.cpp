@@ -39,9 +39,11 @@ platform::TimerControl& ScanTimer() { return frmTastra().Timers("tmrScan"); }
 
 bool Shown(Form& f) { return f.IsLoaded() && f.Visible(); }
 
-// A folded pad or a collapsed strip keeps its keys, out of its client area.
+// A folded pad or a collapsed strip keeps its keys, out of its client area or with a sliver
+// in it: a key takes part when its middle shows.
 bool OnPad(Form& f, CommandButton& b) {
-  return b.Visible() && b.Left() < f.ClientWidth() && b.Top() < f.ClientHeight();
+  return b.Visible() && b.Left() + b.Width() / 2 < f.ClientWidth() &&
+         b.Top() + b.Height() / 2 < f.ClientHeight();
 }
 
 std::vector<CommandButton*> OnPad(Form& f, Keys& keys) {
@@ -209,9 +211,10 @@ void StartScanning() {
 
 bool ScanningSees(Form& pad, const BackendEvent& e, float, float) {
   if (e.type != EventType::PointerDown) return false;
-  // The ghost button is the way out of ghost mode, where no other pad takes a click.
+  // In ghost mode the ghost button is the way out, and no other pad takes a click; else it
+  // is a pad like the others, over the Key Pad's "Gh".
   const std::optional<PadId> id = PadOf(pad);
-  if (!id || *id == kGhostButton) return false;
+  if (!id || (*id == kGhostButton && padState.ghostMode == -1)) return false;
   if (padState.autoFaded == -1) {
     WakeFromFade();
     return true;
@@ -221,8 +224,9 @@ bool ScanningSees(Form& pad, const BackendEvent& e, float, float) {
     Step();
     return true;
   }
-  Pick();
+  // From the switch on: a pick that types runs on through the key's first wait.
   RestartTimer();
+  Pick();
   return true;
 }
 

@@ -338,6 +338,8 @@ bool PrevInstance() {
   return st.prevInstance;
 }
 std::string Title() { return State().appName; }
+bool ShowTrayIcon() { return CurrentBackend().ShowTrayIcon(State().appName); }
+bool WatchTextFocus() { return CurrentBackend().WatchTextFocus(); }
 void HideFromTaskList() {
   State().hiddenFromTaskList = true;
   for (Form* f : AllForms())
@@ -356,6 +358,9 @@ void SetScale(double factor) {
     if (f->IsLoaded()) f->RemakeWindow();
 }
 double Scale() { return State().scale; }
+bool ChooseMonitor(const std::string& nameOrNumber) {
+  return CurrentBackend().ChooseMonitor(nameOrNumber);
+}
 float TwipsPerPixelX() { return internal::TwipsPerPixelX(); }
 float TwipsPerPixelY() { return internal::TwipsPerPixelY(); }
 float Width() { return CurrentBackend().ScreenSize().cx * TwipsPerPixelX(); }

@@ -63,6 +63,12 @@ std::string Title();
 char PathSeparator();
 // Keeps every window of the program, present and future, out of task bars and switchers.
 void HideFromTaskList();
+// An icon in the desktop's tray whose click and menu arrive as remote commands (Toggle, Ghost,
+// Exit); false where the desktop has none.
+bool ShowTrayIcon();
+// TextFocused and TextLeft remote commands as editable texts take and lose the keyboard
+// focus; false where the desktop cannot tell.
+bool WatchTextFocus();
 }  // namespace App
 
 namespace Screen {
@@ -71,6 +77,8 @@ namespace Screen {
 // the windows made already are made again.
 void SetScale(double factor);
 double Scale();
+// The monitor the pads go to (see Backend::ChooseMonitor); false when it is not there now.
+bool ChooseMonitor(const std::string& nameOrNumber);
 float TwipsPerPixelX();
 float TwipsPerPixelY();
 float Width();   // twips

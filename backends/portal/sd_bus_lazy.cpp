@@ -81,6 +81,27 @@ TASTRA_SD_FORWARD(int, sd_bus_message_peek_type,
 TASTRA_SD_FORWARD(int, sd_bus_message_skip, (sd_bus_message * m, const char* types), (m, types),
                   -ENOSYS)
 
+TASTRA_SD_FORWARD(int, sd_bus_new, (sd_bus * *bus), (bus), -ENOSYS)
+TASTRA_SD_FORWARD(int, sd_bus_set_address, (sd_bus * bus, const char* address), (bus, address),
+                  -ENOSYS)
+TASTRA_SD_FORWARD(int, sd_bus_set_bus_client, (sd_bus * bus, int b), (bus, b), -ENOSYS)
+TASTRA_SD_FORWARD(int, sd_bus_start, (sd_bus * bus), (bus), -ENOSYS)
+TASTRA_SD_FORWARD(int, sd_bus_request_name, (sd_bus * bus, const char* name, uint64_t flags),
+                  (bus, name, flags), -ENOSYS)
+TASTRA_SD_FORWARD(int, sd_bus_add_object_vtable,
+                  (sd_bus * bus, sd_bus_slot** slot, const char* path, const char* interface,
+                   const sd_bus_vtable* vtable, void* userdata),
+                  (bus, slot, path, interface, vtable, userdata), -ENOSYS)
+TASTRA_SD_FORWARD(int, sd_bus_message_new_method_return,
+                  (sd_bus_message * call, sd_bus_message** m), (call, m), -ENOSYS)
+TASTRA_SD_FORWARD(int, sd_bus_reply_method_error, (sd_bus_message * call, const sd_bus_error* e),
+                  (call, e), -ENOSYS)
+TASTRA_SD_FORWARD(const char*, sd_bus_message_get_sender, (sd_bus_message * m), (m), nullptr)
+TASTRA_SD_FORWARD(const char*, sd_bus_message_get_path, (sd_bus_message * m), (m), nullptr)
+
+// The vtables' tie to the library's format; the library reads the format from the table itself.
+const unsigned sd_bus_object_vtable_format = 242;
+
 void sd_bus_error_free(sd_bus_error* e) {
   static auto* const f = Real<void(sd_bus_error*)>("sd_bus_error_free");
   if (f != nullptr) f(e);
@@ -103,6 +124,17 @@ int sd_bus_message_read(sd_bus_message* m, const char* types, ...) {
   va_list ap;
   va_start(ap, types);
   const int r = f(m, types, ap);
+  va_end(ap);
+  return r;
+}
+
+int sd_bus_reply_method_return(sd_bus_message* call, const char* types, ...) {
+  static auto* const f =
+      Real<int(sd_bus_message*, const char*, va_list)>("sd_bus_reply_method_returnv");
+  if (f == nullptr) return -ENOSYS;
+  va_list ap;
+  va_start(ap, types);
+  const int r = f(call, types, ap);
   va_end(ap);
   return r;
 }

@@ -71,6 +71,13 @@ void SimBackend::SetWorkAreaAt(double time, PixelRect area, PixelSize screenSize
     Push({EventType::WorkAreaChanged, 0, 0, 0, 0, Now()});
   });
 }
+void SimBackend::SetMonitorsAt(double time,
+                               std::vector<std::pair<std::string, PixelRect>> now) {
+  At(time, [this, now] {
+    monitors = now;
+    Push({EventType::WorkAreaChanged, 0, 0, 0, 0, Now()});
+  });
+}
 void SimBackend::NoteChange() {
   if (reportsChanges) Push({EventType::Changed, 0, 0, 0, 0, Now()});
 }
@@ -278,8 +285,22 @@ bool SimBackend::SetActive(NativeWindow w) { return w != 0; }
 
 bool SimBackend::WorkArea(PixelRect& out) {
   if (workAreaFails) return false;
-  out = workArea;
+  const PixelRect* chosen = ChosenMonitor();
+  out = chosen != nullptr ? *chosen : workArea;
   return true;
+}
+
+const PixelRect* SimBackend::ChosenMonitor() const {
+  for (std::size_t i = 0; i < monitors.size(); ++i)
+    if (!chosenMonitor_.empty() &&
+        (monitors[i].first == chosenMonitor_ || std::to_string(i + 1) == chosenMonitor_))
+      return &monitors[i].second;
+  return nullptr;
+}
+
+bool SimBackend::ChooseMonitor(const std::string& nameOrNumber) {
+  chosenMonitor_ = nameOrNumber;
+  return nameOrNumber.empty() || ChosenMonitor() != nullptr;
 }
 
 PixelSize SimBackend::ScreenSize() { return screen; }

@@ -77,6 +77,9 @@ class SimBackend : public Backend {
   double ppi = 96;  // 1440 gives one twip per pixel
   PixelSize screen{1920, 1080};
   PixelRect workArea{0, 0, 1920, 1040};
+  // Named monitors, each its own work area; the chosen one's is the work area while it is
+  // here (ChooseMonitor), workArea the default's.
+  std::vector<std::pair<std::string, PixelRect>> monitors;
   bool workAreaFails = false;
   bool anotherInstance = false;
   std::string programDirectory = ".";
@@ -113,6 +116,8 @@ class SimBackend : public Backend {
   void SetForegroundAt(double time, NativeWindow w);  // another program takes the focus
   // A new work area (a panel, a resolution change, a monitor unplugged), and its notice.
   void SetWorkAreaAt(double time, PixelRect area, PixelSize screenSize);
+  // Monitors plugged in or taken away, and the notice.
+  void SetMonitorsAt(double time, std::vector<std::pair<std::string, PixelRect>> now);
   // Queues an event now.
   void Push(const BackendEvent& e);
 
@@ -163,6 +168,7 @@ class SimBackend : public Backend {
   double PixelsPerInchY() override;
   double DoubleClickSeconds() override;
   int DoubleClickDistance() override;
+  bool ChooseMonitor(const std::string& nameOrNumber) override;
   bool AnotherInstanceRunning(const std::string& appName) override;
   int ExitStatus() override { return exitStatus; }
   std::string ProgramDirectory() override;
@@ -189,6 +195,8 @@ class SimBackend : public Backend {
   bool physicalShift_ = false;
   bool shiftPressedSinceQuery_ = false;
   void NoteChange();
+  const PixelRect* ChosenMonitor() const;
+  std::string chosenMonitor_;
 };
 
 }  // namespace platform::sim

@@ -19,6 +19,9 @@ class UnixBackend : public Backend {
   std::string ProgramDirectory() final;
   // Through the sound server (PulseAudio, or PipeWire's), loaded on first use.
   void PlaySamples(const std::vector<std::int16_t>& samples, int rate) final;
+  // Through the buses of side_channels.h, where the build has them.
+  bool ShowTrayIcon(const std::string& appName) final;
+  bool WatchTextFocus() final;
 };
 
 }  // namespace platform::unix_shared

@@ -12,6 +12,7 @@
 #include "fractional-scale-v1-client-protocol.h"
 #include "backends/unix/key_fonts.h"
 #include "backends/unix/process.h"
+#include "backends/unix/side_channels.h"
 #include "backends/unix/signals.h"
 #include "backends/wayland/wl_connect.h"
 #include "viewporter-client-protocol.h"
@@ -67,7 +68,9 @@ const wl_output_listener kOutputListener = {
     [](void* self, wl_output* o, std::int32_t scale) {
       static_cast<WaylandBackend*>(self)->OnOutputScale(o, scale);
     },
-    [](void*, wl_output*, const char*) {},
+    [](void* self, wl_output* o, const char* name) {
+      static_cast<WaylandBackend*>(self)->OnOutputName(o, name);
+    },
     [](void*, wl_output*, const char*) {}};
 
 const zwlr_layer_surface_v1_listener kProbeListener = {
@@ -154,9 +157,11 @@ void WaylandBackend::OnGlobal(wl_registry* r, std::uint32_t name, const char* if
   } else if (i == wl_output_interface.name) {
     auto o = std::make_unique<Output>();
     o->name = name;
-    o->output = Bind<wl_output>(r, name, &wl_output_interface, v, 2);
+    // Version 4 names the output (monitor=).
+    o->output = Bind<wl_output>(r, name, &wl_output_interface, v, 4);
     wl_output_add_listener(o->output, &kOutputListener, this);
     outputs_.push_back(std::move(o));
+    FollowMainOutput();
   } else if (i == zwlr_layer_shell_v1_interface.name) {
     layerShell_ = Bind<zwlr_layer_shell_v1>(r, name, &zwlr_layer_shell_v1_interface, v, 4);
   } else if (i == zwlr_foreign_toplevel_manager_v1_interface.name) {
@@ -188,6 +193,42 @@ void WaylandBackend::OnGlobalRemove(std::uint32_t name) {
     wl_output_destroy(o->output);
     return true;
   });
+  FollowMainOutput();
+}
+
+void WaylandBackend::OnOutputName(wl_output* o, const char* name) {
+  for (auto& out : outputs_)
+    if (out->output == o) out->outputName = name != nullptr ? name : "";
+  FollowMainOutput();
+}
+
+bool WaylandBackend::ChooseMonitor(const std::string& nameOrNumber) {
+  monitor_ = nameOrNumber;
+  FollowMainOutput();
+  return monitor_.empty() || ChosenOutput() != nullptr;
+}
+
+const Output* WaylandBackend::ChosenOutput() const {
+  if (monitor_.empty()) return nullptr;
+  for (std::size_t i = 0; i < outputs_.size(); ++i)
+    if (outputs_[i]->outputName == monitor_ || std::to_string(i + 1) == monitor_)
+      return outputs_[i].get();
+  return nullptr;
+}
+
+// The output the pads go to changed (the chosen one came or went): the work area is asked
+// there again, and each pad shown is made again on it at its place.
+void WaylandBackend::FollowMainOutput() {
+  const Output* main = MainOutput();
+  wl_output* now = main != nullptr ? main->output : nullptr;
+  if (now == mainOutput_) return;
+  const bool first = mainOutput_ == nullptr && !workProbe_.configured;
+  mainOutput_ = now;
+  if (first || layerShell_ == nullptr || compositor_ == nullptr) return;
+  if (workProbe_.layer != nullptr) OnProbeClosed(workProbe_);
+  if (screenProbe_.layer != nullptr) OnProbeClosed(screenProbe_);
+  for (auto& [id, w] : windows_)
+    if (w->surface != nullptr) OnClosed(*w);
 }
 
 void WaylandBackend::OnOutputScale(wl_output* o, int scale) {
@@ -208,6 +249,7 @@ void WaylandBackend::OnOutputMode(wl_output* o, int width, int height) {
 }
 
 const Output* WaylandBackend::MainOutput() const {
+  if (const Output* chosen = ChosenOutput()) return chosen;
   // NOTE: Wayland names no primary output; the first one the compositor announced holds the
   // pads, as the first monitor does on X11 without a primary.
   return outputs_.empty() ? nullptr : outputs_.front().get();
@@ -279,14 +321,16 @@ bool WaylandBackend::Dispatch(int timeoutMs) {
       return false;
     }
   }
-  pollfd fds[2 + kCommandFds] = {{wl_display_get_fd(display_), POLLIN, 0},
+  pollfd fds[2 + kCommandFds + unix_shared::kMostSideChannels] = {{wl_display_get_fd(display_), POLLIN, 0},
                                  {unix_shared::SignalFd(), POLLIN, 0}};
   if (wl_display_flush(display_) < 0 && errno == EAGAIN) fds[0].events |= POLLOUT;
   // What the dispatch before the read queued is for the caller now.
   if (queue_.size() != queued) timeoutMs = 0;
   // poll passes over a negative descriptor: a signal pipe that could not be made.
   const int commands = AddCommandFds(fds + 2);
-  const int n = poll(fds, static_cast<nfds_t>(2 + commands), timeoutMs);
+  const int sides = unix_shared::AddSideChannelFds(fds + 2 + commands, &timeoutMs);
+  const int n = poll(fds, static_cast<nfds_t>(2 + commands + sides), timeoutMs);
+  unix_shared::ServeSideChannels(queue_, Now());
   for (int i = 2; i < 2 + commands; ++i)
     if (fds[i].revents != 0) {
       ServeCommands();

@@ -108,6 +108,7 @@ struct MoveInFlight {
 struct Output {
   wl_output* output = nullptr;
   std::uint32_t name = 0;
+  std::string outputName;  // wl_output.name, as HDMI-A-1
   int scale = 1;
   int modeWidth = 0, modeHeight = 0;
 };
@@ -176,6 +177,7 @@ class WaylandBackend : public unix_shared::UnixBackend, public WaylandShare {
   bool SetActive(NativeWindow w) override;
 
   bool WorkArea(PixelRect& out) override;
+  bool ChooseMonitor(const std::string& nameOrNumber) override;
   PixelSize ScreenSize() override;
   double PixelsPerInchX() override;
   double PixelsPerInchY() override;
@@ -209,6 +211,7 @@ class WaylandBackend : public unix_shared::UnixBackend, public WaylandShare {
   void Rescale(WlWin& w);
   void OnOutputScale(wl_output* o, int scale);
   void OnOutputMode(wl_output* o, int width, int height);
+  void OnOutputName(wl_output* o, const char* name);
   void OnProbeClosed(Probe& p);
   void OnProbeConfigure(Probe& p, std::uint32_t serial, std::uint32_t width,
                         std::uint32_t height);
@@ -222,6 +225,8 @@ class WaylandBackend : public unix_shared::UnixBackend, public WaylandShare {
   void MakeProbe(Probe& p, int zone);
   void DestroyProbe(Probe& p);
   const Output* MainOutput() const;
+  const Output* ChosenOutput() const;
+  void FollowMainOutput();
   // wl_window.cpp
   WlWin* Find(NativeWindow w);
   WlWin* FindSurface(wl_surface* s);
@@ -303,6 +308,8 @@ class WaylandBackend : public unix_shared::UnixBackend, public WaylandShare {
 
   // Desktop
   Probe workProbe_, screenProbe_;
+  std::string monitor_;  // the output the pads go to while it is there; empty: the first
+  wl_output* mainOutput_ = nullptr;  // the one the probes and pads are on
 
   // Program
   int instanceFd_ = -1;

@@ -2,6 +2,8 @@
 #include "backends/win32/win32_connect.h"
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace platform::win32 {
 
@@ -106,9 +108,43 @@ double Win32Backend::SecondsSinceMidnight() {
 
 // ---------------------------------------------------------------- the desktop
 
+namespace {
+
+BOOL CALLBACK CollectMonitor(HMONITOR m, HDC, LPRECT, LPARAM list) {
+  reinterpret_cast<std::vector<HMONITOR>*>(list)->push_back(m);
+  return TRUE;
+}
+
+}  // namespace
+
+// The work area of the monitor of that device name (\\.\DISPLAY2) or number, from 1 in the
+// system's order; false when there is none.
+bool Win32Backend::ChosenMonitorWork(RECT& out) const {
+  std::vector<HMONITOR> monitors;
+  ::EnumDisplayMonitors(nullptr, nullptr, &CollectMonitor, reinterpret_cast<LPARAM>(&monitors));
+  for (std::size_t i = 0; i < monitors.size(); ++i) {
+    MONITORINFOEXW info{};
+    info.cbSize = sizeof info;
+    if (!::GetMonitorInfoW(monitors[i], &info)) continue;
+    if (Narrow(info.szDevice) == monitor_ || std::to_string(i + 1) == monitor_) {
+      out = info.rcWork;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Win32Backend::ChooseMonitor(const std::string& nameOrNumber) {
+  monitor_ = nameOrNumber;
+  RECT r;
+  return monitor_.empty() || ChosenMonitorWork(r);
+}
+
 bool Win32Backend::WorkArea(PixelRect& out) {
   RECT r;
-  if (!::SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0)) return false;
+  if ((monitor_.empty() || !ChosenMonitorWork(r)) &&
+      !::SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0))
+    return false;
   out = {r.left, r.top, r.right, r.bottom};
   return true;
 }

@@ -103,6 +103,7 @@ class Win32Backend final : public Backend {
   bool SetActive(NativeWindow w) override;
 
   bool WorkArea(PixelRect& out) override;
+  bool ChooseMonitor(const std::string& nameOrNumber) override;
   PixelSize ScreenSize() override;
   double PixelsPerInchX() override;
   double PixelsPerInchY() override;
@@ -157,6 +158,9 @@ class Win32Backend final : public Backend {
   double countsPerSecond_ = 1;
   LARGE_INTEGER startCount_{};
   HANDLE instanceMutex_ = nullptr;
+  // The monitor the pads go to while it is there (ChooseMonitor); empty: the work area's own.
+  std::string monitor_;
+  bool ChosenMonitorWork(RECT& out) const;
   // win32_instance.cpp: the window a second start finds this copy by
   void ListenForCommands(const std::string& appName);
   ATOM commandClass_ = 0;

@@ -356,6 +356,10 @@ LRESULT Win32Backend::HandleMessage(Win32Window& win, UINT msg, WPARAM wParam, L
       }
       break;
     }
+    case WM_DISPLAYCHANGE:
+      // Monitors came or went: the chosen one may have. Without one the pads stay as ever.
+      if (!monitor_.empty()) Push(EventType::WorkAreaChanged, nullptr);
+      break;
     case WM_DPICHANGED:
       // Moved to a monitor of another DPI (or that monitor's DPI changed).
       Rescale(win, LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));

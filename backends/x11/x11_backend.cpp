@@ -3,6 +3,7 @@
 
 #include "backends/unix/key_fonts.h"
 #include "backends/unix/process.h"
+#include "backends/unix/side_channels.h"
 #include "backends/unix/signals.h"
 #include "backends/x11/x11_connect.h"
 
@@ -265,8 +266,11 @@ void X11Backend::WaitForEvent(double timeoutSeconds) {
     const double left = std::max(0.0, at - Now());
     wait = wait < 0 ? left : std::min(wait, left);
   }
-  pollfd fds[2] = {{ConnectionNumber(dpy_), POLLIN, 0}, {unix_shared::SignalFd(), POLLIN, 0}};
-  poll(fds, fds[1].fd >= 0 ? 2 : 1, WaitMilliseconds(wait));
+  pollfd fds[2 + unix_shared::kMostSideChannels] = {{ConnectionNumber(dpy_), POLLIN, 0},
+                                                   {unix_shared::SignalFd(), POLLIN, 0}};
+  int timeoutMs = WaitMilliseconds(wait);
+  const int sides = unix_shared::AddSideChannelFds(fds + 2, &timeoutMs);
+  poll(fds, static_cast<nfds_t>(2 + sides), timeoutMs);
 }
 
 bool X11Backend::PollEvent(BackendEvent& out) {
@@ -274,6 +278,7 @@ bool X11Backend::PollEvent(BackendEvent& out) {
   if (queue_.empty()) {
     if (unix_shared::TakeSignal()) queue_.push_back(BackendEvent{EventType::Quit, 0, 0, 0, 1, Now()});
     Drain();
+    unix_shared::ServeSideChannels(queue_, Now());
     NoticeLoss();
     if (!lost_) RestoreSpares(false);
     if (!lost_) CheckMaps();
@@ -358,7 +363,8 @@ bool X11Backend::WorkArea(PixelRect& out) {
     return true;
   }
   PixelRect monitor{0, 0, DisplayWidth(dpy_, screen_), DisplayHeight(dpy_, screen_)};
-  if (haveXRandR_) PrimaryMonitor(dpy_, root_, monitor);
+  if (haveXRandR_ && (monitor_.empty() || !NamedMonitor(dpy_, root_, monitor_, monitor)))
+    PrimaryMonitor(dpy_, root_, monitor);
   out = monitor;
   const std::vector<long> desktop = ListProperty(dpy_, root_, atoms_.netCurrentDesktop);
   const std::vector<long> areas = ListProperty(dpy_, root_, atoms_.netWorkarea);
@@ -373,6 +379,13 @@ bool X11Backend::WorkArea(PixelRect& out) {
   workArea_ = out;
   workAreaValid_ = true;
   return true;
+}
+
+bool X11Backend::ChooseMonitor(const std::string& nameOrNumber) {
+  monitor_ = nameOrNumber;
+  workAreaValid_ = false;
+  PixelRect found;
+  return monitor_.empty() || (!lost_ && haveXRandR_ && NamedMonitor(dpy_, root_, monitor_, found));
 }
 
 PixelSize X11Backend::ScreenSize() {

@@ -169,6 +169,7 @@ class X11Backend : public unix_shared::UnixBackend, public XTestPort {
   bool SetActive(NativeWindow w) override;
 
   bool WorkArea(PixelRect& out) override;
+  bool ChooseMonitor(const std::string& nameOrNumber) override;
   PixelSize ScreenSize() override;
   double PixelsPerInchX() override;
   double PixelsPerInchY() override;
@@ -344,6 +345,7 @@ class X11Backend : public unix_shared::UnixBackend, public XTestPort {
   // properties change.
   PixelRect workArea_{};
   bool workAreaValid_ = false;
+  std::string monitor_;  // the one the pads go to while it is there; empty: the primary
 
   // Whether a compositing manager owns _NET_WM_CM_S<screen>, followed through XFixes.
   Atom cmSelection_ = 0;
@@ -405,6 +407,7 @@ void SetClickThrough(Display* dpy, Window w, bool through);
 // Also selects the root's screen, output and CRTC change notices; their event base to *events.
 bool XRandRAvailable(Display* dpy, Window root, int* events);
 bool PrimaryMonitor(Display* dpy, Window root, PixelRect& out);
+bool NamedMonitor(Display* dpy, Window root, const std::string& nameOrNumber, PixelRect& out);
 bool XTestAvailable(Display* dpy);
 int XInput2Opcode(Display* dpy, Window root);  // -1 when absent
 // Also selects the core keyboard's map and new-keyboard notices; -1 when absent.

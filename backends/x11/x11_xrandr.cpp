@@ -42,4 +42,23 @@ bool PrimaryMonitor(Display* dpy, Window root, PixelRect& out) {
   return found;
 }
 
+// The monitor of that name (an output's, or one made with xrandr --setmonitor) or that
+// number, counted from 1 in the server's list of active monitors; false when there is none.
+bool NamedMonitor(Display* dpy, Window root, const std::string& want, PixelRect& out) {
+  int count = 0;
+  XRRMonitorInfo* monitors = XRRGetMonitors(dpy, root, True, &count);
+  bool found = false;
+  for (int i = 0; i < count && !found; ++i) {
+    char* name = XGetAtomName(dpy, monitors[i].name);
+    if ((name != nullptr && want == name) || want == std::to_string(i + 1)) {
+      const XRRMonitorInfo& m = monitors[i];
+      out = {m.x, m.y, m.x + m.width, m.y + m.height};
+      found = m.width > 0 && m.height > 0;
+    }
+    if (name != nullptr) XFree(name);
+  }
+  if (monitors != nullptr) XRRFreeMonitors(monitors);
+  return found;
+}
+
 }  // namespace platform::x11

@@ -1,5 +1,6 @@
 // The number strip's life: its Load is the program's start-up, its Unload the shutdown.
 #include "core/command_button_color.h"
+#include "core/common.h"
 #include "core/pad_forms.h"
 #include "core/pad_state.h"
 #include "core/settings_file.h"
@@ -50,6 +51,9 @@ void StartUp(Form& strip) {
   ValidateSettings();
   // Before any pad is placed: the work area and every pad in the scale's twips.
   Screen::SetScale(padState.scale);
+  if (!Screen::ChooseMonitor(padState.monitor))
+    SayOnStderr("monitor \"" + padState.monitor +
+                "\" is not there: the pads go to the usual one until it comes");
   ControlArray<CommandButton>& keys = cmdKey(strip);
   padState.highlightedKey = ButtonRef(keys(1));
   if (padState.autoHideTime == 0) padState.autoHideTime = 5;
@@ -70,6 +74,7 @@ void StartUp(Form& strip) {
   SetStripCollapsed(-1);
   OnWorkAreaChanged(PlacePadsInWorkArea);
   OnRemoteCommand(RunRemoteCommand);
+  StartDesktopWatches();
   StartDwellAndScanning();
 }
 

@@ -267,6 +267,18 @@ launch_app() {
   E2E_PIDS+=($APP_PID)
 }
 
+# second_copy_ends APP: a second copy of the running APP ends within 10 s, saying the first
+# runs.
+second_copy_ends() {
+  local app=$1 second=$E2E_TMP/$1.second.out
+  fresh_output "$second"
+  (cd "$APP_DIR" && exec "${RUN_AS[@]}" env -i "${SESSION_ENV[@]}" "./$app") \
+    >"$second" 2>&1 </dev/null &
+  E2E_PIDS+=($!)
+  wait_for 10 sh -c "! kill -0 $!" || fail "$app: a second copy still runs after 10 s"
+  check "$app: a second copy says the first runs" grep -q "already running" "$second"
+}
+
 # start_kwin: a headless KWin on a virtual output, its permission checks off for the test's
 # fake input and screenshots, with the layouts of $KDE_LAYOUTS (us,de) if set. A plain copy of it: the file capability it is installed with
 # cannot be granted here.

@@ -89,13 +89,7 @@ type_with() {
   check "$app: typed \"helloA\" into the Wayland terminal (got \"$(typed term)\")" \
     test "$(typed term)" = helloA
   # A second copy ends at once, without a dialog of its own to answer.
-  local second=$E2E_TMP/$app.second.out
-  fresh_output "$second"
-  (cd "$APP_DIR" && exec "${RUN_AS[@]}" env -i "${SESSION_ENV[@]}" "./$app") \
-    >"$second" 2>&1 </dev/null &
-  E2E_PIDS+=($!)
-  wait_for 10 sh -c "! kill -0 $!" || fail "$app: a second copy still runs after 10 s"
-  check "$app: a second copy says the first runs" grep -q "already running" "$second"
+  second_copy_ends "$app"
   hold "$pad" B 1.2
   wait_for 10 settled term b
   check "$app: a held key repeats ($(count term b) b)" at_least term 4 b
@@ -111,6 +105,13 @@ type_with() {
 type_with tastra3
 type_with tastra
 
+# typed_q: what a tap on Q of the Key Pad types, to TYPED.
+typed_q() {
+  : >"$E2E_TMP/term.txt"
+  tap FrmkeyPad tastra3/FrmkeyPad Q
+  wait_for 10 sh -c "[ -s '$E2E_TMP/term.txt' ]"
+  TYPED=$(typed term)
+}
 # own_key: what a key of the test's own keyboard types, to OWN: x, or X while a Shift is down.
 # (Not in a subshell: the hands count their answers.)
 own_key() {
@@ -119,10 +120,33 @@ own_key() {
   wait_for 10 sh -c "[ -s '$E2E_TMP/term.txt' ]"
   OWN=$(typed term)
 }
-# SIGKILL with Shift latched leaves nothing down.
+# The portal's backend killed under a latched Shift, then the portal itself: each loss said
+# once, a new session asked for (its dialog answered again), and the pad types through it;
+# then SIGKILL with Shift latched leaves nothing down. (The portal killed keeps the lost
+# session's keys down in its backend until the new one lets go of them, so the test's hands,
+# which answer the dialog with keys, kill it without a latched Shift.) The new dialog shows
+# behind the terminal, which keeps the focus; the hands bring it forward with Alt+Tab.
 ANSWER=allow start_app tastra3 "autohidetime=-1" "symmode=False"
 expand_strip FrmkeyPad || fail "tastra3: Min did not show the Key Pad"
 sleep 0.5
+renewals=0
+for gone in xdg-desktop-portal-gnome xdg-desktop-portal; do
+  if [ $gone = xdg-desktop-portal-gnome ]; then
+    tap FrmkeyPad tastra3/FrmkeyPad Shift
+    own_key
+    check "the latched Shift is down in mutter" test "$OWN" = X
+  fi
+  kill $(session_process $gone)
+  ANSWER="allow raise" answer_dialog "$gone killed"
+  renewals=$((renewals + 1))
+  wait_for 20 sh -c "[ \$(grep -c 'through the desktop portal again' '$E2E_TMP/tastra3.out') = $renewals ]"
+  check "$gone killed: the loss said once" \
+    test "$(grep -c 'went away; asking the desktop portal for a new session' "$E2E_TMP/tastra3.out")" = $renewals
+  own_key
+  check "...no Shift left down (the test's key types \"$OWN\")" test "$OWN" = x
+  typed_q
+  check "...and the pad types through the new session" test "$TYPED" = q
+done
 tap FrmkeyPad tastra3/FrmkeyPad Shift
 own_key
 check "killed: the latched Shift is down in mutter" test "$OWN" = X

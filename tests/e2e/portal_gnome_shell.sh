@@ -5,7 +5,8 @@
 # y trade places, Shift and 2 is "@" and Shift and [ is "{", on the AltGr level alone), and
 # after Super+Space switched to Russian the digits still type, a Latin letter nothing;
 # "Dsktop" and "Explo" type no letter; and a latched Alt and then Tab, which open the switcher
-# whose grab swallows the click's release, leave the program answering and nothing held.
+# whose grab swallows the click's release, leave the program answering and nothing held; nor
+# does SIGKILL with a latched Shift.
 # shellcheck source=portal_common.bash
 . "$(dirname "$0")/portal_common.bash"
 
@@ -102,4 +103,27 @@ hands key 0x78
 wait_for 10 sh -c "[ -s '$E2E_TMP/term.txt' ]"
 check "no Alt held after it: a key of the test's own comes out plain (got \"$(typed term)\")" \
   test "$(typed term)" = x
+# SIGKILL with Shift latched: the process holding the portal session lets go of it.
+launch_app tastra3 "autohidetime=-1" "symmode=False"
+hands dialog allow
+# Granted: said now, or at once when the start-up's wait saw it.
+wait_for 20 sh -c "grep -q 'through the desktop portal from now on' '$E2E_TMP/tastra3.out' ||
+  ! grep -q 'waiting for the answer' '$E2E_TMP/tastra3.out'" ||
+  fail "killed: no portal session ($HANDS_ANSWER)"
+click_key frmTastra $STRIP_MIN
+wait_for 10 xdotool search --onlyvisible --classname FrmkeyPad >/dev/null ||
+  fail "killed: Min did not show the Key Pad"
+tap FrmkeyPad tastra3/FrmkeyPad Shift
+for want in X x; do
+  if [ $want = x ]; then
+    helpers=$(pgrep -P "$APP_PID" | tr '\n' ' ')
+    kill -9 "$APP_PID"
+    wait_for 10 sh -c "! kill -0 $helpers 2>/dev/null" || fail "killed: its helpers ($helpers) still run"
+  fi
+  : >"$E2E_TMP/term.txt"
+  hands key 0x78
+  wait_for 10 sh -c "[ -s '$E2E_TMP/term.txt' ]"
+  check "killed: a key of the test's own types \"$want\" before and after (got \"$(typed term)\")" \
+    test "$(typed term)" = $want
+done
 e2e_finish

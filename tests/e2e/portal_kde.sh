@@ -102,13 +102,7 @@ type_with() {
   local sessions
   sessions=$(portal_sessions)
   check "$app: the first copy's portal session was seen ($sessions)" [ "$sessions" -ge 1 ]
-  local second=$E2E_TMP/$app.second.out
-  fresh_output "$second"
-  (cd "$APP_DIR" && exec "${RUN_AS[@]}" env -i "${SESSION_ENV[@]}" "./$app") \
-    >"$second" 2>&1 </dev/null &
-  E2E_PIDS+=($!)
-  wait_for 10 sh -c "! kill -0 $!" || fail "$app: a second copy still runs after 10 s"
-  check "$app: a second copy says the first runs" grep -q "already running" "$second"
+  second_copy_ends "$app"
   check "$app: a second copy opened no portal session ($(portal_sessions) after $sessions)" \
     [ "$(portal_sessions)" -eq "$sessions" ]
   hold "$pad" B 1.2

@@ -210,17 +210,17 @@ stop_served_portal() {
 }
 K_LOST="key 42 1,key 30 1,key 30 0"
 losses=(
-  "kill|FAKE_PORTAL_START=0|type:b|went away|$K_LOST,key 42 0,key 48 1,key 48 0,Close"
-  "kill|FAKE_PORTAL_START=2|type:b|went away|$K_LOST,Close"
-  "FAKE_PORTAL_LOSE=closed:3||type:b|closed the remote-control session|$K_LOST,key 42 0,key 48 1,key 48 0,Close"
-  "FAKE_PORTAL_LOSE=forget:3||type:b sleep:2 type:c|refused a key|$K_LOST,key 42 0,key 46 1,key 46 0,Close"
+  "kill|FAKE_PORTAL_START=0|renewed:20 type:b|went away|$K_LOST,key 42 0,key 48 1,key 48 0,Close"
+  "kill|FAKE_PORTAL_START=2|renewed:20 type:b|went away|$K_LOST,Close"
+  "FAKE_PORTAL_LOSE=closed:3||renewed:20 type:b|closed the remote-control session|$K_LOST,key 42 0,key 48 1,key 48 0,Close"
+  "FAKE_PORTAL_LOSE=forget:3||type:b renewed:20 type:c|refused a key|$K_LOST,key 42 0,key 46 1,key 46 0,Close"
 )
 for l in "${losses[@]}"; do
   IFS='|' read -r how env steps words want <<<"$l"
   serve_portal "$env"
   if [ "$how" = kill ]; then start_fake_portal; else start_fake_portal "$how"; fi
   # shellcheck disable=SC2086
-  "$DRIVE" --layout us down:Shift type:a sleep:2 $steps >"$E2E_TMP/drive.out" 2>"$E2E_TMP/drive.err" &
+  "$DRIVE" --layout us down:Shift type:a $steps >"$E2E_TMP/drive.out" 2>"$E2E_TMP/drive.err" &
   drive_pid=$!
   if [ "$how" = kill ]; then
     wait_for 10 grep -q '^key 30 0' "$E2E_TMP/portal.log"

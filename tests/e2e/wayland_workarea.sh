@@ -3,7 +3,8 @@
 # panels: with sway's bar hidden the Key Pad ends at the output's lower edge; when the bar,
 # 40 pixels high along the bottom, shows, the Key Pad no longer inside the work area goes back
 # to its place in it, on the bar's upper edge, and the strip's caption bar still lies above
-# the output. Dragging the Key Pad's caption bar moves it, and it types at its new place.
+# the output. Dragging the Key Pad's caption bar moves it, and it types at its new place. With
+# monitor=HEADLESS-2 the pads go to that output once it is made, the first one before.
 source "$(dirname "$0")/wayland_common.bash"
 
 SWAY_CONFIG_EXTRA='bar {
@@ -42,4 +43,19 @@ check "dragging the caption bar by (-120, -200) moves the Key Pad from $before t
 tap "$PAD" tastra3/FrmkeyPad W
 wait_for 3 sh -c "[ \"\$(cat '$E2E_TMP/main.txt')\" = qw ]"
 check "the moved Key Pad types (\"$(typed main)\")" [ "$(typed main)" = qw ]
+
+kill -TERM "$APP_PID"
+wait_for 10 sh -c "! kill -0 $APP_PID" || fail "SIGTERM did not end the program"
+# strip_on OUTPUT: the strip's frame shows along the top of that output.
+strip_on() {
+  as_user grim -o "$1" -t ppm "$E2E_TMP/$1.ppm" || return 1
+  "$E2E_BUILD/ppm_probe" "$E2E_TMP/$1.ppm" box $FRAME_FACE 0 0 1280 120 >/dev/null
+}
+start_app tastra3 "autohidetime=-1" "symmode=False" "normaltrans=255" "monitor=HEADLESS-2"
+check "an output that is not there is one line ($(cat "$E2E_TMP/tastra3.out"))" \
+  grep -qx 'tastra3: monitor "HEADLESS-2" is not there: the pads go to the usual one until it comes' \
+  "$E2E_TMP/tastra3.out"
+sway_cmd create_output
+check "the chosen output comes: the strip goes onto it" wait_for 5 strip_on HEADLESS-2
+check "and leaves the first one" sh -c "! strip_on HEADLESS-1" 
 e2e_finish

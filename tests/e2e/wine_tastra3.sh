@@ -80,4 +80,21 @@ if [ "$WINE_DPI" = 96 ]; then
   tap_scaled "Key Pad" "${KEY_A[@]}"
   wait_chars 2
   assert_eq "typed at scale 0.75" "qa" "$(typed_text)"
+
+  # monitor=: the one monitor by its number or its device name, the usual place; one that is
+  # not there is one line, and the usual place too.
+  for m in 1 '\\.\DISPLAY1' 5; do
+    kill "$program_pid" 2>/dev/null || true
+    wait "$program_pid" 2>/dev/null || true
+    printf 'monitor=%s\r\n' "$m" >"$session_dir/app/settings.ini"
+    start_program tastra3.exe
+    assert_origin Tastra "($SCREEN_W * $TWIPS_PER_PIXEL - $STRIP_WIDTH - 615) / 2 - 50" -300
+    said=$(tr -d '\r' <"$session_dir/tastra3.exe.out")
+    if [ "$m" = 5 ]; then
+      assert_eq "what monitor=5 says" \
+        'tastra3: monitor "5" is not there: the pads go to the usual one until it comes' "$said"
+    else
+      assert_eq "what monitor=$m says" "" "$said"
+    fi
+  done
 fi

@@ -4,7 +4,8 @@
 # has been released. Shift, Ctrl and Alt are latched each time, and the program is ended by
 # "Exit", by a window manager's close request, by SIGTERM, SIGINT and SIGHUP during an
 # auto-repeat, and by SIGKILL and SIGSEGV, which no handler sees, with the modifiers latched
-# and during a repeat. A key left down before the program starts is released at its start.
+# and during a repeat, and once with a keycode borrowed for a letter the layout lacks, which
+# must be given back. A key left down before the program starts is released at its start.
 # When the X server goes away the program ends within a second and names on stderr the keys
 # it could not release.
 source "$(dirname "$0")/x11_common.bash"
@@ -97,6 +98,14 @@ run_case "SIGTERM during a repeat, compact Key Pad" tastra $COMPACT TERM
 run_case "SIGKILL with the modifiers latched" tastra3 $KEYPAD "latched KILL"
 run_case "SIGKILL during a repeat" tastra3 $KEYPAD KILL
 run_case "SIGKILL during a repeat, compact Key Pad" tastra $COMPACT KILL
+# A layout without q: the program types it on a keycode it borrows, and the guardian gives
+# that keycode back as well.
+Q_KEYCODE=$(xmodmap -pke | awk '$4 == "q" { print $2; exit }')
+xmodmap -e "keycode $Q_KEYCODE ="
+run_case "SIGKILL during a repeat of a key the layout lacks" tastra3 $KEYPAD KILL
+check "and no keycode is left typing q ($(xmodmap -pke | grep -iw q | tr -s ' '))" \
+  wait_for 1 sh -c "! xmodmap -pke | grep -qiw q"
+xmodmap -e "keycode $Q_KEYCODE = q Q"
 # The sanitizers would report that crash: it is the one asked for.
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}handle_segv=0" \
   run_case "SIGSEGV during a repeat" tastra3 $KEYPAD SEGV

@@ -85,5 +85,35 @@ wait_for 5 xdotool search --onlyvisible --classname FrmkeyPad || fail "scanning 
 switch_presses frmTastra $SCAN_HI
 wait_for 3 sh -c "[ \"\$(cat '$E2E_TMP/typing.txt')\" = hi ]"
 check "two switches typed \"hi\" (got \"$(typed typing)\")" [ "$(typed typing)" = hi ]
+
+# One switch: each click once the highlight, as the screen shows it, is where it should be:
+# on a row (both keys lit) or on one key (it lit, the key before it not); a step lasts 600 ms.
+lit() {  # FORM CAPTION: the scan's highlight, 3 pixels below the middle of the key's top edge
+  local x y
+  read -r x y < <(origin "$1")
+  set -- "$x" "$y" $(key_rect "tastra3/$1" "$2")
+  import -window root -crop "1x1+$(($1 + ($3 + $5 / 2) / TWIPS))+$(($2 + $4 / TWIPS + 3))" -depth 8 \
+    txt:- | grep -q '#C0C0C0'
+}
+row_lit() { lit "$1" "$2" && lit "$1" "$3"; }
+key_lit() { lit "$1" "$3" && ! lit "$1" "$2"; }
+pick() {  # row|key FORM CAPTION CAPTION
+  wait_for 10 "$1_lit" "$2" "$3" "$4" || fail "scanning never lit $4 of $2 as a $1"
+  switch_press frmTastra L
+}
+# Under scanning a click on "Exit" is a switch: SIGTERM ends the program as "Exit" does.
+kill -TERM "$APP_PID"
+wait_for 5 sh -c "! kill -0 $APP_PID"
+: >"$E2E_TMP/typing.txt"
+start_app tastra3 "autohidetime=-1" "scanmode=1" "scantime=600"
+# "Min", alone on the collapsed strip, lit as the row and then as the key at once.
+switch_presses frmTastra LL
+wait_for 5 xdotool search --onlyvisible --classname FrmkeyPad || fail "scanning showed no Key Pad"
+pick row FrmkeyPad Q W
+pick key FrmkeyPad Q W
+pick row FrmkeyPad Q W
+pick key FrmkeyPad W E
+wait_for 3 sh -c "[ \"\$(cat '$E2E_TMP/typing.txt')\" = we ]"
+check "one switch typed \"we\" (got \"$(typed typing)\")" [ "$(typed typing)" = we ]
 check "the terminal kept the focus" focus_is "$term"
 e2e_finish

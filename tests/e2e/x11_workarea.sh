@@ -4,6 +4,8 @@
 # area) and the Key Pad's lower edge lies on the work area's, not lower by the panel's
 # height. A second panel along the bottom while the program runs moves the Key Pad made again
 # after its close box: the program follows the work area, it does not keep the one it first read.
+# With monitor=RIGHT the pads go to that monitor when it comes (one made with
+# xrandr --setmonitor), the usual one while it is not there.
 source "$(dirname "$0")/x11_common.bash"
 
 start_display
@@ -14,6 +16,8 @@ wait_for 5 sh -c 'xprop -root _NET_WORKAREA | grep -q "= 0, 40, 1280, 760"' ||
   skip "openbox did not take the panel's strut"
 
 position() { xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {print x, $NF}'; }
+size() { xwininfo -id "$1" | awk '/Width:/ {w = $NF} /Height:/ {print w, $NF}'; }
+at() { [ "$(position "$1")" = "$2" ]; }
 height() { xwininfo -id "$1" | awk '/Height/ {print $NF}'; }
 
 start_app tastra3 "autohidetime=-1" "symmode=False"
@@ -39,4 +43,34 @@ expand_strip FrmkeyPad || fail "Min did not show the Key Pad made again"
 pad=$(visible_window_of FrmkeyPad)
 bottom=$(($(position "$pad" | cut -d' ' -f2) + $(height "$pad")))
 check "the new Key Pad's bottom edge lies on the new work area's at 760 ($bottom)" [ "$bottom" -eq 760 ]
+
+click_twips frmTastra $STRIP_EXIT
+wait_for 5 sh -c "! kill -0 $APP_PID" || fail "Exit did not end the program"
+
+W=1280 H=800
+L=$((W - 880))  # the left monitor's width; the right one is 880 pixels wide, beside it
+xrandr --setmonitor LEFT "$L/100x$H/100+0+0" none
+start_app tastra3 "autohidetime=-1" "symmode=False" "monitor=RIGHT"
+check "a monitor that is not there is one line ($(cat "$E2E_TMP/tastra3.out"))" \
+  grep -qx 'tastra3: monitor "RIGHT" is not there: the pads go to the usual one until it comes' \
+  "$E2E_TMP/tastra3.out"
+expand_strip FrmkeyPad || fail "monitor: Min did not show the Key Pad"
+pad=$(visible_window_of FrmkeyPad)
+[ -n "$pad" ] || { fail "monitor: no Key Pad"; e2e_finish; }
+usual=$(position "$pad")
+on_right() {
+  local x y
+  read -r x y < <(position "$pad")
+  [ "$x" -ge "$L" ] && [ $((x + $(size "$pad" | cut -d' ' -f1))) -le "$W" ]
+}
+xrandr --setmonitor RIGHT "880/100x$H/100+$L+0" none
+check "the chosen monitor comes: the Key Pad goes onto it ($(position "$pad"))" wait_for 3 on_right
+strip=$(visible_window_of frmTastra)
+check "and the strip too ($(position "$strip"))" [ "$(position "$strip" | cut -d' ' -f1)" -ge "$L" ]
+# Gone, it leaves a pad where it is while that lies inside the usual work area, as these
+# monitors do (an unplugged one takes its part of the screen with it).
+xrandr --delmonitor RIGHT
+click_twips frmTastra $STRIP_MIN
+click_twips frmTastra $STRIP_MIN
+check "it goes: the pads keep working on the usual one" wait_for 3 sh -c "[ -n \"\$(xdotool search --onlyvisible --classname FrmkeyPad)\" ]"
 e2e_finish

@@ -168,6 +168,17 @@ TEST(Dwell, ADwellOnFadedPadsWakesThemAndTypesNothing) {
   EXPECT_EQ(Typed(p), "W");
 }
 
+// The idle collapse hides the Key Pad under a resting pointer: its time ends on nothing.
+TEST(Dwell, AKeyOfAPadHiddenMeanwhileTypesNothing) {
+  SimProgram p(WithSettings("dwelltime=3000\r\nautohidetime=1\r\nautohidemode=2\r\n"));
+  Expand(p);
+  RestOn(p, Key(keypad::Q), 1.0);
+  p.Run(2.5);
+  ASSERT_EQ(padState.stripCollapsed, -1);
+  p.Run(5.0);
+  EXPECT_EQ(Typed(p), "");
+}
+
 TEST(Dwell, OffByDefault) {
   SimProgram p;
   Expand(p);

@@ -60,9 +60,10 @@ constexpr const char* kKeyPadTop = "Tab Q W E R T Y U I O P [ ] Bksp";
 
 TEST(Scanning, TwoSwitchesRightStepsLeftPicksAndARoundWithoutAPickGoesBackToTheRows) {
   SimProgram p(WithSettings("scanmode=2\r\n"));
-  EXPECT_EQ(Lit(), "Min Exit Sym");
+  // The collapsed strip shows "Min" alone; "Exit" and "Sym" lie out of it but for a sliver.
+  EXPECT_EQ(Lit(), "Min");
   p.Run(5.0);
-  EXPECT_EQ(Lit(), "Min Exit Sym") << "nothing steps by itself";
+  EXPECT_EQ(Lit(), "Min") << "nothing steps by itself";
   EXPECT_FALSE(frmTastra().Timers("tmrScan").Enabled());
   struct {
     const char* buttons;
@@ -105,6 +106,18 @@ TEST(Scanning, ASwitchDuringThePickedKeysWaitLeavesOnlyTheHighlightLit) {
   Switches(p, "R");
   EXPECT_EQ(Lit(), "Shift Z X C V B N M , . / Shift");
   EXPECT_EQ(Typed(p), "A");
+}
+
+// The ghost button lies over "Gh": a switch there is a switch like any other.
+TEST(Scanning, TheGhostButtonIsASwitchToo) {
+  SimProgram p(WithSettings("scanmode=2\r\n"));
+  Switches(p, "LL");
+  const double at = p.Now() + 0.1;
+  Switch(p, 1, frmGhostButton(), at);
+  Switch(p, 2, frmGhostButton(), at + 0.4);
+  p.Run(at + 0.8);
+  EXPECT_EQ(padState.ghostMode, 0);
+  EXPECT_EQ(Lit(), "Q");
 }
 
 // The pads' own rows and the latches as a touch gives them.
@@ -162,30 +175,32 @@ TEST(Scanning, OneSwitchStepsByItself) {
     bool pick;
     const char* lit;
   } steps[] = {
-      {0.45, false, "Min Exit Sym"},
-      {0.55, false, "Min Exit Sym"},  // one row: it stays
-      {0.6, true, "Min"},
-      {1.15, false, "Exit"},
-      {1.65, false, "Sym"},
-      {2.15, false, "Min Exit Sym"},  // a round of the row without a pick
-      {2.7, true, "Min"},
-      {2.9, true, kKeyPadTop},
-      {3.35, false, kKeyPadTop},
-      {3.45, false, "CapsLock A S D F G H J K L ; ' Enter"},
-      {3.5, true, "CapsLock"},
-      {4.05, false, "A"},
-      {4.1, true, kKeyPadTop},
+      {0.45, false, "Min"},
+      {0.5, true, "Min"},
+      {0.7, true, kKeyPadTop},  // "Min" clicked; the time starts again at each pick
+      {1.15, false, kKeyPadTop},
+      {1.25, false, "CapsLock A S D F G H J K L ; ' Enter"},
+      {1.3, true, "CapsLock"},
+      {1.85, false, "A"},
+      {1.9, true, kKeyPadTop},
+      {2.2, true, "Tab"},  // after A's first wait
+      {8.75, false, "Bksp"},  // the row's fourteenth key
+      {9.25, false, kKeyPadTop},  // a round of the row without a pick
+      {9.75, false, "CapsLock A S D F G H J K L ; ' Enter"},
   };
+  // Scheduled ahead: a pick that types runs on through the key's first wait, and a switch
+  // scheduled after it would come late.
+  for (const auto& s : steps)
+    if (s.pick) Switch(p, 1, s.at < 0.6 ? frmTastra() : FrmkeyPad(), s.at);
   for (const auto& s : steps) {
     SCOPED_TRACE(s.at);
-    if (s.pick) Switch(p, 1, padState.stripCollapsed != 0 ? frmTastra() : FrmkeyPad(), s.at);
     p.Run(s.at + (s.pick ? 0.01 : 0));
     EXPECT_EQ(Lit(), s.lit);
   }
   EXPECT_EQ(Typed(p), "A");
   for (const auto& e : p.sim.keyEvents) {
     if (e.key == 'A') {
-      EXPECT_NEAR(e.time, 4.1, 1e-3);
+      EXPECT_NEAR(e.time, 1.9, 1e-3);
     }
   }
   p.Run(12.0);

@@ -3,8 +3,11 @@
 the tests. Reads commands on stdin, one a line, and answers each on stdout:
   open                 opens the session (before the portal's dialog is up: a new virtual
                        device pulls the focus to itself)            -> "opened"
-  dialog allow|cancel  waits for the portal's "Remote desktop" dialog (AT-SPI) and answers
+  dialog allow|cancel [raise]
+                       waits for the portal's "Remote desktop" dialog (AT-SPI) and answers
                        it: the switch and Share, or Escape           -> "dialog done" / "dialog missing"
+                       (raise: Alt+Tab first where the dialog has not the focus, as one that
+                       a portal started again shows behind the window in front)
   click X Y            a left click at that screen pixel              -> "clicked"
   press X Y / release  the left button held down there, then let go -> "pressed" / "released"
   key KEYSYM           a key press and release                       -> "key done"
@@ -22,7 +25,7 @@ gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 
 BTN_LEFT = 0x110
-XK_space, XK_Escape, XK_Alt_L, XK_s, XK_Shift_L = 0x20, 0xFF1B, 0xFFE9, 0x73, 0xFFE1
+XK_space, XK_Escape, XK_Alt_L, XK_s, XK_Shift_L, XK_Tab = 0x20, 0xFF1B, 0xFFE9, 0x73, 0xFFE1, 0xFF09
 DIALOG_SECONDS = 60
 
 
@@ -151,6 +154,8 @@ def main():
                     continue
                 # A key sent before the dialog has the keyboard focus goes elsewhere: wait
                 # for it to be active, then send each step again until the dialog took it.
+                if words[2:] == ["raise"] and not wait_until(1, lambda: is_active(dialog)):
+                    hands.chord(XK_Alt_L, XK_Tab)
                 wait_until(10, lambda: is_active(dialog))
                 if words[1] == "allow":
                     # The switch has the focus first; Share waits until it is on.

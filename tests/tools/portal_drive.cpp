@@ -3,7 +3,8 @@
 // in use (by default it says none):
 //   portal_drive [--layout LAYOUT[:VARIANT]] [--group N] [--wait SECONDS] STEP...
 // Steps: type:TEXT (a key sequence, one stroke per code point), down:KEY, up:KEY, tap:KEY,
-// state:KEY (prints "KEY down|up"), sleep:SECONDS, release. KEY is a letter, a digit, Shift,
+// state:KEY (prints "KEY down|up"), sleep:SECONDS, renewed:SECONDS (until a lost session is
+// renewed or refused), release. KEY is a letter, a digit, Shift,
 // Ctrl, Alt, CapsLock, Super or Print. What would go to XTest instead is printed as
 // "fallback ..." lines, the message box's text as a "message ..." line. Ends as the program
 // does: every key up, the session closed.
@@ -109,6 +110,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   session->Begin(wait, platform::portal::WithoutPortal(true));
+  const platform::portal::PortalSession* watched = session.get();
   platform::portal::PortalKeyOutput out(
       "portal_drive", std::move(session), std::make_unique<FixedKeymap>(keymap, group),
       std::make_unique<PrintingOutput>(),
@@ -129,6 +131,15 @@ int main(int argc, char** argv) {
       out.InjectKey({ParseKey(arg), false});
     } else if (verb == "state") {
       std::printf("%s %s\n", arg.c_str(), out.OwnKeyState(ParseKey(arg)).down ? "down" : "up");
+    } else if (verb == "renewed") {
+      using State = platform::portal::PortalSession::State;
+      for (double left = std::atof(arg.c_str()); left > 0; left -= 0.01) {
+        out.Follow();
+        if (watched->generation() > 0 || watched->state() == State::Refused ||
+            watched->state() == State::Failed)
+          break;
+        usleep(10000);
+      }
     } else if (verb == "sleep") {
       usleep(static_cast<useconds_t>(std::atof(arg.c_str()) * 1e6));
       out.Follow();

@@ -1,0 +1,60 @@
+#include "backends/unix/side_channels.h"
+
+#include "backends/unix/unix_backend.h"
+
+
+namespace platform::unix_shared {
+
+namespace {
+
+struct Channels {
+  SideChannelMakers makers;
+  std::unique_ptr<SideChannel> tray;
+  std::unique_ptr<SideChannel> focus;
+};
+
+Channels& State() {
+  static Channels c;
+  return c;
+}
+
+}  // namespace
+
+void SetSideChannelMakers(SideChannelMakers makers) { State().makers = std::move(makers); }
+
+bool OpenTrayIcon(const std::string& appName) {
+  Channels& c = State();
+  if (!c.tray && c.makers.trayIcon) c.tray = c.makers.trayIcon(appName);
+  return c.tray != nullptr;
+}
+
+bool OpenTextFocusWatch() {
+  Channels& c = State();
+  if (!c.focus && c.makers.textFocus) c.focus = c.makers.textFocus();
+  return c.focus != nullptr;
+}
+
+int AddSideChannelFds(pollfd* fds, int* timeoutMs) {
+  int n = 0;
+  for (SideChannel* ch : {State().tray.get(), State().focus.get()}) {
+    if (ch == nullptr) continue;
+    fds[n++] = ch->Watch();
+    const int t = ch->TimeoutMs();
+    if (t >= 0 && (*timeoutMs < 0 || t < *timeoutMs)) *timeoutMs = t;
+  }
+  return n;
+}
+
+void ServeSideChannels(std::deque<BackendEvent>& queue, double now) {
+  for (SideChannel* ch : {State().tray.get(), State().focus.get()})
+    if (ch != nullptr) ch->Serve(queue, now);
+}
+
+}  // namespace platform::unix_shared
+
+namespace platform::unix_shared {
+
+bool UnixBackend::ShowTrayIcon(const std::string& appName) { return OpenTrayIcon(appName); }
+bool UnixBackend::WatchTextFocus() { return OpenTextFocusWatch(); }
+
+}  // namespace platform::unix_shared

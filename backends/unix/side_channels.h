@@ -1,0 +1,45 @@
+// Connections to the desktop beside the window system's own (the session bus for a tray icon,
+// the accessibility bus for the focus): opened only when the program asks for what they
+// serve, watched by the backend's one wait, and what they learn queued as its events.
+#pragma once
+
+#include <poll.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "backends/backend.h"
+
+namespace platform::unix_shared {
+
+class SideChannel {
+ public:
+  virtual ~SideChannel() = default;
+  // The descriptor and events to wait for; a negative descriptor is passed over.
+  virtual pollfd Watch() = 0;
+  // Milliseconds until the channel must be served even without input, -1 for none.
+  virtual int TimeoutMs() = 0;
+  // Reads and answers what came, queueing the events it means.
+  virtual void Serve(std::deque<BackendEvent>& queue, double now) = 0;
+};
+
+// How the channels are made: set by the choice of backends where the build has a bus.
+struct SideChannelMakers {
+  std::function<std::unique_ptr<SideChannel>(const std::string& appName)> trayIcon;
+  std::function<std::unique_ptr<SideChannel>()> textFocus;
+};
+void SetSideChannelMakers(SideChannelMakers makers);
+
+// The backends' answers to Backend::ShowTrayIcon and Backend::WatchTextFocus.
+bool OpenTrayIcon(const std::string& appName);
+bool OpenTextFocusWatch();
+
+inline constexpr int kMostSideChannels = 2;
+// Fills fds with the channels' watches and returns how many; shortens *timeoutMs to theirs.
+int AddSideChannelFds(pollfd* fds, int* timeoutMs);
+// Serves every open channel (cheap when nothing came).
+void ServeSideChannels(std::deque<BackendEvent>& queue, double now);
+
+}  // namespace platform::unix_shared

@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# The tray icon and the show-on-text-focus on a real display, against a desktop of the test's
+# own on a private session bus (tests/tools/fake_desktop_bus.py): the item registers with the
+# watcher, a click on it and its menu show, hide, ghost and end the keyboard; the strip
+# follows the focus of an editable text. A start without either key opens no bus.
+source "$(dirname "$0")/x11_common.bash"
+
+command -v dbus-daemon >/dev/null || skip "dbus-daemon is not installed"
+command -v dbus-send >/dev/null || skip "dbus-send is not installed"
+PYTHON=/usr/bin/python3  # the system's, with its D-Bus bindings
+"$PYTHON" -c 'import dbus, gi' 2>/dev/null || skip "python3-dbus or python3-gi is not installed"
+
+start_display
+start_terminal bus 40 120
+term=$TERM_ID
+
+bus=$E2E_TMP/session-bus
+HOME=$E2E_TMP dbus-daemon --session --address="unix:path=$bus" --nofork --nopidfile \
+  >"$E2E_TMP/bus.log" 2>&1 &
+E2E_PIDS+=($!)
+wait_for 10 test -S "$bus" || skip "the session bus did not start: $(cat "$E2E_TMP/bus.log")"
+export DBUS_SESSION_BUS_ADDRESS=unix:path=$bus
+export FAKE_DESKTOP_LOG=$E2E_TMP/desktop.log
+: >"$FAKE_DESKTOP_LOG"
+"$PYTHON" "$E2E_SRC/tests/tools/fake_desktop_bus.py" 2>"$E2E_TMP/desktop.err" &
+E2E_PIDS+=($!)
+wait_for 10 grep -qx ready "$FAKE_DESKTOP_LOG" ||
+  fail "the fake desktop did not start: $(cat "$E2E_TMP/desktop.err")"
+
+keypad_shown() { [ -n "$(visible_window_of FrmkeyPad)" ]; }
+keypad_hidden() { [ -z "$(visible_window_of FrmkeyPad)" ]; }
+bus_library_mapped() { grep -q libsystemd "/proc/$APP_PID/maps"; }
+# item METHOD ARGS...: a call on the registered item's objects, as the desktop's panel makes.
+item() {
+  local path=$1 method=$2
+  shift 2
+  dbus-send --session --print-reply --dest="$ITEM" "$path" "$method" "$@"
+}
+focus() { dbus-send --session --print-reply --dest=test.Desktop /control test.Desktop.Focus \
+  "string:$1" "int32:$2" >/dev/null; }
+
+# Today's program: no key set, no bus.
+start_app tastra3 "autohidetime=-1" "symmode=False"
+check "without trayicon or autoshow the session bus's library is never loaded" \
+  sh -c "! grep -q libsystemd /proc/$APP_PID/maps"
+"$E2E_BUILD/tastra3" --exit >/dev/null 2>&1
+wait_for 5 sh -c "! kill -0 $APP_PID"
+
+start_app tastra3 "autohidetime=-1" "symmode=False" "trayicon=True" "autoshow=True"
+check "the item registers with the desktop's watcher" \
+  wait_for 5 grep -q '^item ' "$FAKE_DESKTOP_LOG"
+ITEM=$(sed -n 's/^item //p' "$FAKE_DESKTOP_LOG" | tail -n1)
+check "the focus watch asked the registry for the focus events" \
+  grep -qx "event object:state-changed:focused" "$FAKE_DESKTOP_LOG"
+check "and it loaded the bus's library for them" bus_library_mapped
+
+layout=$(item /MenuBar com.canonical.dbusmenu.GetLayout int32:0 int32:-1 array:string: 2>&1)
+for label in "Show/Hide" "Ghost mode" "Exit"; do
+  check "the menu has \"$label\"" grep -q "string \"$label\"" <<<"$layout"
+done
+menu_id() { grep -B4 "string \"$1\"" <<<"$layout" | sed -n 's/.*int32 \([0-9]*\).*/\1/p' | tail -n1; }
+title=$(item /StatusNotifierItem org.freedesktop.DBus.Properties.Get \
+  string:org.kde.StatusNotifierItem string:Menu 2>&1)
+check "the item names its menu" grep -q 'object path "/MenuBar"' <<<"$title"
+
+item /StatusNotifierItem org.kde.StatusNotifierItem.Activate int32:0 int32:0 >/dev/null
+check "a click on the icon shows the keyboard" wait_for 5 keypad_shown
+item /StatusNotifierItem org.kde.StatusNotifierItem.Activate int32:0 int32:0 >/dev/null
+check "a second click hides it" wait_for 5 keypad_hidden
+item /MenuBar com.canonical.dbusmenu.Event "int32:$(menu_id Show/Hide)" string:clicked \
+  variant:int32:0 uint32:0 >/dev/null
+check "\"Show/Hide\" shows it" wait_for 5 keypad_shown
+before=$(opacity_of frmTastra)
+item /MenuBar com.canonical.dbusmenu.Event "int32:$(menu_id "Ghost mode")" string:clicked \
+  variant:int32:0 uint32:0 >/dev/null
+check "\"Ghost mode\" makes the pads ghosts ($before to ghosttrans 30)" \
+  wait_for 5 sh -c "[ \"\$(xprop -id $(window_of frmTastra) _NET_WM_WINDOW_OPACITY | \
+    awk '{print int(\$NF / 16843009)}')\" = 30 ]"
+item /MenuBar com.canonical.dbusmenu.Event "int32:$(menu_id "Ghost mode")" string:clicked \
+  variant:int32:0 uint32:0 >/dev/null
+check "and again brings them back" \
+  wait_for 5 sh -c "[ \"\$(xprop -id $(window_of frmTastra) _NET_WM_WINDOW_OPACITY | \
+    awk '{print int(\$NF / 16843009)}')\" = $before ]"
+
+# The focus: an editable text shows the strip, a button or the text let go collapses it.
+item /MenuBar com.canonical.dbusmenu.Event "int32:$(menu_id Show/Hide)" string:clicked \
+  variant:int32:0 uint32:0 >/dev/null
+wait_for 5 keypad_hidden || fail "\"Show/Hide\" did not hide the keyboard"
+for step in "/button 1 keypad_hidden" "/text 1 keypad_shown" "/button 1 keypad_hidden" \
+  "/text 1 keypad_shown" "/text 0 keypad_hidden"; do
+  set -- $step
+  focus "$1" "$2"
+  check "focus $2 on $1: the Key Pad is ${3#keypad_}" wait_for 5 "$3"
+done
+check "the terminal kept the focus through all of it" focus_is "$term"
+
+rm -f "$APP_DIR/settings.ini"
+item /MenuBar com.canonical.dbusmenu.Event "int32:$(menu_id Exit)" string:clicked \
+  variant:int32:0 uint32:0 >/dev/null
+check "\"Exit\" ends the program" wait_for 5 sh -c "! kill -0 $APP_PID"
+check "and saves both keys as they were" \
+  sh -c "tr -d '\\r' <'$APP_DIR/settings.ini' | grep -qx 'trayicon=True' &&
+         tr -d '\\r' <'$APP_DIR/settings.ini' | grep -qx 'autoshow=True'"
+e2e_finish
