@@ -23,20 +23,38 @@ def summary(samples):
             "p95": s[max(0, -(-95 * len(s) // 100) - 1)] if s else None}
 
 
-def run(build, tools, clicks):
+def median(xs):
+    return statistics.median(xs) if xs else None
+
+
+def run(build, tools, clicks, profile=10):
+    """{desktop: {who: figures}}; profile more keys each with the bus watched."""
     out = {}
     for desktop in ("gnome", "kde"):
         fd, path = tempfile.mkstemp(prefix="tastra-bench-portal-")
         os.close(fd)
         try:
             r = subprocess.run(["bash", os.path.join(HERE, "portal.sh"), build, tools, desktop,
-                                str(clicks), path], capture_output=True, text=True, timeout=600)
-            samples = {}
+                                str(clicks), path], capture_output=True, text=True, timeout=900,
+                               env=dict(os.environ, PROFILE=str(profile)))
+            samples, split = {}, {}
             for line in open(path):
-                who, sent, key = line.split()
+                words = line.split()
+                if words[0] == "profile":
+                    split.setdefault(words[1], []).append(
+                        [None if w == "-" else float(w) for w in words[2:]])
+                    continue
+                who, sent, key = words
                 samples.setdefault(who, []).append(
                     (float(sent), None if key == "-" else float(key)))
             res = {who: summary(v) for who, v in samples.items()}
+            for who, rows in split.items():
+                whole = [r for r in rows if None not in r]
+                res.setdefault(who, {})["profile"] = {
+                    "samples": len(whole),
+                    "to_bus_median": median([c - s for s, c, _ in whole]),
+                    "bus_to_key_median": median([k - c for _, c, k in whole]),
+                    "whole_median": median([k - s for s, _, k in whole])}
             if r.returncode != 0:
                 res["error"] = "bench/portal.sh %s ended %d: %s" % (
                     desktop, r.returncode, r.stdout.strip().splitlines()[-12:])
@@ -45,8 +63,8 @@ def run(build, tools, clicks):
                 if bare and res.get(n, {}).get("median"):
                     res[n]["ratio"] = res[n]["median"] / bare
             out[desktop] = res
-            log(desktop, {k: (v.get("median"), v.get("ratio")) for k, v in res.items()
-                          if isinstance(v, dict)}, res.get("error", ""))
+            log(desktop, {k: (v.get("median"), v.get("ratio"), v.get("profile"))
+                          for k, v in res.items() if isinstance(v, dict)}, res.get("error", ""))
         except (OSError, ValueError, subprocess.TimeoutExpired) as e:
             out[desktop] = {"error": str(e)}
             log(desktop, "failed:", e)

@@ -8,6 +8,8 @@
 #
 # BUILD has the programs and the tests' tools, TOOLS wlbench and portalbare; OUT gets one
 # line per sample: "bare|tastra3|tastra SENT_MS KEY_MS" (KEY_MS - if the key never came).
+# With PROFILE=N, N more of each with the session bus watched, split where the key's call
+# reached the bus (see profile below).
 . "$(dirname "$0")/../tests/e2e/portal_common.bash" "$1"
 
 TOOLS=$2
@@ -125,8 +127,51 @@ program() {
   wait_for 10 sh -c "! kill -0 $APP_PID" || kill -9 "$APP_PID"
 }
 
+# Where the time goes: the same again with the bus watched, each press split at the moment
+# its NotifyKeyboard call reached the bus: "profile WHO SENT_MS CALL_MS KEY_MS" to OUT.
+profile() {
+  local who=$1 mark
+  : >"$E2E_TMP/monitor.txt"
+  spawn_user stdbuf -oL dbus-monitor --session \
+    "type='method_call',interface='org.freedesktop.portal.RemoteDesktop'" \
+    >"$E2E_TMP/monitor.txt" 2>&1
+  local monitor=$!
+  E2E_PIDS+=($monitor)
+  wait_for 10 grep -q 'NameAcquired\|NameLost\|^signal' "$E2E_TMP/monitor.txt"
+  mark=$(wc -l <"$OUT")
+  if [ "$who" = bare ]; then bare; else program "$who"; fi
+  kill "$monitor"
+  # The monitor stamps on the realtime clock, the rest on the monotonic one.
+  "$PYTHON" - "$OUT" "$mark" "$E2E_TMP/monitor.txt" >>"$E2E_TMP/profile.txt" <<'PY'
+import re, sys, time
+offset = (time.time() - time.monotonic()) * 1000
+lines = open(sys.argv[1]).read().splitlines()[int(sys.argv[2]):]
+calls, at = [], None
+for l in open(sys.argv[3]):
+    m = re.search(r"^method call time=([0-9.]+) .*member=(NotifyKeyboard\w+)", l)
+    if m:
+        at = float(m.group(1)) * 1000 - offset
+    elif at is not None and l.strip().startswith("uint32"):
+        if l.split()[1] == "1":
+            calls.append(at)
+        at = None
+for l in lines:
+    who, sent, key = l.split()
+    s = float(sent)
+    call = next((c for c in calls if c >= s), None)
+    print("profile", who, sent, "-" if call is None else "%.3f" % call, key)
+PY
+  # Only the profile's own lines: the samples above stay the unwatched ones.
+  head -n "$mark" "$OUT" >"$OUT.tmp" && mv "$OUT.tmp" "$OUT"
+}
+
 bare
 program tastra3
 program tastra
 bare
+if [ "${PROFILE:-0}" -ne 0 ]; then
+  CLICKS=$PROFILE
+  for who in bare tastra3 tastra; do profile "$who"; done
+  cat "$E2E_TMP/profile.txt" >>"$OUT"
+fi
 e2e_finish

@@ -264,6 +264,20 @@ def portal_text(results):
         if "error" in res:
             errors.append("- %s: %s" % (desktop, res["error"]))
     out = "\n".join(rows) + "\n"
+    prof = ["| desktop | who | keys | press sent → its call on the bus (ms) | call on the bus → "
+            "key (ms) | whole (ms) |", "|---|---|---|---|---|---|"]
+    for desktop, res in po.items():
+        for who in ("bare", "tastra3", "tastra"):
+            p = (res.get(who) or {}).get("profile")
+            if p:
+                prof.append("| %s | %s | %d | %s | %s | %s |" % (
+                    desktop, "bare portal client" if who == "bare" else "`%s`" % who,
+                    p["samples"], fmt(p["to_bus_median"], 2), fmt(p["bus_to_key_median"], 2),
+                    fmt(p["whole_median"], 2)))
+    if len(prof) > 2:
+        out += ("\nWhere the time goes, medians of more keys with the session bus watched "
+                "(`dbus-monitor`, which stamps each call as it gets it, and slows the bus a "
+                "little):\n\n" + "\n".join(prof) + "\n")
     if errors:
         out += "\nFailed:\n" + "\n".join(errors) + "\n"
     if results.get("portal_load"):
