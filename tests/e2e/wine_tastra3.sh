@@ -102,3 +102,32 @@ if [ "$WINE_DPI" = 96 ]; then
     fi
   done
 fi
+
+# trayicon=True: the messages the shell sends the icon's window for a click and for a choice
+# in its menu.
+if [ "$WINE_DPI" = 96 ]; then
+  kill "$target_pid" "$program_pid" 2>/dev/null || true
+  wait "$target_pid" "$program_pid" 2>/dev/null || true
+  printf 'symmode=False\r\nautohidetime=-1\r\ntrayicon=True\r\n' >"$session_dir/app/settings.ini"
+  start_target
+  start_program tastra3.exe
+  tray() {  # message wparam lparam
+    (cd "$session_dir/app" && "$WINE" wine_target.exe post tastra3.tray "$@") ||
+      fail "no window of the tray icon to post $1 to"
+  }
+  TRAY=0x8054 LBUTTONUP=0x202 COMMAND=0x111
+  tray $TRAY 0 $LBUTTONUP
+  wait_for "a click on the tray icon to show the Key Pad" 10 window_id "Key Pad"
+  tray $TRAY 0 $LBUTTONUP
+  wait_for "a second click to hide it" 10 keypad_hidden
+  tray $COMMAND 1 0
+  wait_for "\"Show/Hide\" to show it" 10 window_id "Key Pad"
+  tray $COMMAND 2 0
+  sleep 0.5
+  assert_opacity "Key Pad" 30 "Key Pad after \"Ghost mode\""
+  tray $COMMAND 4 0
+  wait_program_exit
+  grep -q "^trayicon=True" "$session_dir/app/settings.ini" || fail "Exit lost trayicon=True"
+  echo "ok: the tray icon's click and menu show, hide, ghost and end the keyboard"
+  assert_target_kept_foreground
+fi

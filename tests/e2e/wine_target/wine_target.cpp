@@ -6,13 +6,17 @@
 //   R                     ready: shown and in the foreground
 // Usage: wine_target.exe LOGFILE [fullscreen]; full screen, it is a borderless window over the
 // whole screen, as a video player or a game has.
+// wine_target.exe post CLASS MESSAGE WPARAM LPARAM: posts that message to the top-level window
+// of that class, as the shell does to a notification icon's window; status 1 when there is none.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -52,6 +56,15 @@ LRESULT CALLBACK MainProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 6 && std::strcmp(argv[1], "post") == 0) {
+    const std::string cls = argv[2];
+    const HWND h = ::FindWindowW(std::wstring(cls.begin(), cls.end()).c_str(), nullptr);
+    return h != nullptr && ::PostMessageW(h, static_cast<UINT>(std::strtoul(argv[3], nullptr, 0)),
+                                          std::strtoul(argv[4], nullptr, 0),
+                                          std::strtol(argv[5], nullptr, 0))
+               ? 0
+               : 1;
+  }
   if (argc < 2) return 2;
   logFile = std::fopen(argv[1], "wb");  // LF line ends for the shell
   if (logFile == nullptr) return 2;
