@@ -164,7 +164,13 @@ helpers=$(pgrep -P "$APP_PID" | tr '\n' ' ')
 kill -9 "$APP_PID"
 # The X11 guardian and the portal session's holder let go of what they know of, then end.
 wait_for 10 sh -c "! kill -0 $helpers 2>/dev/null" || fail "killed: the program's helpers ($helpers) still run"
-own_key
+# The release goes through the portal and its backend to mutter, a path the test's own key
+# can overtake on a busy machine: a Shift left down for good still fails after 5 s.
+for _ in 1 2 3 4 5 6 7 8 9 10; do
+  own_key
+  [ "$OWN" = x ] && break
+  sleep 0.5
+done
 check "killed: no Shift left down (the test's key types \"$OWN\")" test "$OWN" = x
 
 # Cancelled: one line, the message box, and the keys go to X programs only.

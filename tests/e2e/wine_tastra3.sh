@@ -98,3 +98,61 @@ if [ "$WINE_DPI" = 96 ]; then
     fi
   done
 fi
+
+# trayicon=True: the messages the shell sends the icon's window for a click and for a choice
+# in its menu.
+if [ "$WINE_DPI" = 96 ]; then
+  kill "$target_pid" "$program_pid" 2>/dev/null || true
+  wait "$target_pid" "$program_pid" 2>/dev/null || true
+  printf 'symmode=False\r\nautohidetime=-1\r\ntrayicon=True\r\n' >"$session_dir/app/settings.ini"
+  start_target
+  start_program tastra3.exe
+  tray() {  # message wparam lparam
+    (cd "$session_dir/app" && "$WINE" wine_target.exe post tastra3.tray "$@") ||
+      fail "no window of the tray icon to post $1 to"
+  }
+  TRAY=0x8054 LBUTTONUP=0x202 COMMAND=0x111
+  tray $TRAY 0 $LBUTTONUP
+  wait_for "a click on the tray icon to show the Key Pad" 10 window_id "Key Pad"
+  tray $TRAY 0 $LBUTTONUP
+  wait_for "a second click to hide it" 10 keypad_hidden
+  tray $COMMAND 1 0
+  wait_for "\"Show/Hide\" to show it" 10 window_id "Key Pad"
+  tray $COMMAND 2 0
+  sleep 0.5
+  assert_opacity "Key Pad" 30 "Key Pad after \"Ghost mode\""
+  tray $COMMAND 4 0
+  wait_program_exit
+  grep -q "^trayicon=True" "$session_dir/app/settings.ini" || fail "Exit lost trayicon=True"
+  echo "ok: the tray icon's click and menu show, hide, ghost and end the keyboard"
+  assert_target_kept_foreground
+fi
+
+# autoshow=True: the strip follows the focus of the target's edit control and button.
+if [ "$WINE_DPI" = 96 ]; then
+  kill "$target_pid" 2>/dev/null || true
+  wait "$target_pid" 2>/dev/null || true
+  printf 'symmode=False\r\nautohidetime=-1\r\nautoshow=True\r\n' >"$session_dir/app/settings.ini"
+  start_program tastra3.exe
+  start_target
+  wait_for "the edit control's focus to show the Key Pad" 10 window_id "Key Pad"
+  target_focus() {  # 1 the button, 2 the edit control
+    (cd "$session_dir/app" && "$WINE" wine_target.exe post TastraTestTarget $((0x8000 + $1)) 0 0) ||
+      fail "no target window to post to"
+  }
+  target_focus 1
+  wait_for "the focus on a button to hide the Key Pad" 10 keypad_hidden
+  target_focus 2
+  wait_for "the focus back on the edit control to show it" 10 window_id "Key Pad"
+  tap "Key Pad" 1 "${KEY_SHIFT[@]}"
+  target_focus 1
+  sleep 1
+  window_id "Key Pad" >/dev/null || fail "the focus left text with Shift latched and the Key Pad went"
+  target_focus 2
+  tap "Key Pad" 1 "${KEY_Q[@]}"
+  wait_chars 1
+  assert_eq "typed with the latch kept" "Q" "$(typed_text)"
+  echo "ok: autoshow follows the focus and keeps a latch"
+  tell --exit
+  wait_program_exit
+fi
