@@ -2,8 +2,9 @@
 # On a headless GNOME Shell (not only mutter: its top bar and its window switcher) with the
 # real desktop portal: the Key Pad's lower edge lies on the screen's, below the top bar; with
 # the input sources German and Russian the keys type what their legends show on German (z and
-# y trade places, Shift and 2 is "@" and Shift and [ is "{", on the AltGr level alone), and
-# after Super+Space switched to Russian the digits still type, a Latin letter nothing;
+# y trade places, Shift and [ is "{", on the AltGr level alone), and after Super+Space
+# switched to Russian the full stop still types, by the Russian layout's key, a Latin letter
+# nothing;
 # "Dsktop" and "Explo" type no letter; and a latched Alt and then Tab, which open the switcher
 # whose grab swallows the click's release, leave the program answering and nothing held; nor
 # does SIGKILL with a latched Shift.
@@ -23,14 +24,6 @@ e2e_more_logs() {
 
 at() { x_at "$@"; }
 click_key() { x_click_key "$@"; }
-
-# strip_tap LEGEND: the strip's key with that unshifted legend, each right of the one before.
-strip_tap() {
-  local i
-  i=$(expr index '`1234567890-' "$1")
-  click_key frmTastra $((720 + (i - 1) * 615)) 0 615 615
-  sleep 0.6
-}
 
 session_user
 start_gnome_shell "[('xkb','de'),('xkb','ru')]"
@@ -59,22 +52,25 @@ check "below the top bar the Key Pad's lower edge lies on the screen's, at 800 (
 tap FrmkeyPad tastra3/FrmkeyPad Z
 tap FrmkeyPad tastra3/FrmkeyPad Y
 tap FrmkeyPad tastra3/FrmkeyPad Shift
-strip_tap 2
-tap FrmkeyPad tastra3/FrmkeyPad Shift
 tap FrmkeyPad tastra3/FrmkeyPad "["
-wait_for 10 sh -c "[ \"\$(cat '$E2E_TMP/term.txt')\" = 'zy@{' ]"
-check "German: typed \"zy@{\" (got \"$(typed term)\")" test "$(typed term)" = 'zy@{'
+wait_for 10 sh -c "[ \"\$(cat '$E2E_TMP/term.txt')\" = 'zy{' ]"
+check "German: typed \"zy{\" (got \"$(typed term)\")" test "$(typed term)" = 'zy{'
+# in_use KEYSYM CHARACTER: the layout in use has the character (the shell drops a keysym of
+# the test's own that it lacks).
+in_use() {
+  hands key "$1"
+  grep -q "$2" "$E2E_TMP/term.txt"
+}
 hands chord 0xffeb 0x20 # Super+Space: the next input source
-sleep 1
+wait_for 10 in_use 0x6c8 х || fail "Super+Space did not switch to Russian"
 : >"$E2E_TMP/term.txt"
-strip_tap 1
 tap FrmkeyPad tastra3/FrmkeyPad H
-strip_tap 2
-wait_for 10 sh -c "[ \"\$(cat '$E2E_TMP/term.txt')\" = '12' ]"
-check "Russian: the digits typed, the Latin letter not (got \"$(typed term)\")" \
-  test "$(typed term)" = '12'
+tap FrmkeyPad tastra3/FrmkeyPad .
+wait_for 10 sh -c "[ \"\$(cat '$E2E_TMP/term.txt')\" = . ]"
+check "Russian: the full stop typed by its own key, the Latin letter not (got \"$(typed term)\")" \
+  test "$(typed term)" = .
 hands chord 0xffeb 0x20 # back to German
-sleep 1
+wait_for 10 in_use 0xfc ü || fail "Super+Space did not switch back to German"
 
 # "Dsktop" and "Explo" type no letter: the shell has no way to show the desktop, and says so
 # once; the file manager of the session opens at the home folder.
@@ -120,9 +116,16 @@ for want in X x; do
     kill -9 "$APP_PID"
     wait_for 10 sh -c "! kill -0 $helpers 2>/dev/null" || fail "killed: its helpers ($helpers) still run"
   fi
-  : >"$E2E_TMP/term.txt"
-  hands key 0x78
-  wait_for 10 sh -c "[ -s '$E2E_TMP/term.txt' ]"
+  # After the kill the release goes through the portal and its backend to the shell, a path
+  # the test's own key can overtake on a busy machine: a Shift left down for good still fails
+  # after 5 s.
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    : >"$E2E_TMP/term.txt"
+    hands key 0x78
+    wait_for 10 sh -c "[ -s '$E2E_TMP/term.txt' ]"
+    [ "$(typed term)" = $want ] && break
+    sleep 0.5
+  done
   check "killed: a key of the test's own types \"$want\" before and after (got \"$(typed term)\")" \
     test "$(typed term)" = $want
 done

@@ -3,7 +3,7 @@
 # sit on each other's keys, "/" needs Shift and "[" needs AltGr (typed through a spare
 # keycode), and the keyboard map is as it was afterwards; a latched Shift and a digit type the
 # shifted legend, though German has other characters on Shift; on a French layout the digits,
-# on the Shift level there, type digits.
+# on the Shift level there, type digits; with Russian first, the Latin letters type.
 source "$(dirname "$0")/x11_common.bash"
 
 KEYPAD=tastra3/FrmkeyPad
@@ -59,5 +59,15 @@ want=1290_
 printf %s "$want" >"$E2E_TMP/want.txt"
 wait_for 3 cmp -s "$E2E_TMP/want.txt" "$E2E_TMP/layout.txt"
 check "French: the strip typed $want (got \"$(typed layout)\")" [ "$(typed layout)" = "$want" ]
+
+# Russian first, the Latin layout second and not in use: the Latin letters still type.
+setxkbmap -layout ru,us || fail "setxkbmap ru,us failed"
+: >"$E2E_TMP/layout.txt"
+tap FrmkeyPad $KEYPAD H
+tap FrmkeyPad $KEYPAD I
+strip_tap 1
+printf hi1 >"$E2E_TMP/want.txt"
+wait_for 3 cmp -s "$E2E_TMP/want.txt" "$E2E_TMP/layout.txt"
+check "Russian and US: typed hi1 (got \"$(typed layout)\")" [ "$(typed layout)" = hi1 ]
 check "the terminal kept the focus" focus_is "$term"
 e2e_finish
