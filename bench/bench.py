@@ -536,6 +536,9 @@ def main():
     ap.add_argument("--wlbench", default="",
                     help="the Wayland tool: our programs on a headless sway after the X11 run")
     ap.add_argument("--wayland-only", action="store_true", help="the Wayland part alone")
+    ap.add_argument("--portal", default="",
+                    help="the folder of wlbench and portalbare: the portal part on GNOME and KDE")
+    ap.add_argument("--portal-only", action="store_true", help="the portal part alone")
     a = ap.parse_args()
 
     cfg = ({"runs": 1, "memory_after": 1.0, "clicks": 5, "idle_shown": 1.0, "idle": 2.0}
@@ -571,7 +574,7 @@ def main():
     started = time.monotonic()
     s = Session(work)
     results = {"quick": a.quick, "config": cfg, "machine": machine(), "keyboards": {}}
-    if a.wayland_only:
+    if a.wayland_only or a.portal_only:
         kbs = []
     try:
         if kbs:
@@ -588,7 +591,7 @@ def main():
             results["keyboards"][kb["name"]] = r
     finally:
         s.stop()
-    if a.wlbench:
+    if a.wlbench and not a.portal_only:
         import wayland
         ours = [n for n in ("tastra3", "tastra") if not wanted or n in wanted]
         log("Wayland:", cfg["runs"] * 2, "start-ups and", cfg["clicks"],
@@ -596,6 +599,11 @@ def main():
         results["wayland"] = wayland.run(a.bindir, a.wlbench, ours, cfg["runs"] * 2,
                                          cfg["clicks"], latency_of)
         results["wayland_load"] = open("/proc/loadavg").read().split()[:3]
+    if a.portal and not a.wayland_only:
+        import portal
+        log("portal:", cfg["clicks"], "keys each, the bare client before and after")
+        results["portal"] = portal.run(a.bindir, a.portal, cfg["clicks"])
+        results["portal_load"] = open("/proc/loadavg").read().split()[:3]
     results["seconds"] = time.monotonic() - started
 
     path = os.path.join(a.out, "results.json")

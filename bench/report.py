@@ -244,12 +244,54 @@ def wayland_text(results):
     return out
 
 
+def portal_text(results):
+    """Click → key through the portal beside the bare client's key round trip."""
+    po = results.get("portal")
+    if not po:
+        return "Not measured in this run (no headless desktop, or the build has no tests' tools).\n"
+    rows = ["| desktop | who | keys sent | keys arrived | median (ms) | p95 (ms) | "
+            "× the bare client |", "|---|---|---|---|---|---|---|"]
+    errors = []
+    for desktop, res in po.items():
+        for who in ("bare", "tastra3", "tastra"):
+            r = res.get(who)
+            if not r:
+                continue
+            rows.append("| %s | %s | %d | %d | %s | %s | %s |" % (
+                desktop, "bare portal client" if who == "bare" else "`%s`" % who, r["sent"],
+                r["arrived"], fmt(r["median"], 2), fmt(r["p95"], 2),
+                fmt(r.get("ratio"), 2) if who != "bare" else "1"))
+        if "error" in res:
+            errors.append("- %s: %s" % (desktop, res["error"]))
+    out = "\n".join(rows) + "\n"
+    prof = ["| desktop | who | keys | press sent → its call on the bus (ms) | call on the bus → "
+            "key (ms) | whole (ms) |", "|---|---|---|---|---|---|"]
+    for desktop, res in po.items():
+        for who in ("bare", "tastra3", "tastra"):
+            p = (res.get(who) or {}).get("profile")
+            if p:
+                prof.append("| %s | %s | %d | %s | %s | %s |" % (
+                    desktop, "bare portal client" if who == "bare" else "`%s`" % who,
+                    p["samples"], fmt(p["to_bus_median"], 2), fmt(p["bus_to_key_median"], 2),
+                    fmt(p["whole_median"], 2)))
+    if len(prof) > 2:
+        out += ("\nWhere the time goes, medians of more keys with the session bus watched "
+                "(`dbus-monitor`, which stamps each call as it gets it, and slows the bus a "
+                "little):\n\n" + "\n".join(prof) + "\n")
+    if errors:
+        out += "\nFailed:\n" + "\n".join(errors) + "\n"
+    if results.get("portal_load"):
+        out += "\nLoad average after the portal part: %s.\n" % " ".join(results["portal_load"])
+    return out
+
+
 def write_docs(results, path):
     with open(os.path.join(HERE, "benchmarks.md.in")) as f:
         text = f.read()
     text = (text.replace("@TABLE@", table(results)).replace("@MACHINE@", machine_text(results))
             .replace("@DETAILS@", details_text(results))
-            .replace("@WAYLAND@", wayland_text(results)))
+            .replace("@WAYLAND@", wayland_text(results))
+            .replace("@PORTAL@", portal_text(results)))
     findings = os.path.join(HERE, "findings.md")
     text = text.replace("@FINDINGS@", open(findings).read() if os.path.exists(findings) else "")
     with open(path, "w") as f:

@@ -266,7 +266,11 @@ class Place:
 # The peers as Debian installs them. wvkbd's "h" is read off a screenshot of it at 240 pixels
 # high on the 1280x800 output.
 PEERS = {"wvkbd": {"cmd": ["wvkbd-mobintl", "-L", "240"], "region": (0, 500, 1280, 300),
-                   "key": (793, 700), "on": ("sway", "phoc")}}
+                   "key": (793, 700), "on": ("sway", "phoc")},
+         # Made for phoc; it draws once asked on the session bus, as a shell asks for a text
+         # field. Its "h" read off a screenshot of it there.
+         "squeekboard": {"cmd": ["squeekboard"], "region": (0, 400, 1280, 400),
+                         "key": (768, 550), "on": ("phoc",), "bus": True}}
 STRIP_REGION = (0, 0, 1280, 120)
 
 
@@ -306,9 +310,9 @@ def tree(pid):
     return out
 
 
-def first_frame(place, wlbench, argv, out, region, cwd=None):
+def first_frame(place, wlbench, argv, out, region, cwd=None, then=None):
     """Starts argv; the ms from the exec to the first output frame that changed the region,
-    and the process."""
+    and the process. then() runs right after the exec."""
     w = subprocess.Popen(place.cmd(wlbench, "watch", "any", *[str(v) for v in region],
                                    "--timeout", "5000"), stdout=subprocess.PIPE, text=True)
     if w.stdout.readline().strip() != "ready":
@@ -316,6 +320,8 @@ def first_frame(place, wlbench, argv, out, region, cwd=None):
         raise RuntimeError("the output cannot be watched")
     t0 = time.monotonic() * 1e3
     p = place.spawn(argv, out, cwd=cwd)
+    if then is not None:
+        then()
     seen = w.communicate()[0].split()
     ms = float(seen[1]) - t0 if seen and seen[0] == "seen" else None
     return ms, p
@@ -379,11 +385,41 @@ def find_strip_in(place):
     raise RuntimeError("no strip on the screen")
 
 
+def session_bus(place, work):
+    """A session bus in the place's environment, started once."""
+    if "DBUS_SESSION_BUS_ADDRESS" not in place.env:
+        path = os.path.join(work, "bus")
+        place.spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                     "--address=unix:path=" + path], os.path.join(work, "bus.log"))
+        deadline = time.monotonic() + 10
+        while not os.path.exists(path) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        place.env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + path
+
+
+def show_on_bus(place):
+    """squeekboard's SetVisible, as soon as it answers."""
+    deadline = time.monotonic() + 10
+    while True:
+        r = subprocess.run(place.cmd("busctl", "--user", "call", "sm.puri.OSK0", "/sm/puri/OSK0",
+                                     "sm.puri.OSK0", "SetVisible", "b", "true"),
+                           capture_output=True, text=True)
+        if r.returncode == 0:
+            return
+        if time.monotonic() > deadline:
+            raise RuntimeError("not shown on the bus: " + r.stderr.strip())
+        time.sleep(0.01)
+
+
 def peer(place, wlbench, work, name, spec, runs, clicks, latency_of):
     res = {"frame_ms": []}
+    show = None
+    if spec.get("bus"):
+        session_bus(place, work)
+        show = lambda: show_on_bus(place)  # noqa: E731
     for r in range(runs + 1):
         ms, p = first_frame(place, wlbench, spec["cmd"], os.path.join(work, name + ".out"),
-                            spec["region"])
+                            spec["region"], then=show)
         try:
             if r and ms is not None:
                 res["frame_ms"].append(ms)

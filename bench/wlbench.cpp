@@ -7,6 +7,7 @@
 //                     [--watch RRGGBB X Y W H] [--pointer-on DISPLAY]
 //   wlbench watch RRGGBB X Y W H [--timeout MS]
 //   wlbench pointer
+//   wlbench log
 //
 // press prints as xbench's: "click I release MS keys MS:SYM...", "ups I MS:SYM...", each
 // time from the button press as sent; "focus 1" once the window had the keyboard; with
@@ -14,7 +15,9 @@
 // the region. watch prints "ready" once it sees the output, then "seen MS", the
 // presentation time (CLOCK_MONOTONIC, ms) of the first frame with the colour in the region.
 // The colour "any" waits for any change there instead. --pointer-on clicks through a
-// pointer of another compositor's, the one this compositor runs in a window of.
+// pointer of another compositor's, the one this compositor runs in a window of. log is the
+// window alone, for keys sent from elsewhere: "focus" / "unfocus" as it gains and loses the
+// keyboard, and "down MS SYM" / "up MS SYM" for each key as it arrives, MS on CLOCK_MONOTONIC.
 #include <fcntl.h>
 #include <linux/input-event-codes.h>
 #include <poll.h>
@@ -72,6 +75,7 @@ struct State {
   xkb_keymap* keymap = nullptr;
   xkb_state* keys = nullptr;
   std::vector<Key> log;
+  bool echo = false;  // each key printed as it comes, and the focus
 } s;
 
 wl_seat* pointerSeat = nullptr;  // the other compositor's, with --pointer-on
@@ -264,8 +268,19 @@ void OnKeymap(void*, wl_keyboard*, std::uint32_t format, std::int32_t fd, std::u
   munmap(map, size);
   s.keys = s.keymap != nullptr ? xkb_state_new(s.keymap) : nullptr;
 }
-void OnEnter(void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) { s.focused = true; }
-void OnLeave(void*, wl_keyboard*, std::uint32_t, wl_surface*) { s.focused = false; }
+void Echo(const char* line) {
+  if (!s.echo) return;
+  std::printf("%s\n", line);
+  std::fflush(stdout);
+}
+void OnEnter(void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {
+  s.focused = true;
+  Echo("focus");
+}
+void OnLeave(void*, wl_keyboard*, std::uint32_t, wl_surface*) {
+  s.focused = false;
+  Echo("unfocus");
+}
 void OnKey(void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key, std::uint32_t state) {
   const double at = NowMs();
   char name[64] = "?";
@@ -276,6 +291,9 @@ void OnKey(void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key,
       xkb_keysym_get_name(syms[0], name, sizeof name);
   }
   s.log.push_back({at, name, state == WL_KEYBOARD_KEY_STATE_PRESSED});
+  char line[96];
+  std::snprintf(line, sizeof line, "%s %.3f %s", state == WL_KEYBOARD_KEY_STATE_PRESSED ? "down" : "up", at, name);
+  Echo(line);
 }
 void OnModifiers(void*, wl_keyboard*, std::uint32_t, std::uint32_t dep, std::uint32_t lat,
                  std::uint32_t lock, std::uint32_t group) {
@@ -329,6 +347,35 @@ int WatchOnly(int argc, char** argv) {
   return 0;
 }
 
+// The window that takes the keyboard focus and logs its keys.
+void OpenWindow() {
+  xdg_wm_base_add_listener(s.wm, &kWm, nullptr);
+  wl_keyboard_add_listener(wl_seat_get_keyboard(s.seat), &kKeyboard, nullptr);
+  s.surface = wl_compositor_create_surface(s.compositor);
+  xdg_surface* xs = xdg_wm_base_get_xdg_surface(s.wm, s.surface);
+  xdg_surface_add_listener(xs, &kSurface, nullptr);
+  xdg_toplevel* top = xdg_surface_get_toplevel(xs);
+  kToplevel.configure = OnToplevelConfigure;
+  kToplevel.close = OnToplevelClose;
+  xdg_toplevel_add_listener(top, &kToplevel, nullptr);
+  xdg_toplevel_set_app_id(top, "wlbench");
+  wl_surface_commit(s.surface);
+}
+
+// The window alone, its keys printed as they come, for keys sent from elsewhere (the portal).
+int LogOnly() {
+  wl_display* d = wl_display_connect(nullptr);
+  if (d == nullptr) Die("cannot connect to the Wayland display");
+  wl_registry_add_listener(wl_display_get_registry(d), &kRegistry, nullptr);
+  wl_display_roundtrip(d);
+  if (!s.compositor || !s.shm || !s.seat || !s.wm) Die("the compositor lacks a global this needs (xdg-shell)");
+  s.echo = true;
+  OpenWindow();
+  while (wl_display_dispatch(d) >= 0) {
+  }
+  return 0;
+}
+
 // A pointer device that stays until it is ended: a headless compositor has none, and one
 // that runs in a window of it takes its seat's devices from it.
 int PointerOnly() {
@@ -349,6 +396,7 @@ int PointerOnly() {
 int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "watch") == 0) return WatchOnly(argc, argv);
   if (argc >= 2 && std::strcmp(argv[1], "pointer") == 0) return PointerOnly();
+  if (argc >= 2 && std::strcmp(argv[1], "log") == 0) return LogOnly();
   if (argc < 4 || std::strcmp(argv[1], "press") != 0) {
     std::fprintf(stderr, "usage: wlbench press X Y [--count N] [--hold MS] [--period MS] "
                          "[--settle MS] [--lead MS] [--watch RRGGBB X Y W H]\n"
@@ -392,17 +440,7 @@ int main(int argc, char** argv) {
   }
   if (!s.compositor || !s.shm || !s.seat || !s.wm || !s.pointers)
     Die("the compositor lacks a global this needs (xdg-shell, virtual pointer)");
-  xdg_wm_base_add_listener(s.wm, &kWm, nullptr);
-  wl_keyboard_add_listener(wl_seat_get_keyboard(s.seat), &kKeyboard, nullptr);
-  s.surface = wl_compositor_create_surface(s.compositor);
-  xdg_surface* xs = xdg_wm_base_get_xdg_surface(s.wm, s.surface);
-  xdg_surface_add_listener(xs, &kSurface, nullptr);
-  xdg_toplevel* top = xdg_surface_get_toplevel(xs);
-  kToplevel.configure = OnToplevelConfigure;
-  kToplevel.close = OnToplevelClose;
-  xdg_toplevel_add_listener(top, &kToplevel, nullptr);
-  xdg_toplevel_set_app_id(top, "wlbench");
-  wl_surface_commit(s.surface);
+  OpenWindow();
   if (watchArgs != nullptr) StartWatch(d, watchArgs);
   const double focusBy = NowMs() + 5000;
   while (!s.focused && NowMs() < focusBy) Pump(d, NowMs() + 20);

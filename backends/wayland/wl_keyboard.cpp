@@ -194,12 +194,9 @@ bool VirtualKeyboardKeys::TypeKeysym(std::uint32_t keysym) {
   int level = 0;
   const int kc = KeycodeFor(keysym, &level);
   if (kc == 0) return false;
-  const KeyEntry& k = keys_[static_cast<std::size_t>(kc - kFirstKeycode)];
-  bool wantShift = level == 1;
-  const bool letter = xkb_keysym_to_upper(k.plain) != xkb_keysym_to_lower(k.plain);
-  if ((modsLocked_ & modLock_) != 0 && letter) wantShift = !wantShift;
-  // A Shift already down (latched by the program) stays down.
-  const bool pressShift = wantShift && (modsDown_ & modShift_) == 0;
+  // Caps Lock turns a letter's case as it does the key's: the key typed again by a double tap
+  // types what the key typed. A Shift already down (latched by the program) stays down.
+  const bool pressShift = level == 1 && (modsDown_ & modShift_) == 0;
   const int shift = kFirstKeycode;  // Shift_L's key
   if (pressShift) SendKey(shift, true);
   SendKey(kc, true);

@@ -33,6 +33,8 @@ Win32Backend::Win32Backend(const std::string& appName) : appName_(appName) {
 }
 
 Win32Backend::~Win32Backend() {
+  RemoveTrayIcon();
+  StopWatchingFocus();
   for (auto& [hwnd, win] : windows_) {
     ::DestroyWindow(hwnd);
     if (win.buffer != nullptr) ::DeleteObject(win.buffer);

@@ -111,6 +111,8 @@ class Win32Backend final : public Backend {
   int DoubleClickDistance() override;
 
   bool AnotherInstanceRunning(const std::string& appName) override;
+  bool ShowTrayIcon(const std::string& appName) override;
+  bool WatchTextFocus() override;
   std::string ProgramDirectory() override;
   void MessageBox(const std::string& text, const std::string& title) override;
   void PlaySamples(const std::vector<std::int16_t>& samples, int rate) override;
@@ -120,6 +122,10 @@ class Win32Backend final : public Backend {
 
   // From the message-only window a second start sends its command to.
   void QueueCommand(RemoteCommand command);
+
+  // win32_tray.cpp: the notification area's messages for the icon, and its menu's choice.
+  void TrayEvent(UINT mouseMessage);
+  void AddTrayIcon();
 
   // The window procedure's way in: a message for one of our windows.
   LRESULT HandleMessage(Win32Window& win, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -165,6 +171,14 @@ class Win32Backend final : public Backend {
   void ListenForCommands(const std::string& appName);
   ATOM commandClass_ = 0;
   HWND commandWindow_ = nullptr;
+  // win32_focus.cpp: the system's focus events, while autoshow asks for them
+  void StopWatchingFocus();
+  HWINEVENTHOOK focusHook_ = nullptr;
+  bool comStarted_ = false;
+  // win32_tray.cpp: the hidden window the notification area talks to, while there is an icon
+  void RemoveTrayIcon();
+  ATOM trayClass_ = 0;
+  HWND trayWindow_ = nullptr;
   bool quitQueued_ = false;  // every top-level window hears of the session's end
   // Our own SetWindowPos calls are not the user moving a window.
   int placing_ = 0;

@@ -269,6 +269,16 @@ launch_app() {
 
 # second_copy_ends APP: a second copy of the running APP ends within 10 s, saying the first
 # runs.
+# tell_copy APP ARG: a second start with that argument (--hide, --toggle), as a key binding of
+# the desktop would start it; a check that it ends with status 0.
+tell_copy() {
+  local out=$E2E_TMP/$1.told.out status=0
+  fresh_output "$out"
+  (cd "$APP_DIR" && exec "${RUN_AS[@]}" env -i "${SESSION_ENV[@]}" "./$1" "$2") >"$out" 2>&1 \
+    </dev/null || status=$?
+  check "$1: $2 ends with status 0 ($status: $(cat "$out"))" [ "$status" -eq 0 ]
+}
+
 second_copy_ends() {
   local app=$1 second=$E2E_TMP/$1.second.out
   fresh_output "$second"

@@ -90,6 +90,16 @@ type_with() {
     test "$(typed term)" = helloA
   # A second copy ends at once, without a dialog of its own to answer.
   second_copy_ends "$app"
+  # Told by a second start, as a key binding of the desktop would: away and back.
+  if [ "$app" = tastra3 ]; then
+    tell_copy "$app" --hide
+    check "$app: --hide collapses the strip" wait_for 10 sh -c \
+      "[ -z \"\$(xdotool search --onlyvisible --classname FrmkeyPad)\" ]"
+    tell_copy "$app" --toggle
+    check "$app: --toggle brings the Key Pad back" \
+      wait_for 10 xdotool search --onlyvisible --classname FrmkeyPad
+    sleep 0.5
+  fi
   hold "$pad" B 1.2
   wait_for 10 settled term b
   check "$app: a held key repeats ($(count term b) b)" at_least term 4 b
@@ -154,7 +164,13 @@ helpers=$(pgrep -P "$APP_PID" | tr '\n' ' ')
 kill -9 "$APP_PID"
 # The X11 guardian and the portal session's holder let go of what they know of, then end.
 wait_for 10 sh -c "! kill -0 $helpers 2>/dev/null" || fail "killed: the program's helpers ($helpers) still run"
-own_key
+# The release goes through the portal and its backend to mutter, a path the test's own key
+# can overtake on a busy machine: a Shift left down for good still fails after 5 s.
+for _ in 1 2 3 4 5 6 7 8 9 10; do
+  own_key
+  [ "$OWN" = x ] && break
+  sleep 0.5
+done
 check "killed: no Shift left down (the test's key types \"$OWN\")" test "$OWN" = x
 
 # Cancelled: one line, the message box, and the keys go to X programs only.

@@ -116,9 +116,16 @@ for want in X x; do
     kill -9 "$APP_PID"
     wait_for 10 sh -c "! kill -0 $helpers 2>/dev/null" || fail "killed: its helpers ($helpers) still run"
   fi
-  : >"$E2E_TMP/term.txt"
-  hands key 0x78
-  wait_for 10 sh -c "[ -s '$E2E_TMP/term.txt' ]"
+  # After the kill the release goes through the portal and its backend to the shell, a path
+  # the test's own key can overtake on a busy machine: a Shift left down for good still fails
+  # after 5 s.
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    : >"$E2E_TMP/term.txt"
+    hands key 0x78
+    wait_for 10 sh -c "[ -s '$E2E_TMP/term.txt' ]"
+    [ "$(typed term)" = $want ] && break
+    sleep 0.5
+  done
   check "killed: a key of the test's own types \"$want\" before and after (got \"$(typed term)\")" \
     test "$(typed term)" = $want
 done

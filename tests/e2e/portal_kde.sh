@@ -59,6 +59,7 @@ find_pad() {
   set -- $bar
   PAD="$1 $(($2 - FRAME + CAPTION))"
 }
+no_pad() { shot && ! probe box $CAPTION_BAR 0 120 1280 680 >/dev/null; }
 # at "X Y" LEFT TOP WIDTH HEIGHT: the middle of a control of the pad at X, Y.
 at() { centre_of $1 "$2" "$3" "$4" "$5"; }
 click_key() { hands click $(at "${!1}" "${@:2}"); }
@@ -105,6 +106,13 @@ type_with() {
   second_copy_ends "$app"
   check "$app: a second copy opened no portal session ($(portal_sessions) after $sessions)" \
     [ "$(portal_sessions)" -eq "$sessions" ]
+  # Told by a second start, as a key binding of the desktop would: away and back.
+  if [ "$app" = tastra3 ]; then
+    tell_copy "$app" --hide
+    check "$app: --hide collapses the strip" wait_for 10 no_pad
+    tell_copy "$app" --toggle
+    check "$app: --toggle brings the Key Pad back" wait_for 10 find_pad
+  fi
   hold "$pad" B 1.2
   wait_for 10 settled term b
   check "$app: a held key repeats ($(count term b) b)" at_least term 4 b

@@ -2,7 +2,8 @@
 # Both deliverables on a headless sway: the collapsed strip at its place at start, "Min"
 # showing the Key Pad at the bottom, clicks typing into a terminal that keeps the focus, a
 # latched Shift giving one capital, a 0.5 s press repeating, a strip key typing, "Exit"
-# writing the settings file; the Symbol Pad's key sequences, punctuation and named keys.
+# writing the settings file; the Symbol Pad's key sequences, punctuation and named keys; over a
+# full-screen terminal "Min" and the keys still reach it (the pads lie on the overlay layer).
 source "$(dirname "$0")/wayland_common.bash"
 
 start_sway
@@ -43,6 +44,18 @@ run() {
   wait_for 3 sh -c "[ \"\$(cat '$E2E_TMP/main.txt')\" = helloAb ]"
   check "$app: typed \"helloAb\" (got \"$(typed main)\")" [ "$(typed main)" = helloAb ]
   check "$app: the terminal kept the focus ($(focused_app))" focus_is main
+
+  # Caps Lock on: a double tap types the key again as the key typed it.
+  as_user sh -c ": >'$E2E_TMP/main.txt'"
+  tap "$PAD" "$layout" CapsLock
+  local q
+  q=$(at "$PAD" $(key_rect "$layout" Q))
+  click $q
+  click $q
+  tap "$PAD" "$layout" CapsLock
+  wait_for 3 at_least main 2 Q
+  check "$app: with Caps Lock a double tap on q types QQ (got \"$(typed main)\")" \
+    [ "$(typed main)" = QQ ]
 
   press $(at "$PAD" $(key_rect "$layout" Z)) 0.5
   wait_for 3 at_least main 1 z
@@ -120,4 +133,15 @@ want="€ßéЖ中ñ€"
 check "the backend's key sequence is taken" as_user "$E2E_BUILD/wl_drive" type "$want"
 wait_for 3 sh -c "[ \"\$(cat '$E2E_TMP/main.txt')\" = '$want' ]"
 check "typed $want (got \"$(typed main)\")" [ "$(typed main)" = "$want" ]
+
+kill -TERM "$APP_PID"
+wait_for 10 sh -c "! kill -0 $APP_PID" || fail "SIGTERM did not end the program"
+sway_cmd '[app_id="main"] fullscreen enable'
+as_user sh -c ": >'$E2E_TMP/main.txt'"
+start_app tastra3 "autohidetime=-1" "symmode=False" "normaltrans=255"
+click $(at "$STRIP" $STRIP_MIN)
+check "full screen: Min shows the Key Pad over the terminal" wait_for 5 find_pad
+tap "$PAD" tastra3/FrmkeyPad F
+wait_for 3 sh -c "[ \"\$(cat '$E2E_TMP/main.txt')\" = f ]"
+check "full screen: a tap types into it (got \"$(typed main)\")" [ "$(typed main)" = f ]
 e2e_finish

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# tastra3.exe under Wine types into a Win32 application through taps on its pads; above a
-# full-screen application it started over, and told by a second start to hide, show and end.
+# tastra3.exe under Wine types into a Win32 application through taps on its pads; at 96 dpi
+# also above a full-screen application it started over, told by a second start to hide, show
+# and end, at scale 0.75, and on a monitor chosen by number or name.
 # Usage: wine_tastra3.sh BUILD_DIR (the mingw-w64 cross build)
 . "$(dirname "$0")/wine_target/session.bash"
 need_programs "${1:-}" tastra3.exe tastra.exe wine_target.exe
@@ -24,39 +25,42 @@ run_scenario tastra3.exe $((11550 + 2 * FRAME_TWIPS)) $((3330 + CAPTION_TWIPS + 
 # The pointer reaches the pads the same way at every dpi.
 [ "$WINE_DPI" != 96 ] || hands_free_scenario tastra3.exe
 
-# tell COMMAND: a second start with that argument; its exit status to TOLD.
-tell() {
-  TOLD=0
-  (cd "$session_dir/app" && timeout 20 "$WINE" tastra3.exe "$1" >"../tell.out" 2>&1) || TOLD=$?
-}
-keypad_hidden() { ! window_id "Key Pad" >/dev/null; }
 
-# The scenarios above may have ended the target and the program, or left them to end.
-kill "$target_pid" "$program_pid" 2>/dev/null || true
-wait "$target_pid" "$program_pid" 2>/dev/null || true
-tell --show
-assert_eq "--show with no copy running: exit status" 1 "$TOLD"
-printf 'symmode=False\r\nautohidetime=-1\r\n' >"$session_dir/app/settings.ini"
-start_target fullscreen
-start_program tastra3.exe
-tap Tastra 1 "${STRIP_MIN_COLLAPSED[@]}"
-wait_for "the Key Pad over the full-screen target" 10 window_id "Key Pad"
-tap "Key Pad" 1 "${KEY_Q[@]}"
-wait_chars 1
-assert_eq "typed into the full-screen target" "q" "$(typed_text)"
-tell --toggle
-assert_eq "--toggle: exit status" 0 "$TOLD"
-wait_for "--toggle to hide the Key Pad" 10 keypad_hidden
-tell --show
-wait_for "--show to show the Key Pad" 10 window_id "Key Pad"
-tell --exit
-assert_eq "--exit: exit status" 0 "$TOLD"
-wait_program_exit
-assert_target_kept_foreground
-
-# scale=0.75 (at 96 dpi, 20 twips a pixel): the Key Pad's client area three quarters of its
-# 11550 x 3330 twips inside the system's own frame, and its keys type where they are drawn.
+# Called up and away by a second start, above a full-screen application, at a scale, on a
+# monitor: the same at every DPI, so at 96 alone.
 if [ "$WINE_DPI" = 96 ]; then
+  # tell COMMAND: a second start with that argument; its exit status to TOLD.
+  tell() {
+    TOLD=0
+    (cd "$session_dir/app" && timeout 20 "$WINE" tastra3.exe "$1" >"../tell.out" 2>&1) || TOLD=$?
+  }
+  keypad_hidden() { ! window_id "Key Pad" >/dev/null; }
+
+  # The scenarios above may have ended the target and the program, or left them to end.
+  kill "$target_pid" "$program_pid" 2>/dev/null || true
+  wait "$target_pid" "$program_pid" 2>/dev/null || true
+  tell --show
+  assert_eq "--show with no copy running: exit status" 1 "$TOLD"
+  printf 'symmode=False\r\nautohidetime=-1\r\n' >"$session_dir/app/settings.ini"
+  start_target fullscreen
+  start_program tastra3.exe
+  tap Tastra 1 "${STRIP_MIN_COLLAPSED[@]}"
+  wait_for "the Key Pad over the full-screen target" 10 window_id "Key Pad"
+  tap "Key Pad" 1 "${KEY_Q[@]}"
+  wait_chars 1
+  assert_eq "typed into the full-screen target" "q" "$(typed_text)"
+  tell --toggle
+  assert_eq "--toggle: exit status" 0 "$TOLD"
+  wait_for "--toggle to hide the Key Pad" 10 keypad_hidden
+  tell --show
+  wait_for "--show to show the Key Pad" 10 window_id "Key Pad"
+  tell --exit
+  assert_eq "--exit: exit status" 0 "$TOLD"
+  wait_program_exit
+  assert_target_kept_foreground
+
+  # scale=0.75 (20 twips a pixel): the Key Pad's client area three quarters of its
+  # 11550 x 3330 twips inside the system's own frame, and its keys type where they are drawn.
   kill "$target_pid" 2>/dev/null || true
   wait "$target_pid" 2>/dev/null || true
   printf 'scale=0.75\r\nsymmode=False\r\nautohidetime=-1\r\n' >"$session_dir/app/settings.ini"
@@ -97,4 +101,62 @@ if [ "$WINE_DPI" = 96 ]; then
       assert_eq "what monitor=$m says" "" "$said"
     fi
   done
+fi
+
+# trayicon=True: the messages the shell sends the icon's window for a click and for a choice
+# in its menu.
+if [ "$WINE_DPI" = 96 ]; then
+  kill "$target_pid" "$program_pid" 2>/dev/null || true
+  wait "$target_pid" "$program_pid" 2>/dev/null || true
+  printf 'symmode=False\r\nautohidetime=-1\r\ntrayicon=True\r\n' >"$session_dir/app/settings.ini"
+  start_target
+  start_program tastra3.exe
+  tray() {  # message wparam lparam
+    (cd "$session_dir/app" && "$WINE" wine_target.exe post tastra3.tray "$@") ||
+      fail "no window of the tray icon to post $1 to"
+  }
+  TRAY=0x8054 LBUTTONUP=0x202 COMMAND=0x111
+  tray $TRAY 0 $LBUTTONUP
+  wait_for "a click on the tray icon to show the Key Pad" 10 window_id "Key Pad"
+  tray $TRAY 0 $LBUTTONUP
+  wait_for "a second click to hide it" 10 keypad_hidden
+  tray $COMMAND 1 0
+  wait_for "\"Show/Hide\" to show it" 10 window_id "Key Pad"
+  tray $COMMAND 2 0
+  sleep 0.5
+  assert_opacity "Key Pad" 30 "Key Pad after \"Ghost mode\""
+  tray $COMMAND 4 0
+  wait_program_exit
+  grep -q "^trayicon=True" "$session_dir/app/settings.ini" || fail "Exit lost trayicon=True"
+  echo "ok: the tray icon's click and menu show, hide, ghost and end the keyboard"
+  assert_target_kept_foreground
+fi
+
+# autoshow=True: the strip follows the focus of the target's edit control and button.
+if [ "$WINE_DPI" = 96 ]; then
+  kill "$target_pid" 2>/dev/null || true
+  wait "$target_pid" 2>/dev/null || true
+  printf 'symmode=False\r\nautohidetime=-1\r\nautoshow=True\r\n' >"$session_dir/app/settings.ini"
+  start_program tastra3.exe
+  start_target
+  wait_for "the edit control's focus to show the Key Pad" 10 window_id "Key Pad"
+  target_focus() {  # 1 the button, 2 the edit control
+    (cd "$session_dir/app" && "$WINE" wine_target.exe post TastraTestTarget $((0x8000 + $1)) 0 0) ||
+      fail "no target window to post to"
+  }
+  target_focus 1
+  wait_for "the focus on a button to hide the Key Pad" 10 keypad_hidden
+  target_focus 2
+  wait_for "the focus back on the edit control to show it" 10 window_id "Key Pad"
+  tap "Key Pad" 1 "${KEY_SHIFT[@]}"
+  target_focus 1
+  sleep 1
+  window_id "Key Pad" >/dev/null || fail "the focus left text with Shift latched and the Key Pad went"
+  target_focus 2
+  tap "Key Pad" 1 "${KEY_Q[@]}"
+  wait_chars 1
+  assert_eq "typed with the latch kept" "Q" "$(typed_text)"
+  echo "ok: autoshow follows the focus and keeps a latch"
+  tell --exit
+  wait_program_exit
 fi

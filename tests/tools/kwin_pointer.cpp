@@ -3,7 +3,10 @@
 //   click X Y   -> "clicked"      press X Y -> "pressed"      release -> "released"
 //   drag X Y DY STEPS  pressed at X Y, moved DY pixels down in STEPS steps, released -> "dragged"
 //   key CODE    an evdev key pressed and released -> "key done"
+//   timed-click X Y  a click held 60 ms, the pointer there first -> "clicked MS", MS the
+//               press's sending time on CLOCK_MONOTONIC (the benchmark's)
 #include <linux/input-event-codes.h>
+#include <time.h>
 #include <unistd.h>
 #include <wayland-client.h>
 
@@ -53,7 +56,19 @@ int main() {
   while (std::fgets(line, sizeof line, stdin) != nullptr) {
     int x = 0, y = 0;
     const char* answer = nullptr;
-    if (std::sscanf(line, "click %d %d", &x, &y) == 2) {
+    char timed[64];
+    if (std::sscanf(line, "timed-click %d %d", &x, &y) == 2) {
+      MoveTo(x, y);
+      wl_display_roundtrip(display);
+      timespec ts{};
+      clock_gettime(CLOCK_MONOTONIC, &ts);
+      Button(true);
+      wl_display_flush(display);
+      usleep(60000);
+      Button(false);
+      std::snprintf(timed, sizeof timed, "clicked %.3f", ts.tv_sec * 1e3 + ts.tv_nsec / 1e6);
+      answer = timed;
+    } else if (std::sscanf(line, "click %d %d", &x, &y) == 2) {
       MoveTo(x, y);
       Button(true);
       Button(false);

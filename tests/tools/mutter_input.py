@@ -12,6 +12,8 @@ the tests. Reads commands on stdin, one a line, and answers each on stdout:
   press X Y / release  the left button held down there, then let go -> "pressed" / "released"
   key KEYSYM           a key press and release                       -> "key done"
   chord MOD KEYSYM     a key with a modifier held (0xffeb 0x20: Super+Space) -> "chord done"
+  timed-click X Y      a click held 60 ms -> "clicked MS", MS the press's sending time on
+                       the monotonic clock (the benchmark's)
 """
 import sys
 import time
@@ -62,7 +64,9 @@ class Hands:
         time.sleep(0.05)
         self.session.NotifyPointerMotionRelative(float(x), float(y))
         time.sleep(0.05)
+        at = time.monotonic() * 1000
         self.session.NotifyPointerButton(BTN_LEFT, True)
+        return at
 
     def release(self):
         self.session.NotifyPointerButton(BTN_LEFT, False)
@@ -167,6 +171,11 @@ def main():
                 time.sleep(0.05)
                 hands.release()
                 answer("clicked")
+            elif words[0] == "timed-click":
+                at = hands.press(int(words[1]), int(words[2]))
+                time.sleep(0.06)
+                hands.release()
+                answer("clicked %.3f" % at)
             elif words[0] == "press":
                 hands.press(int(words[1]), int(words[2]))
                 answer("pressed")

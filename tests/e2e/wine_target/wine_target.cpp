@@ -6,17 +6,24 @@
 //   R                     ready: shown and in the foreground
 // Usage: wine_target.exe LOGFILE [fullscreen]; full screen, it is a borderless window over the
 // whole screen, as a video player or a game has.
+// Posted WM_APP + 1 it gives the keyboard focus to its button, WM_APP + 2 to its edit control.
+// wine_target.exe post CLASS MESSAGE WPARAM LPARAM: posts that message to the top-level window
+// of that class, as the shell does to a notification icon's window; status 1 when there is none.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
 HWND mainWindow = nullptr;
+HWND editWindow = nullptr;
+HWND buttonWindow = nullptr;
 WNDPROC editProc = nullptr;
 FILE* logFile = nullptr;
 
@@ -40,6 +47,12 @@ LRESULT CALLBACK MainProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_ACTIVATE:
       Log("A", LOWORD(wParam) != WA_INACTIVE ? 1 : 0, false);
       break;
+    case WM_APP + 1:
+      ::SetFocus(buttonWindow);
+      return 0;
+    case WM_APP + 2:
+      ::SetFocus(editWindow);
+      return 0;
     case WM_DESTROY:
       ::PostQuitMessage(0);
       return 0;
@@ -52,6 +65,15 @@ LRESULT CALLBACK MainProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 6 && std::strcmp(argv[1], "post") == 0) {
+    const std::string cls = argv[2];
+    const HWND h = ::FindWindowW(std::wstring(cls.begin(), cls.end()).c_str(), nullptr);
+    return h != nullptr && ::PostMessageW(h, static_cast<UINT>(std::strtoul(argv[3], nullptr, 0)),
+                                          std::strtoul(argv[4], nullptr, 0),
+                                          std::strtol(argv[5], nullptr, 0))
+               ? 0
+               : 1;
+  }
   if (argc < 2) return 2;
   logFile = std::fopen(argv[1], "wb");  // LF line ends for the shell
   if (logFile == nullptr) return 2;
@@ -72,6 +94,9 @@ int main(int argc, char** argv) {
                                    400, 120, nullptr, nullptr, instance, nullptr);
   const HWND edit = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10,
                                       360, 30, mainWindow, nullptr, instance, nullptr);
+  editWindow = edit;
+  buttonWindow = ::CreateWindowExW(0, L"BUTTON", L"OK", WS_CHILD | WS_VISIBLE, 10, 50, 60, 24,
+                                   mainWindow, nullptr, instance, nullptr);
   editProc = reinterpret_cast<WNDPROC>(
       ::SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EditProc)));
   ::ShowWindow(mainWindow, SW_SHOW);
