@@ -101,11 +101,14 @@ XTestKeys::XTestKeys(XTestPort& x) : x_(x), dpy_(x.Dpy()) {
 }
 
 // NOTE: the backend outlives its key output: the keys still held and the spare keycodes go
-// back on its connection.
+// back on its connection. Every release reaches the server first: a guardian left a mark
+// would send its own releases while the backend closes the display, whose XInput2 events
+// then deadlock Xlib's close.
 XTestKeys::~XTestKeys() {
   if (x_.Alive()) {
     ReleaseInjectedKeys();
     RestoreSpares(true);
+    if (!releasesUnsynced_.empty()) SyncKeys();
   }
   x_.Detach(this);
 }
