@@ -64,6 +64,18 @@ menu_id() { grep -B4 "string \"$1\"" <<<"$layout" | sed -n 's/.*int32 \([0-9]*\)
 title=$(item /StatusNotifierItem org.freedesktop.DBus.Properties.Get \
   string:org.kde.StatusNotifierItem string:Menu 2>&1)
 check "the item names its menu" grep -q 'object path "/MenuBar"' <<<"$title"
+pixmap=$("$PYTHON" - "$ITEM" <<'PY'
+import sys, dbus
+item = dbus.SessionBus().get_object(sys.argv[1], "/StatusNotifierItem")
+get = lambda name: item.Get("org.kde.StatusNotifierItem", name,
+                            dbus_interface="org.freedesktop.DBus.Properties")
+w, h, data = get("IconPixmap")[0]
+print(get("IconName"), w, h, len(data), len({bytes(data[i:i + 4]) for i in range(0, len(data), 4)}))
+PY
+)
+set -- $pixmap
+check "the icon: the package's by name, else a drawn 24 x 24 pixmap of colours ($pixmap)" \
+  test "$1 $2 $3 $4 $((${5:-0} >= 3))" = "tastra 24 24 2304 1"
 
 item /StatusNotifierItem org.kde.StatusNotifierItem.Activate int32:0 int32:0 >/dev/null
 check "a click on the icon shows the keyboard" wait_for 5 keypad_shown
