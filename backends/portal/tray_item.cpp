@@ -189,6 +189,19 @@ bool TrayItem::Start() {
                           "org.freedesktop.DBus", "NameOwnerChanged", OnWatcherOwner, this) >= 0)
     slots_.push_back(s);
   Register();
+  // Said once: an icon that waits for a tray would otherwise be nowhere without a word.
+  sd_bus_error error = SD_BUS_ERROR_NULL;
+  sd_bus_message* reply = nullptr;
+  int owned = 1;
+  if (sd_bus_call_method(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                         "org.freedesktop.DBus", "NameHasOwner", &error, &reply, "s",
+                         kWatcher) >= 0)
+    sd_bus_message_read(reply, "b", &owned);
+  sd_bus_message_unref(reply);
+  sd_bus_error_free(&error);
+  if (owned == 0)
+    std::fprintf(stderr, "%s: no tray on this desktop yet (nothing owns %s); the icon shows "
+                 "when one starts\n", title_.c_str(), kWatcher);
   return true;
 }
 

@@ -16,18 +16,26 @@ start_terminal bus 40 120
 term=$TERM_ID
 
 bus=$E2E_TMP/session-bus
-HOME=$E2E_TMP dbus-daemon --session --address="unix:path=$bus" --nofork --nopidfile \
+# A session bus that starts no service: the desktop is what the test runs on it.
+cat >"$E2E_TMP/bus.conf" <<EOF
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=$bus</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+EOF
+HOME=$E2E_TMP dbus-daemon --config-file="$E2E_TMP/bus.conf" --nofork --nopidfile \
   >"$E2E_TMP/bus.log" 2>&1 &
 E2E_PIDS+=($!)
 wait_for 10 test -S "$bus" || skip "the session bus did not start: $(cat "$E2E_TMP/bus.log")"
 export DBUS_SESSION_BUS_ADDRESS=unix:path=$bus
 export FAKE_DESKTOP_LOG=$E2E_TMP/desktop.log
 : >"$FAKE_DESKTOP_LOG"
-"$PYTHON" "$E2E_SRC/tests/tools/fake_desktop_bus.py" 2>"$E2E_TMP/desktop.err" &
-fake=$!
-E2E_PIDS+=($fake)
-wait_for 10 grep -qx ready "$FAKE_DESKTOP_LOG" ||
-  fail "the fake desktop did not start: $(cat "$E2E_TMP/desktop.err")"
 
 keypad_shown() { [ -n "$(visible_window_of FrmkeyPad)" ]; }
 keypad_hidden() { [ -z "$(visible_window_of FrmkeyPad)" ]; }
@@ -47,6 +55,27 @@ check "without trayicon or autoshow the session bus's library is never loaded" \
   sh -c "! grep -q libsystemd /proc/$APP_PID/maps"
 "$E2E_BUILD/tastra3" --exit >/dev/null 2>&1
 wait_for 5 sh -c "! kill -0 $APP_PID"
+
+# No tray and no accessibility bus yet: one line each; the icon registers once a watcher
+# starts.
+start_app tastra3 "autohidetime=-1" "symmode=False" "trayicon=True" "autoshow=True"
+check "with no watcher yet one line says the icon waits for a tray" \
+  wait_for 5 grep -q "no tray on this desktop yet" "$E2E_TMP/tastra3.out"
+check "and one that autoshow cannot follow the focus" \
+  grep -q "autoshow cannot follow the focus: the session bus offers no accessibility bus" \
+  "$E2E_TMP/tastra3.out"
+export FAKE_DESKTOP_LOG=$E2E_TMP/desktop.log
+: >"$FAKE_DESKTOP_LOG"
+"$PYTHON" "$E2E_SRC/tests/tools/fake_desktop_bus.py" 2>"$E2E_TMP/desktop.err" &
+fake=$!
+E2E_PIDS+=($fake)
+wait_for 10 grep -qx ready "$FAKE_DESKTOP_LOG" ||
+  fail "the fake desktop did not start: $(cat "$E2E_TMP/desktop.err")"
+check "the item registers with the watcher that started later" \
+  wait_for 5 grep -q '^item ' "$FAKE_DESKTOP_LOG"
+"$E2E_BUILD/tastra3" --exit >/dev/null 2>&1
+wait_for 5 sh -c "! kill -0 $APP_PID"
+: >"$FAKE_DESKTOP_LOG"
 
 start_app tastra3 "autohidetime=-1" "symmode=False" "trayicon=True" "autoshow=True"
 check "the item registers with the desktop's watcher" \
