@@ -100,6 +100,7 @@ WaylandBackend::WaylandBackend(wl_display* display, std::string appName)
 }
 
 WaylandBackend::~WaylandBackend() {
+  StopInputMethod();
   for (auto& [id, w] : windows_) Unmap(*w);
   windows_.clear();
   DestroyProbe(workProbe_);

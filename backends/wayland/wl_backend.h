@@ -51,6 +51,8 @@ struct wp_viewporter;
 struct wp_viewport;
 struct wp_fractional_scale_manager_v1;
 struct wp_fractional_scale_v1;
+struct zwp_input_method_manager_v2;
+struct zwp_input_method_v2;
 
 namespace platform::wayland {
 
@@ -144,6 +146,13 @@ class WaylandBackend : public unix_shared::UnixBackend, public WaylandShare {
   void* BindGlobal(const wl_interface* iface, std::uint32_t version) override;
   bool Alive() const override { return !lost_; }
   void Flush() override;
+
+  // wl_input_method.cpp: the compositor's input method where it offers one (activated for a
+  // text that takes the focus), else the accessibility bus.
+  bool WatchTextFocus(const std::string& appName) override;
+  void OnInputMethodActive(bool active) { imPending_ = active; }
+  void OnInputMethodDone();
+  void OnInputMethodUnavailable();
 
   NativeWindow CreateNativeWindow(const WindowSpec& spec) override;
   void DestroyNativeWindow(NativeWindow w) override;
@@ -259,6 +268,11 @@ class WaylandBackend : public unix_shared::UnixBackend, public WaylandShare {
   wl_shm* shm_ = nullptr;
   wl_seat* seat_ = nullptr;
   bool seatKeyboard_ = false;
+  void StopInputMethod();
+  zwp_input_method_manager_v2* imManager_ = nullptr;
+  zwp_input_method_v2* inputMethod_ = nullptr;
+  bool imPending_ = false;  // activate and deactivate hold until done
+  bool imActive_ = false;
   struct Global {
     std::uint32_t name;
     std::string interface;

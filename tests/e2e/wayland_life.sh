@@ -158,6 +158,30 @@ click $(($1 + $3 / 2)) $(($6 + $8 + 1 - FRAME - 14 - 13))
 check "OK closes it" wait_for 3 sh -c "! kill -0 $box"
 check "and the box's caller goes on ($(cat "$E2E_TMP/box.out"))" grep -qx closed "$E2E_TMP/box.out"
 
+# autoshow=True: sway's input method is activated for a GTK entry that takes the focus and
+# deactivated when the focus goes to the button beside it; the strip follows.
+if /usr/bin/python3 -c 'import gi; gi.require_version("Gtk", "3.0")' 2>/dev/null; then
+  last_dir=$APP_DIR  # the copy run last, for the start below
+  start_app tastra3 "autohidetime=-1" "symmode=False" "normaltrans=255" "autoshow=True"
+  # Without the accessibility bus: what the program hears is the compositor's word.
+  spawn_user GDK_BACKEND=wayland NO_AT_BRIDGE=1 /usr/bin/python3 \
+    "$E2E_SRC/tests/tools/gtk_focus_target.py" >"$E2E_TMP/gtk.out" 2>&1
+  E2E_PIDS+=($!)
+  wait_for 10 grep -q "^ready " "$E2E_TMP/gtk.out" || fail "no GTK window: $(cat "$E2E_TMP/gtk.out")"
+  gtk=$(sed -n 's/^ready //p' "$E2E_TMP/gtk.out")
+  check "with the focus on the GTK button the strip is collapsed" wait_for 5 no_pad
+  for step in "entry find_pad shows" "button no_pad goes" "entry find_pad shows"; do
+    set -- $step
+    kill -USR1 "$gtk"
+    check "the focus on the GTK $1: the Key Pad $3" wait_for 5 "$2"
+  done
+  kill "$gtk" "$APP_PID"
+  wait "$APP_PID" 2>/dev/null
+  APP_DIR=$last_dir
+else
+  echo "SKIP (part): gir1.2-gtk-3.0 is not installed"
+fi
+
 # No compositor at $WAYLAND_DISPLAY and no X display: one line saying so, status 1.
 saved=$WL_DISPLAY
 WL_DISPLAY=wayland-nothing-here
