@@ -181,6 +181,12 @@ def machine_text(results):
             v.get("xvkbd") or "–", v.get("matchbox-keyboard") or "–", v.get("onboard") or "–"),
         "- measured %s; the whole run took %.0f s" % (m["date"], results.get("seconds", 0)),
     ]
+    later = ["%s %s" % (p, v[p]) for p in ("sway", "phoc", "wvkbd", "squeekboard", "mutter",
+                                           "kwin-wayland", "xdg-desktop-portal",
+                                           "xdg-desktop-portal-gnome", "xdg-desktop-portal-kde")
+             if v.get(p)]
+    if later:
+        lines.insert(-1, "- Wayland and the portal from Debian: " + ", ".join(later))
     return "\n".join(lines) + "\n"
 
 
