@@ -234,6 +234,8 @@ def wayland_text(results):
         for label, read, digits in figures:
             rows.append("| %s | %s |" % (label, " | ".join(
                 fmt(read(kbs[n]), digits) if "error" not in kbs[n] else "–" for n in names)))
+        rows.append("| keys the clicks typed | %s |" % " | ".join(
+            " ".join(kbs[n].get("keys_seen", [])) or "–" for n in names))
         samples = ["`%s`: %s" % (n, " ".join("%.1f" % x for x in kbs[n].get("frame_ms", [])))
                    for n in names]
         out += "\n".join(rows) + "\n\nStart-up samples (ms): " + "; ".join(samples) + ".\n"
