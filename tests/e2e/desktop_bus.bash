@@ -58,6 +58,12 @@ start_gtk_target() {
   GTK_PID=$(sed -n 's/^ready //p' "$E2E_TMP/gtk.out")
   E2E_PIDS+=($GTK_PID)
 }
+# gtk_target_active: the compositor gave the GTK window the focus (its toolkit tells the
+# accessibility bus of focus changes only then).
+gtk_target_active() {
+  wait_for 10 grep -qx "active True" "$E2E_TMP/gtk.out" ||
+    fail "the GTK window never became active: $(cat "$E2E_TMP/gtk.out")"
+}
 # gtk_focus_steps SHOWN HIDDEN MOVE...: the command MOVE moves the GTK window's focus from
 # its button to its entry and back; the strip expands on the entry and collapses off it.
 gtk_focus_steps() {

@@ -12,6 +12,8 @@
 # does SIGKILL with a latched Shift.
 # shellcheck source=portal_common.bash
 . "$(dirname "$0")/portal_common.bash"
+# shellcheck source=desktop_bus.bash
+. "$(dirname "$0")/desktop_bus.bash"
 
 TWIPS=15
 "$PYTHON" -c 'import dbus, gi; gi.require_version("Atspi", "2.0")' 2>/dev/null ||
@@ -141,4 +143,27 @@ for want in X x; do
   check "killed: a key of the test's own types \"$want\" before and after (got \"$(typed term)\")" \
     test "$(typed term)" = $want
 done
+# The tray icon through a watcher of the test's own, and the strip following a GTK entry's
+# focus through the shell's accessibility bus.
+pad_shown() { xdotool search --onlyvisible --classname FrmkeyPad >/dev/null; }
+pad_hidden() { ! pad_shown; }
+tray_and_focus() {
+  ON_BUS=(as_user)
+  start_fake_desktop --tray-only
+  launch_app tastra3 "autohidetime=-1" "symmode=False" "trayicon=True" "autoshow=True"
+  hands dialog allow
+  wait_for 30 xdotool search --onlyvisible --classname frmTastra >/dev/null ||
+    fail "tray: no number strip after the dialog ($HANDS_ANSWER)"
+  check "tray: the item registers with the watcher" tray_registered
+  tray_clicks pad_shown pad_hidden
+  menu_click Show/Hide
+  wait_for 10 pad_hidden || fail "tray: \"Show/Hide\" did not hide the Key Pad"
+  start_gtk_target
+  gtk_target_active
+  gtk_focus_steps pad_shown pad_hidden kill -USR1 "$GTK_PID"
+  menu_click Exit
+  check "tray: \"Exit\" ends the program" wait_for 10 sh -c "! kill -0 $APP_PID"
+}
+tray_and_focus
+
 e2e_finish

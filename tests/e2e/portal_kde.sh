@@ -315,6 +315,7 @@ tray_and_focus() {
   menu_click Show/Hide
   wait_for 10 no_pad || fail "tray: \"Show/Hide\" did not hide the Key Pad"
   start_gtk_target
+  gtk_target_active
   gtk_focus_steps find_pad no_pad kill -USR1 "$GTK_PID"
   menu_click Exit
   check "tray: \"Exit\" ends the program" wait_for 10 sh -c "! kill -0 $APP_PID"
