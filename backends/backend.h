@@ -205,7 +205,10 @@ class Backend {
   }
   // From now on a TextFocused command each time an editable text takes the keyboard focus and
   // a TextLeft one when it goes to anything else. False where the desktop cannot tell.
-  virtual bool WatchTextFocus() { return false; }
+  virtual bool WatchTextFocus(const std::string& appName) {
+    (void)appName;
+    return false;
+  }
   // Modal; returns when the user has closed it.
   virtual void MessageBox(const std::string& text, const std::string& title) = 0;
 

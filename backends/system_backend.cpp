@@ -83,6 +83,20 @@ constexpr bool kHaveX11 = true;
 #else
 constexpr bool kHaveX11 = false;
 #endif
+#ifdef TASTRA_HAVE_WAYLAND
+constexpr bool kHaveWayland = true;
+#else
+constexpr bool kHaveWayland = false;
+#endif
+
+// A choice whose window backend was left out of the build is none of its choices.
+bool Built(const Candidate& c) {
+  switch (c.windows) {
+    case Windows::X11: return kHaveX11;
+    case Windows::Wayland: return kHaveWayland;
+    default: return true;
+  }
+}
 
 // The key output each window backend comes with: another one is said in one line.
 KeyRoute UsualKeys(Windows w) {
@@ -189,6 +203,7 @@ const Candidate* Forced(const std::string& appName) {
   if (forced == nullptr || *forced == '\0') return nullptr;
   std::string names;
   for (const Candidate& c : kCandidates) {
+    if (!Built(c)) continue;
     if (std::strcmp(c.name, forced) == 0) return &c;
     names += (names.empty() ? "" : ", ") + std::string(c.name);
   }

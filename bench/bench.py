@@ -507,7 +507,9 @@ def machine():
                 cpu = line.split(":", 1)[1].strip()
                 break
     versions = {}
-    for pkg in ("xvkbd", "matchbox-keyboard", "onboard", "openbox", "xvfb"):
+    for pkg in ("xvkbd", "matchbox-keyboard", "onboard", "openbox", "xvfb", "sway", "phoc",
+                "wvkbd", "squeekboard", "mutter", "kwin-wayland", "xdg-desktop-portal",
+                "xdg-desktop-portal-gnome", "xdg-desktop-portal-kde"):
         versions[pkg] = run("dpkg-query", "-W", "-f=${Version}", pkg)
     mem_kb = 0
     with open("/proc/meminfo") as f:

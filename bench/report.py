@@ -181,6 +181,12 @@ def machine_text(results):
             v.get("xvkbd") or "–", v.get("matchbox-keyboard") or "–", v.get("onboard") or "–"),
         "- measured %s; the whole run took %.0f s" % (m["date"], results.get("seconds", 0)),
     ]
+    later = ["%s %s" % (p, v[p]) for p in ("sway", "phoc", "wvkbd", "squeekboard", "mutter",
+                                           "kwin-wayland", "xdg-desktop-portal",
+                                           "xdg-desktop-portal-gnome", "xdg-desktop-portal-kde")
+             if v.get(p)]
+    if later:
+        lines.insert(-1, "- Wayland and the portal from Debian: " + ", ".join(later))
     return "\n".join(lines) + "\n"
 
 
@@ -228,6 +234,8 @@ def wayland_text(results):
         for label, read, digits in figures:
             rows.append("| %s | %s |" % (label, " | ".join(
                 fmt(read(kbs[n]), digits) if "error" not in kbs[n] else "–" for n in names)))
+        rows.append("| keys the clicks typed | %s |" % " | ".join(
+            " ".join(kbs[n].get("keys_seen", [])) or "–" for n in names))
         samples = ["`%s`: %s" % (n, " ".join("%.1f" % x for x in kbs[n].get("frame_ms", [])))
                    for n in names]
         out += "\n".join(rows) + "\n\nStart-up samples (ms): " + "; ".join(samples) + ".\n"

@@ -370,9 +370,15 @@ def ours(place, wlbench, d, n, runs, clicks, latency_of):
                     raise RuntimeError("Min showed no Key Pad")
                 typed = parse_press(place.press(wlbench, centre(pad, KEYPAD_H[n]), clicks))
                 res["latency"] = latency_of(typed)
+                res["keys_seen"] = keys_seen(typed)
         finally:
             stop(p)
     return res
+
+
+def keys_seen(typed):
+    """Every key the clicks typed: h alone, where the click was on h."""
+    return sorted({sym for c in typed["clicks"] for _, sym in c["keys"]})
 
 
 def find_strip_in(place):
@@ -426,7 +432,9 @@ def peer(place, wlbench, work, name, spec, runs, clicks, latency_of):
             if r == runs:
                 time.sleep(max(0.0, 3.0 - (ms or 0) / 1e3))
                 res["memory"] = memory(p.pid)
-                res["latency"] = latency_of(parse_press(place.press(wlbench, spec["key"], clicks)))
+                typed = parse_press(place.press(wlbench, spec["key"], clicks))
+                res["latency"] = latency_of(typed)
+                res["keys_seen"] = keys_seen(typed)
         finally:
             stop(p)
     return res

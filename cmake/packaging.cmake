@@ -97,6 +97,18 @@ else()
   # name at run time, and fontconfig's configuration must be there to find it.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "fontconfig, fonts-dejavu-core")
+  # Opened with dlopen, so the shared-library scan misses them: the portal's and the tray's
+  # sd-bus, and the sound server's library of clicksound=True.
+  set(recommends)
+  if(TASTRA_HAVE_PORTAL)
+    list(APPEND recommends libsystemd0)
+  endif()
+  include(CheckIncludeFileCXX)
+  check_include_file_cxx(pulse/simple.h TASTRA_PULSE_HEADERS)
+  if(TASTRA_PULSE_HEADERS)
+    list(APPEND recommends libpulse0)
+  endif()
+  list(JOIN recommends ", " CPACK_DEBIAN_PACKAGE_RECOMMENDS)
 endif()
 
 include(CPack)

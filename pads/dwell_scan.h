@@ -21,6 +21,8 @@ bool DwellSees(platform::Form& pad, const platform::BackendEvent& e, float x, fl
 bool ScanningSees(platform::Form& pad, const platform::BackendEvent& e, float x, float y);
 void StartDwell();
 void StartScanning();
+// The strip expanded or collapsed by anything but a switch: the rows again from the first.
+void ScanPadsChanged();
 
 // What both share: the pad a form is, and what a press at a point of it (client twips)
 // acts on, an enabled button of its own (the strip's "Exit", "Min", "Sym") or the key its

@@ -209,6 +209,14 @@ void StartScanning() {
   Highlight(Rows());
 }
 
+void ScanPadsChanged() {
+  if (padState.scanMode == 0) return;
+  Unlight();
+  scan = Scan{};
+  RestartTimer();
+  Highlight(Rows());
+}
+
 bool ScanningSees(Form& pad, const BackendEvent& e, float, float) {
   if (e.type != EventType::PointerDown) return false;
   // In ghost mode the ghost button is the way out, and no other pad takes a click; else it

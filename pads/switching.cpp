@@ -3,6 +3,7 @@
 
 #include "core/pad_forms.h"
 #include "core/pad_state.h"
+#include "pads/dwell_scan.h"
 #include "pads/keypad/FrmkeyPad.h"
 #include "pads/frmTastra/frmTastra.h"
 #include "pads/graphics.h"
@@ -104,6 +105,7 @@ void SetStripCollapsed(std::int16_t collapse) {
     ShowPads(-1);
     padState.stripCollapsed = 0;
   }
+  ScanPadsChanged();
 }
 
 void StripButtonClick(int index) {

@@ -339,7 +339,7 @@ bool PrevInstance() {
 }
 std::string Title() { return State().appName; }
 bool ShowTrayIcon() { return CurrentBackend().ShowTrayIcon(State().appName); }
-bool WatchTextFocus() { return CurrentBackend().WatchTextFocus(); }
+bool WatchTextFocus() { return CurrentBackend().WatchTextFocus(State().appName); }
 void HideFromTaskList() {
   State().hiddenFromTaskList = true;
   for (Form* f : AllForms())

@@ -33,7 +33,7 @@ void BusChannel::Serve(std::deque<BackendEvent>& queue, double now) {
 }
 
 unix_shared::SideChannelMakers BusChannelMakers() {
-  return {OpenTrayItem, [] { return OpenTextFocusWatch(); }};
+  return {OpenTrayItem, OpenTextFocusWatch};
 }
 
 }  // namespace platform::portal

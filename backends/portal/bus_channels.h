@@ -28,6 +28,6 @@ class BusChannel : public unix_shared::SideChannel {
 };
 
 std::unique_ptr<unix_shared::SideChannel> OpenTrayItem(const std::string& appName);
-std::unique_ptr<unix_shared::SideChannel> OpenTextFocusWatch();
+std::unique_ptr<unix_shared::SideChannel> OpenTextFocusWatch(const std::string& appName);
 
 }  // namespace platform::portal

@@ -96,6 +96,9 @@ TASTRA_SD_FORWARD(int, sd_bus_message_new_method_return,
                   (sd_bus_message * call, sd_bus_message** m), (call, m), -ENOSYS)
 TASTRA_SD_FORWARD(int, sd_bus_reply_method_error, (sd_bus_message * call, const sd_bus_error* e),
                   (call, e), -ENOSYS)
+TASTRA_SD_FORWARD(int, sd_bus_message_append_array,
+                  (sd_bus_message * m, char type, const void* ptr, size_t size),
+                  (m, type, ptr, size), -ENOSYS)
 TASTRA_SD_FORWARD(const char*, sd_bus_message_get_sender, (sd_bus_message * m), (m), nullptr)
 TASTRA_SD_FORWARD(const char*, sd_bus_message_get_path, (sd_bus_message * m), (m), nullptr)
 

@@ -112,17 +112,22 @@ std::string AccessibilityBus() {
 
 }  // namespace
 
-std::unique_ptr<unix_shared::SideChannel> OpenTextFocusWatch() {
+std::unique_ptr<unix_shared::SideChannel> OpenTextFocusWatch(const std::string& appName) {
   const std::string address = AccessibilityBus();
   sd_bus* bus = nullptr;
-  if (address.empty() || sd_bus_new(&bus) < 0) return nullptr;
+  const auto fail = [&](const char* why) {
+    std::fprintf(stderr, "%s: autoshow cannot follow the focus: %s\n", appName.c_str(), why);
+    return nullptr;
+  };
+  if (address.empty()) return fail("the session bus offers no accessibility bus (org.a11y.Bus)");
+  if (sd_bus_new(&bus) < 0) return fail("no bus connection could be made");
   if (sd_bus_set_address(bus, address.c_str()) < 0 || sd_bus_set_bus_client(bus, 1) < 0 ||
       sd_bus_start(bus) < 0) {
     sd_bus_flush_close_unref(bus);
-    return nullptr;
+    return fail("the accessibility bus did not answer");
   }
   auto watch = std::make_unique<TextFocusWatch>(bus);
-  if (!watch->Start()) return nullptr;
+  if (!watch->Start()) return fail("the accessibility bus refused the focus events");
   return watch;
 }
 

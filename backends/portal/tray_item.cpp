@@ -3,6 +3,7 @@
 // com.canonical.dbusmenu.
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,6 +18,8 @@ namespace {
 constexpr const char* kWatcher = "org.kde.StatusNotifierWatcher";
 constexpr const char* kItemPath = "/StatusNotifierItem";
 constexpr const char* kMenuPath = "/MenuBar";
+// The packages' own icon (hicolor); where it is not installed, the pixmap below.
+constexpr const char* kIconName = "tastra";
 
 // The menu: its root 0 and these entries in order.
 struct MenuEntry {
@@ -113,6 +116,25 @@ const sd_bus_vtable kMenuTable[] = {
 
 TrayItem* Self(void* p) { return static_cast<TrayItem*>(p); }
 
+// The icon where the desktop's theme has none of the name: a keyboard, drawn at 24 pixels,
+// ARGB in network byte order.
+constexpr int kIconSize = 24;
+std::vector<std::uint8_t> IconPixels() {
+  std::vector<std::uint8_t> px(kIconSize * kIconSize * 4, 0);
+  const auto fill = [&](int left, int top, int right, int bottom, std::uint32_t argb) {
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x)
+        for (int b = 0; b < 4; ++b)
+          px[(y * kIconSize + x) * 4 + b] = static_cast<std::uint8_t>(argb >> (24 - 8 * b));
+  };
+  fill(1, 5, 23, 19, 0xFF303030);  // the body
+  for (int row = 0; row < 2; ++row)
+    for (int key = 0; key < 5; ++key)
+      fill(3 + 4 * key, 7 + 4 * row, 6 + 4 * key, 10 + 4 * row, 0xFFE8E8E8);
+  fill(6, 15, 18, 17, 0xFFE8E8E8);  // the space bar
+  return px;
+}
+
 const MenuEntry* Entry(int id) {
   for (const MenuEntry& e : kMenu)
     if (e.id == id) return &e;
@@ -167,6 +189,19 @@ bool TrayItem::Start() {
                           "org.freedesktop.DBus", "NameOwnerChanged", OnWatcherOwner, this) >= 0)
     slots_.push_back(s);
   Register();
+  // Said once: an icon that waits for a tray would otherwise be nowhere without a word.
+  sd_bus_error error = SD_BUS_ERROR_NULL;
+  sd_bus_message* reply = nullptr;
+  int owned = 1;
+  if (sd_bus_call_method(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                         "org.freedesktop.DBus", "NameHasOwner", &error, &reply, "s",
+                         kWatcher) >= 0)
+    sd_bus_message_read(reply, "b", &owned);
+  sd_bus_message_unref(reply);
+  sd_bus_error_free(&error);
+  if (owned == 0)
+    std::fprintf(stderr, "%s: no tray on this desktop yet (nothing owns %s); the icon shows "
+                 "when one starts\n", title_.c_str(), kWatcher);
   return true;
 }
 
@@ -204,7 +239,7 @@ int TrayItem::GetString(sd_bus*, const char*, const char*, const char* property,
   if (std::strcmp(property, "Category") == 0) v = "ApplicationStatus";
   if (std::strcmp(property, "Id") == 0 || std::strcmp(property, "Title") == 0) v = title.c_str();
   if (std::strcmp(property, "Status") == 0) v = "Active";
-  if (std::strcmp(property, "IconName") == 0) v = "input-keyboard";
+  if (std::strcmp(property, "IconName") == 0) v = kIconName;
   return sd_bus_message_append(reply, "s", v);
 }
 
@@ -213,9 +248,18 @@ int TrayItem::GetOther(sd_bus*, const char*, const char*, const char* property,
   if (std::strcmp(property, "WindowId") == 0) return sd_bus_message_append(reply, "i", 0);
   if (std::strcmp(property, "ItemIsMenu") == 0) return sd_bus_message_append(reply, "b", 0);
   if (std::strcmp(property, "Menu") == 0) return sd_bus_message_append(reply, "o", kMenuPath);
-  if (std::strcmp(property, "IconPixmap") == 0) return sd_bus_message_append(reply, "a(iiay)", 0);
-  return sd_bus_message_append(reply, "(sa(iiay)ss)", "input-keyboard", 0,
-                               Self(self)->title_.c_str(), "");
+  if (std::strcmp(property, "IconPixmap") == 0) {
+    static const std::vector<std::uint8_t> pixels = IconPixels();
+    int r = sd_bus_message_open_container(reply, 'a', "(iiay)");
+    if (r >= 0) r = sd_bus_message_open_container(reply, 'r', "iiay");
+    if (r >= 0) r = sd_bus_message_append(reply, "ii", kIconSize, kIconSize);
+    if (r >= 0) r = sd_bus_message_append_array(reply, 'y', pixels.data(), pixels.size());
+    if (r >= 0) r = sd_bus_message_close_container(reply);
+    if (r >= 0) r = sd_bus_message_close_container(reply);
+    return r;
+  }
+  return sd_bus_message_append(reply, "(sa(iiay)ss)", kIconName, 0, Self(self)->title_.c_str(),
+                               "");
 }
 
 int TrayItem::GetMenuProperty(sd_bus*, const char*, const char*, const char* property,

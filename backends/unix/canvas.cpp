@@ -33,7 +33,7 @@ PixelRect CloseBox(const WindowSpec& spec, int outerWidth) {
           top + (bottom - top - size) / 2 + size};
 }
 
-void PaintFrame(FrameCanvas& c, const WindowSpec& spec, int W, int H) {
+void PaintFrame(FrameCanvas& c, const WindowSpec& spec, int W, int H, double scale) {
   if (!spec.framed) return;
   const int frame = spec.clientOffsetX, capBottom = spec.clientOffsetY - 1;
   // Frame: a raised edge around a face-coloured band.
@@ -51,8 +51,10 @@ void PaintFrame(FrameCanvas& c, const WindowSpec& spec, int W, int H) {
   // Caption bar with the caption and the close box.
   c.Fill(frame, frame, W - 2 * frame, capBottom - frame, kCaptionBar);
   const PixelRect box = CloseBox(spec, W);
-  const int textTop = frame + (capBottom - frame - c.LineHeight(kCaptionFont)) / 2;
-  c.Text(frame + 3, textTop, spec.caption, kCaptionText, kCaptionFont,
+  FontSpec font = kCaptionFont;
+  font.scale = static_cast<float>(scale);
+  const int textTop = frame + (capBottom - frame - c.LineHeight(font)) / 2;
+  c.Text(frame + 3, textTop, spec.caption, kCaptionText, font,
          {frame, frame, std::max(frame, box.left - 2), std::max(frame, capBottom)});
   c.Fill(box.left, box.top, box.Width(), box.Height(), kFrameFace);
   c.Fill(box.left, box.top, box.Width(), 1, kFrameLight);

@@ -27,7 +27,10 @@ constexpr Colour kFrameFace = 0x00C8D0D4;
 // The close box in outer-window pixels.
 PixelRect CloseBox(const WindowSpec& spec, int outerWidth);
 // The frame and caption bar around the client area; nothing for an unframed form.
-void PaintFrame(FrameCanvas& canvas, const WindowSpec& spec, int outerWidth, int outerHeight);
+// scale: the program's own on top of the screen's DPI, which the caption's text follows as the
+// bar does.
+void PaintFrame(FrameCanvas& canvas, const WindowSpec& spec, int outerWidth, int outerHeight,
+                double scale = 1);
 
 // The message box: its text in lines, and the client size and OK button that fit them.
 struct MessageBoxLayout {

@@ -28,9 +28,9 @@ bool OpenTrayIcon(const std::string& appName) {
   return c.tray != nullptr;
 }
 
-bool OpenTextFocusWatch() {
+bool OpenTextFocusWatch(const std::string& appName) {
   Channels& c = State();
-  if (!c.focus && c.makers.textFocus) c.focus = c.makers.textFocus();
+  if (!c.focus && c.makers.textFocus) c.focus = c.makers.textFocus(appName);
   return c.focus != nullptr;
 }
 
@@ -55,6 +55,8 @@ void ServeSideChannels(std::deque<BackendEvent>& queue, double now) {
 namespace platform::unix_shared {
 
 bool UnixBackend::ShowTrayIcon(const std::string& appName) { return OpenTrayIcon(appName); }
-bool UnixBackend::WatchTextFocus() { return OpenTextFocusWatch(); }
+bool UnixBackend::WatchTextFocus(const std::string& appName) {
+  return OpenTextFocusWatch(appName);
+}
 
 }  // namespace platform::unix_shared

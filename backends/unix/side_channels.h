@@ -28,13 +28,13 @@ class SideChannel {
 // How the channels are made: set by the choice of backends where the build has a bus.
 struct SideChannelMakers {
   std::function<std::unique_ptr<SideChannel>(const std::string& appName)> trayIcon;
-  std::function<std::unique_ptr<SideChannel>()> textFocus;
+  std::function<std::unique_ptr<SideChannel>(const std::string& appName)> textFocus;
 };
 void SetSideChannelMakers(SideChannelMakers makers);
 
 // The backends' answers to Backend::ShowTrayIcon and Backend::WatchTextFocus.
 bool OpenTrayIcon(const std::string& appName);
-bool OpenTextFocusWatch();
+bool OpenTextFocusWatch(const std::string& appName);
 
 inline constexpr int kMostSideChannels = 2;
 // Fills fds with the channels' watches and returns how many; shortens *timeoutMs to theirs.

@@ -21,7 +21,7 @@ class UnixBackend : public Backend {
   void PlaySamples(const std::vector<std::int16_t>& samples, int rate) final;
   // Through the buses of side_channels.h, where the build has them.
   bool ShowTrayIcon(const std::string& appName) final;
-  bool WatchTextFocus() override;
+  bool WatchTextFocus(const std::string& appName) override;
 };
 
 }  // namespace platform::unix_shared

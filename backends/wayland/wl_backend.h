@@ -149,7 +149,7 @@ class WaylandBackend : public unix_shared::UnixBackend, public WaylandShare {
 
   // wl_input_method.cpp: the compositor's input method where it offers one (activated for a
   // text that takes the focus), else the accessibility bus.
-  bool WatchTextFocus() override;
+  bool WatchTextFocus(const std::string& appName) override;
   void OnInputMethodActive(bool active) { imPending_ = active; }
   void OnInputMethodDone();
   void OnInputMethodUnavailable();

@@ -25,12 +25,12 @@ const zwp_input_method_v2_listener kListener = {OnActivate,    OnDeactivate, OnS
 
 }  // namespace
 
-bool WaylandBackend::WatchTextFocus() {
+bool WaylandBackend::WatchTextFocus(const std::string& appName) {
   if (inputMethod_ != nullptr) return true;
   if (seat_ != nullptr && imManager_ == nullptr)
     imManager_ = static_cast<zwp_input_method_manager_v2*>(
         BindGlobal(&zwp_input_method_manager_v2_interface, 1));
-  if (imManager_ == nullptr) return UnixBackend::WatchTextFocus();
+  if (imManager_ == nullptr) return UnixBackend::WatchTextFocus(appName);
   inputMethod_ = zwp_input_method_manager_v2_get_input_method(imManager_, seat_);
   zwp_input_method_v2_add_listener(inputMethod_, &kListener, this);
   Flush();
@@ -48,7 +48,7 @@ void WaylandBackend::OnInputMethodDone() {
 
 void WaylandBackend::OnInputMethodUnavailable() {
   StopInputMethod();
-  UnixBackend::WatchTextFocus();
+  UnixBackend::WatchTextFocus(appName_);
 }
 
 void WaylandBackend::StopInputMethod() {

@@ -162,7 +162,7 @@ void WaylandBackend::DestroyNativeWindow(NativeWindow nw) {
 
 void WaylandBackend::PaintFrame(WlWin& w) {
   ImageCanvas canvas(w.image, *text_, ScaleOf(w));
-  unix_shared::PaintFrame(canvas, w.spec, w.outer.Width(), w.outer.Height());
+  unix_shared::PaintFrame(canvas, w.spec, w.outer.Width(), w.outer.Height(), programScale);
   w.dirty = true;
 }
 

@@ -112,7 +112,7 @@ class Win32Backend final : public Backend {
 
   bool AnotherInstanceRunning(const std::string& appName) override;
   bool ShowTrayIcon(const std::string& appName) override;
-  bool WatchTextFocus() override;
+  bool WatchTextFocus(const std::string& appName) override;
   std::string ProgramDirectory() override;
   void MessageBox(const std::string& text, const std::string& title) override;
   void PlaySamples(const std::vector<std::int16_t>& samples, int rate) override;

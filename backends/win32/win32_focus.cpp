@@ -45,7 +45,7 @@ void CALLBACK OnFocus(HWINEVENTHOOK, DWORD, HWND h, LONG object, LONG child, DWO
 
 }  // namespace
 
-bool Win32Backend::WatchTextFocus() {
+bool Win32Backend::WatchTextFocus(const std::string&) {
   if (focusHook_ != nullptr) return true;
   // The objects of other programs are asked across processes, through COM.
   const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);

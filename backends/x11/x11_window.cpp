@@ -360,7 +360,7 @@ void X11Backend::PaintFrame(XWin& w) {
   if (!w.spec.framed || w.draw == nullptr) return;
   XftDrawSetClip(w.draw, None);
   XftCanvas canvas(*this, w);
-  unix_shared::PaintFrame(canvas, w.spec, w.outer.Width(), w.outer.Height());
+  unix_shared::PaintFrame(canvas, w.spec, w.outer.Width(), w.outer.Height(), programScale);
   XftDrawSetClip(w.draw, None);
   if (painting_ == &w) ApplyClip();
   if (w.visible) Blit(w, 0, 0, w.outer.Width(), w.outer.Height());

@@ -267,6 +267,45 @@ launch_app() {
   E2E_PIDS+=($APP_PID)
 }
 
+# own_key: what a key of the test's own keyboard types into the terminal "term", to OWN: x, or
+# X while a Shift is down. (Not in a subshell: the hands count their answers.)
+own_key() {
+  : >"$E2E_TMP/term.txt"
+  hands key 0x78
+  wait_for 10 sh -c "[ -s '$E2E_TMP/term.txt' ]"
+  OWN=$(typed term)
+}
+# typed_q: what a tap on Q of tastra3's Key Pad types into the terminal "term", to TYPED.
+typed_q() {
+  : >"$E2E_TMP/term.txt"
+  tap FrmkeyPad tastra3/FrmkeyPad Q
+  wait_for 10 sh -c "[ -s '$E2E_TMP/term.txt' ]"
+  TYPED=$(typed term)
+}
+# portal_part_killed PROCESS N: the running tastra3's portal (xdg-desktop-portal) or its backend
+# (xdg-desktop-portal-gnome) killed, the backend under a latched Shift: the loss said once (N
+# times in all), the new session's dialog answered (it may show behind the window in front),
+# no Shift left down, and the Key Pad types through the new session.
+portal_part_killed() {
+  local gone=$1 renewals=$2
+  if [ "$gone" = xdg-desktop-portal-gnome ]; then
+    tap FrmkeyPad tastra3/FrmkeyPad Shift
+    own_key
+    check "the latched Shift is down in the compositor" test "$OWN" = X
+  fi
+  kill $(session_process "$gone")
+  hands dialog allow raise
+  check "$gone killed: the portal's dialog answered again ($HANDS_ANSWER)" \
+    test "$HANDS_ANSWER" = "dialog done"
+  wait_for 20 sh -c "[ \$(grep -c 'through the desktop portal again' '$E2E_TMP/tastra3.out') = $renewals ]"
+  check "$gone killed: the loss said once" \
+    test "$(grep -c 'went away; asking the desktop portal for a new session' "$E2E_TMP/tastra3.out")" = "$renewals"
+  own_key
+  check "...no Shift left down (the test's key types \"$OWN\")" test "$OWN" = x
+  typed_q
+  check "...and the pad types through the new session (got \"$TYPED\")" test "$TYPED" = q
+}
+
 # second_copy_ends APP: a second copy of the running APP ends within 10 s, saying the first
 # runs.
 # tell_copy APP ARG: a second start with that argument (--hide, --toggle), as a key binding of

@@ -115,21 +115,6 @@ type_with() {
 type_with tastra3
 type_with tastra
 
-# typed_q: what a tap on Q of the Key Pad types, to TYPED.
-typed_q() {
-  : >"$E2E_TMP/term.txt"
-  tap FrmkeyPad tastra3/FrmkeyPad Q
-  wait_for 10 sh -c "[ -s '$E2E_TMP/term.txt' ]"
-  TYPED=$(typed term)
-}
-# own_key: what a key of the test's own keyboard types, to OWN: x, or X while a Shift is down.
-# (Not in a subshell: the hands count their answers.)
-own_key() {
-  : >"$E2E_TMP/term.txt"
-  hands key 0x78
-  wait_for 10 sh -c "[ -s '$E2E_TMP/term.txt' ]"
-  OWN=$(typed term)
-}
 # The portal's backend killed under a latched Shift, then the portal itself: each loss said
 # once, a new session asked for (its dialog answered again), and the pad types through it;
 # then SIGKILL with Shift latched leaves nothing down. (The portal killed keeps the lost
@@ -141,21 +126,8 @@ expand_strip FrmkeyPad || fail "tastra3: Min did not show the Key Pad"
 sleep 0.5
 renewals=0
 for gone in xdg-desktop-portal-gnome xdg-desktop-portal; do
-  if [ $gone = xdg-desktop-portal-gnome ]; then
-    tap FrmkeyPad tastra3/FrmkeyPad Shift
-    own_key
-    check "the latched Shift is down in mutter" test "$OWN" = X
-  fi
-  kill $(session_process $gone)
-  ANSWER="allow raise" answer_dialog "$gone killed"
   renewals=$((renewals + 1))
-  wait_for 20 sh -c "[ \$(grep -c 'through the desktop portal again' '$E2E_TMP/tastra3.out') = $renewals ]"
-  check "$gone killed: the loss said once" \
-    test "$(grep -c 'went away; asking the desktop portal for a new session' "$E2E_TMP/tastra3.out")" = $renewals
-  own_key
-  check "...no Shift left down (the test's key types \"$OWN\")" test "$OWN" = x
-  typed_q
-  check "...and the pad types through the new session" test "$TYPED" = q
+  portal_part_killed $gone $renewals
 done
 tap FrmkeyPad tastra3/FrmkeyPad Shift
 own_key

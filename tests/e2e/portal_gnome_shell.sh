@@ -2,14 +2,18 @@
 # On a headless GNOME Shell (not only mutter: its top bar and its window switcher) with the
 # real desktop portal: the Key Pad's lower edge lies on the screen's, below the top bar; with
 # the input sources German and Russian the keys type what their legends show on German (z and
-# y trade places, Shift and [ is "{", on the AltGr level alone), and after Super+Space
-# switched to Russian the full stop still types, by the Russian layout's key, a Latin letter
-# nothing;
+# y trade places, a Shift latched on the Key Pad and 2 of the strip is "@", Shift and [ is
+# "{", on the AltGr level alone), and after Super+Space switched to Russian the full stop still
+# types, by the Russian layout's key, a Latin letter nothing; xdg-desktop-portal-gnome killed
+# under a latched Shift: the loss said once, nothing left down, the pad types through the
+# renewed session;
 # "Dsktop" and "Explo" type no letter; and a latched Alt and then Tab, which open the switcher
 # whose grab swallows the click's release, leave the program answering and nothing held; nor
 # does SIGKILL with a latched Shift.
 # shellcheck source=portal_common.bash
 . "$(dirname "$0")/portal_common.bash"
+# shellcheck source=desktop_bus.bash
+. "$(dirname "$0")/desktop_bus.bash"
 
 TWIPS=15
 "$PYTHON" -c 'import dbus, gi; gi.require_version("Atspi", "2.0")' 2>/dev/null ||
@@ -24,6 +28,12 @@ e2e_more_logs() {
 
 at() { x_at "$@"; }
 click_key() { x_click_key "$@"; }
+# strip_tap LEGEND: the strip's key with that unshifted legend, each right of the one before.
+strip_tap() {
+  local i
+  i=$(expr index '`1234567890-' "$1")
+  click_key frmTastra $((720 + (i - 1) * 615)) 0 615 615
+}
 
 session_user
 start_gnome_shell "[('xkb','de'),('xkb','ru')]"
@@ -52,9 +62,12 @@ check "below the top bar the Key Pad's lower edge lies on the screen's, at 800 (
 tap FrmkeyPad tastra3/FrmkeyPad Z
 tap FrmkeyPad tastra3/FrmkeyPad Y
 tap FrmkeyPad tastra3/FrmkeyPad Shift
+strip_tap 2
+wait_for 10 sh -c "[ \"\$(cat '$E2E_TMP/term.txt')\" = 'zy@' ]"
+tap FrmkeyPad tastra3/FrmkeyPad Shift
 tap FrmkeyPad tastra3/FrmkeyPad "["
-wait_for 10 sh -c "[ \"\$(cat '$E2E_TMP/term.txt')\" = 'zy{' ]"
-check "German: typed \"zy{\" (got \"$(typed term)\")" test "$(typed term)" = 'zy{'
+wait_for 10 sh -c "[ \"\$(cat '$E2E_TMP/term.txt')\" = 'zy@{' ]"
+check "German: typed \"zy@{\" (got \"$(typed term)\")" test "$(typed term)" = 'zy@{'
 # in_use KEYSYM CHARACTER: the layout in use has the character (the shell drops a keysym of
 # the test's own that it lacks).
 in_use() {
@@ -71,6 +84,7 @@ check "Russian: the full stop typed by its own key, the Latin letter not (got \"
   test "$(typed term)" = .
 hands chord 0xffeb 0x20 # back to German
 wait_for 10 in_use 0xfc ü || fail "Super+Space did not switch back to German"
+portal_part_killed xdg-desktop-portal-gnome 1
 
 # "Dsktop" and "Explo" type no letter: the shell has no way to show the desktop, and says so
 # once; the file manager of the session opens at the home folder.
@@ -129,4 +143,27 @@ for want in X x; do
   check "killed: a key of the test's own types \"$want\" before and after (got \"$(typed term)\")" \
     test "$(typed term)" = $want
 done
+# The tray icon through a watcher of the test's own, and the strip following a GTK entry's
+# focus through the shell's accessibility bus.
+pad_shown() { xdotool search --onlyvisible --classname FrmkeyPad >/dev/null; }
+pad_hidden() { ! pad_shown; }
+tray_and_focus() {
+  ON_BUS=(as_user)
+  start_fake_desktop --tray-only
+  launch_app tastra3 "autohidetime=-1" "symmode=False" "trayicon=True" "autoshow=True"
+  hands dialog allow
+  wait_for 30 xdotool search --onlyvisible --classname frmTastra >/dev/null ||
+    fail "tray: no number strip after the dialog ($HANDS_ANSWER)"
+  check "tray: the item registers with the watcher" tray_registered
+  tray_clicks pad_shown pad_hidden
+  menu_click Show/Hide
+  wait_for 10 pad_hidden || fail "tray: \"Show/Hide\" did not hide the Key Pad"
+  start_gtk_target
+  gtk_target_active
+  gtk_focus_steps pad_shown pad_hidden kill -USR1 "$GTK_PID"
+  menu_click Exit
+  check "tray: \"Exit\" ends the program" wait_for 10 sh -c "! kill -0 $APP_PID"
+}
+tray_and_focus
+
 e2e_finish

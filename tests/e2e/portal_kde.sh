@@ -9,6 +9,8 @@
 # through a new session and types on.
 # shellcheck source=portal_common.bash
 . "$(dirname "$0")/portal_common.bash"
+# shellcheck source=desktop_bus.bash
+. "$(dirname "$0")/desktop_bus.bash"
 
 TWIPS=15
 FRAME=3
@@ -299,5 +301,25 @@ check "...and the pad types through the new session" test "$TYPED" = q
 find_strip || fail "tastra: the strip is gone"
 click_key STRIP $STRIP_EXIT
 wait_for 15 sh -c "! kill -0 $APP_PID" || fail "tastra: Exit did not end the program"
+
+# The tray icon through a watcher of the test's own, and the strip following a GTK entry's
+# focus through the session's own accessibility bus.
+tray_and_focus() {
+  ON_BUS=(as_user)
+  start_fake_desktop --tray-only
+  launch_app tastra3 "autohidetime=-1" "symmode=False" "normaltrans=255" "trayicon=True" \
+    "autoshow=True"
+  wait_for 30 find_strip || fail "tray: no number strip on the screen"
+  check "tray: the item registers with the watcher" tray_registered
+  tray_clicks find_pad no_pad
+  menu_click Show/Hide
+  wait_for 10 no_pad || fail "tray: \"Show/Hide\" did not hide the Key Pad"
+  start_gtk_target
+  gtk_target_active
+  gtk_focus_steps find_pad no_pad kill -USR1 "$GTK_PID"
+  menu_click Exit
+  check "tray: \"Exit\" ends the program" wait_for 10 sh -c "! kill -0 $APP_PID"
+}
+tray_and_focus
 
 e2e_finish

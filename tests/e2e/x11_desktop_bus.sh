@@ -5,6 +5,7 @@
 # follows the focus of an editable text, the fake's and then a real GTK entry's through the
 # accessibility bus of at-spi2-core. A start without either key opens no bus.
 source "$(dirname "$0")/x11_common.bash"
+source "$(dirname "$0")/desktop_bus.bash"
 
 command -v dbus-daemon >/dev/null || skip "dbus-daemon is not installed"
 command -v dbus-send >/dev/null || skip "dbus-send is not installed"
@@ -16,28 +17,28 @@ start_terminal bus 40 120
 term=$TERM_ID
 
 bus=$E2E_TMP/session-bus
-HOME=$E2E_TMP dbus-daemon --session --address="unix:path=$bus" --nofork --nopidfile \
+# A session bus that starts no service: the desktop is what the test runs on it.
+cat >"$E2E_TMP/bus.conf" <<EOF
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=$bus</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+EOF
+HOME=$E2E_TMP dbus-daemon --config-file="$E2E_TMP/bus.conf" --nofork --nopidfile \
   >"$E2E_TMP/bus.log" 2>&1 &
 E2E_PIDS+=($!)
 wait_for 10 test -S "$bus" || skip "the session bus did not start: $(cat "$E2E_TMP/bus.log")"
 export DBUS_SESSION_BUS_ADDRESS=unix:path=$bus
-export FAKE_DESKTOP_LOG=$E2E_TMP/desktop.log
-: >"$FAKE_DESKTOP_LOG"
-"$PYTHON" "$E2E_SRC/tests/tools/fake_desktop_bus.py" 2>"$E2E_TMP/desktop.err" &
-fake=$!
-E2E_PIDS+=($fake)
-wait_for 10 grep -qx ready "$FAKE_DESKTOP_LOG" ||
-  fail "the fake desktop did not start: $(cat "$E2E_TMP/desktop.err")"
 
 keypad_shown() { [ -n "$(visible_window_of FrmkeyPad)" ]; }
 keypad_hidden() { [ -z "$(visible_window_of FrmkeyPad)" ]; }
 bus_library_mapped() { grep -q libsystemd "/proc/$APP_PID/maps"; }
-# item METHOD ARGS...: a call on the registered item's objects, as the desktop's panel makes.
-item() {
-  local path=$1 method=$2
-  shift 2
-  dbus-send --session --print-reply --dest="$ITEM" "$path" "$method" "$@"
-}
 focus() { dbus-send --session --print-reply --dest=test.Desktop /control test.Desktop.Focus \
   "string:$1" "int32:$2" >/dev/null; }
 
@@ -48,45 +49,59 @@ check "without trayicon or autoshow the session bus's library is never loaded" \
 "$E2E_BUILD/tastra3" --exit >/dev/null 2>&1
 wait_for 5 sh -c "! kill -0 $APP_PID"
 
+# No tray and no accessibility bus yet: one line each; the icon registers once a watcher
+# starts.
 start_app tastra3 "autohidetime=-1" "symmode=False" "trayicon=True" "autoshow=True"
-check "the item registers with the desktop's watcher" \
+check "with no watcher yet one line says the icon waits for a tray" \
+  wait_for 5 grep -q "no tray on this desktop yet" "$E2E_TMP/tastra3.out"
+check "and one that autoshow cannot follow the focus" \
+  grep -q "autoshow cannot follow the focus: the session bus offers no accessibility bus" \
+  "$E2E_TMP/tastra3.out"
+start_fake_desktop
+check "the item registers with the watcher that started later" \
   wait_for 5 grep -q '^item ' "$FAKE_DESKTOP_LOG"
-ITEM=$(sed -n 's/^item //p' "$FAKE_DESKTOP_LOG" | tail -n1)
+"$E2E_BUILD/tastra3" --exit >/dev/null 2>&1
+wait_for 5 sh -c "! kill -0 $APP_PID"
+: >"$FAKE_DESKTOP_LOG"
+
+start_app tastra3 "autohidetime=-1" "symmode=False" "trayicon=True" "autoshow=True"
+check "the item registers with the desktop's watcher" tray_registered
 check "the focus watch asked the registry for the focus events" \
   grep -qx "event object:state-changed:focused" "$FAKE_DESKTOP_LOG"
 check "and it loaded the bus's library for them" bus_library_mapped
 
-layout=$(item /MenuBar com.canonical.dbusmenu.GetLayout int32:0 int32:-1 array:string: 2>&1)
 for label in "Show/Hide" "Ghost mode" "Exit"; do
-  check "the menu has \"$label\"" grep -q "string \"$label\"" <<<"$layout"
+  check "the menu has \"$label\"" grep -q "string \"$label\"" <<<"$MENU_LAYOUT"
 done
-menu_id() { grep -B4 "string \"$1\"" <<<"$layout" | sed -n 's/.*int32 \([0-9]*\).*/\1/p' | tail -n1; }
 title=$(item /StatusNotifierItem org.freedesktop.DBus.Properties.Get \
   string:org.kde.StatusNotifierItem string:Menu 2>&1)
 check "the item names its menu" grep -q 'object path "/MenuBar"' <<<"$title"
+pixmap=$("$PYTHON" - "$ITEM" <<'PY'
+import sys, dbus
+item = dbus.SessionBus().get_object(sys.argv[1], "/StatusNotifierItem")
+get = lambda name: item.Get("org.kde.StatusNotifierItem", name,
+                            dbus_interface="org.freedesktop.DBus.Properties")
+w, h, data = get("IconPixmap")[0]
+print(get("IconName"), w, h, len(data), len({bytes(data[i:i + 4]) for i in range(0, len(data), 4)}))
+PY
+)
+set -- $pixmap
+check "the icon: the package's by name, else a drawn 24 x 24 pixmap of colours ($pixmap)" \
+  test "$1 $2 $3 $4 $((${5:-0} >= 3))" = "tastra 24 24 2304 1"
 
-item /StatusNotifierItem org.kde.StatusNotifierItem.Activate int32:0 int32:0 >/dev/null
-check "a click on the icon shows the keyboard" wait_for 5 keypad_shown
-item /StatusNotifierItem org.kde.StatusNotifierItem.Activate int32:0 int32:0 >/dev/null
-check "a second click hides it" wait_for 5 keypad_hidden
-item /MenuBar com.canonical.dbusmenu.Event "int32:$(menu_id Show/Hide)" string:clicked \
-  variant:int32:0 uint32:0 >/dev/null
-check "\"Show/Hide\" shows it" wait_for 5 keypad_shown
+tray_clicks keypad_shown keypad_hidden
 before=$(opacity_of frmTastra)
-item /MenuBar com.canonical.dbusmenu.Event "int32:$(menu_id "Ghost mode")" string:clicked \
-  variant:int32:0 uint32:0 >/dev/null
+menu_click "Ghost mode"
 check "\"Ghost mode\" makes the pads ghosts ($before to ghosttrans 30)" \
   wait_for 5 sh -c "[ \"\$(xprop -id $(window_of frmTastra) _NET_WM_WINDOW_OPACITY | \
     awk '{print int(\$NF / 16843009)}')\" = 30 ]"
-item /MenuBar com.canonical.dbusmenu.Event "int32:$(menu_id "Ghost mode")" string:clicked \
-  variant:int32:0 uint32:0 >/dev/null
+menu_click "Ghost mode"
 check "and again brings them back" \
   wait_for 5 sh -c "[ \"\$(xprop -id $(window_of frmTastra) _NET_WM_WINDOW_OPACITY | \
     awk '{print int(\$NF / 16843009)}')\" = $before ]"
 
 # The focus: an editable text shows the strip, a button or the text let go collapses it.
-item /MenuBar com.canonical.dbusmenu.Event "int32:$(menu_id Show/Hide)" string:clicked \
-  variant:int32:0 uint32:0 >/dev/null
+menu_click Show/Hide
 wait_for 5 keypad_hidden || fail "\"Show/Hide\" did not hide the keyboard"
 for step in "/button 1 keypad_hidden" "/text 1 keypad_shown" "/button 1 keypad_hidden" \
   "/text 1 keypad_shown" "/text 0 keypad_hidden"; do
@@ -97,8 +112,7 @@ done
 check "the terminal kept the focus through all of it" focus_is "$term"
 
 rm -f "$APP_DIR/settings.ini"
-item /MenuBar com.canonical.dbusmenu.Event "int32:$(menu_id Exit)" string:clicked \
-  variant:int32:0 uint32:0 >/dev/null
+menu_click Exit
 check "\"Exit\" ends the program" wait_for 5 sh -c "! kill -0 $APP_PID"
 check "and saves both keys as they were" \
   sh -c "tr -d '\\r' <'$APP_DIR/settings.ini' | grep -qx 'trayicon=True' &&
@@ -109,8 +123,8 @@ launcher=/usr/libexec/at-spi-bus-launcher
 [ -x "$launcher" ] || skip "at-spi2-core is not installed"
 "$PYTHON" -c 'import gi; gi.require_version("Gtk", "3.0")' 2>/dev/null ||
   skip "gir1.2-gtk-3.0 is not installed"
-kill "$fake"
-wait "$fake" 2>/dev/null
+kill "$FAKE_DESKTOP"
+wait "$FAKE_DESKTOP" 2>/dev/null
 mkdir -p "$E2E_TMP/run" && chmod 700 "$E2E_TMP/run"
 HOME=$E2E_TMP XDG_RUNTIME_DIR=$E2E_TMP/run "$launcher" --launch-immediately \
   >"$E2E_TMP/launcher.log" 2>&1 &
@@ -121,16 +135,10 @@ wait_for 10 sh -c 'dbus-send --session --print-reply --dest=org.a11y.Bus /org/a1
 # The bus and the registry it started end with the test, not with the launcher.
 for child in $(pgrep -P "$launched"); do E2E_PIDS+=($child $(pgrep -P "$child")); done
 start_app tastra3 "autohidetime=-1" "symmode=False" "autoshow=True"
-HOME=$E2E_TMP XDG_RUNTIME_DIR=$E2E_TMP/run "$PYTHON" "$E2E_SRC/tests/tools/gtk_focus_target.py" \
-  >"$E2E_TMP/gtk.out" 2>&1 &
-E2E_PIDS+=($!)
-wait_for 10 grep -q "^ready " "$E2E_TMP/gtk.out" || fail "the GTK window did not start: $(cat "$E2E_TMP/gtk.out")"
+ON_BUS=(env HOME="$E2E_TMP" XDG_RUNTIME_DIR="$E2E_TMP/run")
+start_gtk_target
 gtk=$(xdotool search --name FocusTarget | head -n1)
 xdotool windowactivate --sync "$gtk" 2>/dev/null || xdotool windowfocus --sync "$gtk"
 check "the GTK window's button has the focus: the strip stays collapsed" keypad_hidden
-for step in "entry keypad_shown" "button keypad_hidden" "entry keypad_shown"; do
-  set -- $step
-  xdotool key Tab
-  check "Tab to the GTK $1: the Key Pad is ${2#keypad_}" wait_for 5 "$2"
-done
+gtk_focus_steps keypad_shown keypad_hidden xdotool key Tab
 e2e_finish

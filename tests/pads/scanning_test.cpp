@@ -221,5 +221,30 @@ TEST(Scanning, ASwitchOnFadedPadsWakesThemAndPicksNothing) {
   EXPECT_EQ(Lit(), "Tab");
 }
 
+// The strip expanded or collapsed from outside a switch (a second start's --show and --hide,
+// autoshow, the idle time): the highlight starts again on the pads now shown, where the next
+// pick acts, not on a key of the strip as it was.
+TEST(Scanning, PadsShownOrHiddenFromOutsideStartTheRowsAgain) {
+  SimProgram p(WithSettings("scanmode=2\r\n"));
+  ASSERT_EQ(Lit(), "Min");
+  const auto command = [&p](platform::RemoteCommand c) {
+    const double at = p.Now() + 0.05;
+    p.sim.At(at, [&p, c, at] {
+      p.sim.Push({platform::EventType::Command, 0, static_cast<int>(c), 0, 0, at});
+    });
+    p.Run(at + 0.3);
+  };
+  command(platform::RemoteCommand::Show);
+  EXPECT_EQ(Lit(), kKeyPadTop);
+  Switches(p, "R");
+  EXPECT_EQ(Lit(), "CapsLock A S D F G H J K L ; ' Enter");
+  command(platform::RemoteCommand::Hide);
+  EXPECT_EQ(Lit(), "Min");
+  command(platform::RemoteCommand::Toggle);
+  EXPECT_EQ(Lit(), kKeyPadTop);
+  Switches(p, "LL");
+  EXPECT_EQ(Typed(p), "Tab") << "the pick acts on the row lit";
+}
+
 }  // namespace
 }  // namespace tastra::testing

@@ -133,6 +133,11 @@ depends=$(field Depends)
 for lib in libx11-6 libxft2 libxtst6 libxfixes3 libxrandr2 fontconfig fonts-dejavu-core; do
   check "depends on $lib" grep -qE "(^|, )$lib( |,|$)" <<<"$depends"
 done
+# Loaded with dlopen, which the shared-library scan cannot see.
+recommends=$(field Recommends)
+for lib in libsystemd0 libpulse0; do
+  check "recommends $lib" grep -qE "(^|, )$lib( |,|$)" <<<"$recommends"
+done
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
 expected=(./usr/bin/tastra3 ./usr/bin/tastra

@@ -6,9 +6,11 @@ and the accessibility bus on the same bus: org.a11y.Bus hands out the session bu
 address, the registry logs each event asked for ("event NAME"), and two accessible objects,
 /text (an editable text) and /button (not editable), announce the focus when told through
 test.Desktop.Focus(path, gained) on /control. Writes its pid to $FAKE_DESKTOP_PID_FILE and
-"ready" to the log once it owns its names.
+"ready" to the log once it owns its names. With --tray-only, the watcher alone, beside a
+desktop's real accessibility bus.
 """
 import os
+import sys
 
 import dbus
 import dbus.service
@@ -67,15 +69,18 @@ class Control(dbus.service.Object):
 
 DBusGMainLoop(set_as_default=True)
 bus = dbus.SessionBus()
+tray_only = "--tray-only" in sys.argv[1:]
 names = [dbus.service.BusName(n, bus) for n in
-         ("org.kde.StatusNotifierWatcher", "org.a11y.Bus", "org.a11y.atspi.Registry",
-          "test.Desktop")]
+         (("org.kde.StatusNotifierWatcher",) if tray_only else
+          ("org.kde.StatusNotifierWatcher", "org.a11y.Bus", "org.a11y.atspi.Registry",
+           "test.Desktop"))]
 Watcher(bus, "/StatusNotifierWatcher")
-A11yBus(bus, "/org/a11y/bus")
-Registry(bus, "/org/a11y/atspi/registry")
-objects = {"/text": Accessible(bus, "/text", [EDITABLE, ENABLED, FOCUSABLE]),
-           "/button": Accessible(bus, "/button", [ENABLED, FOCUSABLE])}
-Control(bus, objects)
+if not tray_only:
+    A11yBus(bus, "/org/a11y/bus")
+    Registry(bus, "/org/a11y/atspi/registry")
+    objects = {"/text": Accessible(bus, "/text", [EDITABLE, ENABLED, FOCUSABLE]),
+               "/button": Accessible(bus, "/button", [ENABLED, FOCUSABLE])}
+    Control(bus, objects)
 if "FAKE_DESKTOP_PID_FILE" in os.environ:
     with open(os.environ["FAKE_DESKTOP_PID_FILE"], "w") as f:
         f.write("%d\n" % os.getpid())

@@ -19,6 +19,7 @@ box.pack_start(button, False, False, 0)
 box.pack_start(entry, False, False, 0)
 window.add(box)
 window.connect("destroy", Gtk.main_quit)
+window.connect("notify::is-active", lambda w, _: print("active %s" % w.is_active(), flush=True))
 window.show_all()
 button.grab_focus()
 

@@ -216,5 +216,32 @@ TEST(FrameEvents, AMessageBoxTakesThePointerAlone) {
   EXPECT_EQ(q[2].type, EventType::PointerMove);
 }
 
+// The caption's text at the program's scale: a bar made half as high at 0.5 holds its
+// caption whole, as at 1 and 2.
+TEST(FramePaint, TheCaptionFollowsTheProgramsScaleAndStaysInsideItsBar) {
+  // Lines as a font of the size asked for gives them: 13 pixels at 8 pt.
+  struct Canvas : FrameCanvas {
+    int top = 0, height = 0;
+    void Fill(int, int, int, int, Colour) override {}
+    void Text(int, int t, const std::string&, Colour, const FontSpec& f, const PixelRect&) override {
+      top = t;
+      height = LineHeight(f);
+    }
+    int LineHeight(const FontSpec& f) override { return static_cast<int>(f.sizePt * f.scale * 13 / 8); }
+  };
+  for (double scale : {0.5, 1.0, 2.0}) {
+    SCOPED_TRACE(scale);
+    WindowSpec s = Framed();
+    s.caption = "Key Pad";
+    s.clientOffsetX = static_cast<int>(3 * scale + 0.5);
+    s.clientOffsetY = static_cast<int>(21 * scale + 0.5);
+    Canvas c;
+    PaintFrame(c, s, 400, 200, scale);
+    EXPECT_GE(c.top, s.clientOffsetX);
+    EXPECT_LE(c.top + c.height, s.clientOffsetY - 1);
+    EXPECT_GE(c.height, static_cast<int>(13 * scale)) << "drawn at the scale's size";
+  }
+}
+
 }  // namespace
 }  // namespace platform::unix_shared
