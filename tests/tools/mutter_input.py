@@ -22,7 +22,7 @@ import dbus
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 
 BTN_LEFT = 0x110
 XK_space, XK_Escape, XK_Alt_L, XK_s, XK_Shift_L, XK_Tab = 0x20, 0xFF1B, 0xFFE9, 0x73, 0xFFE1, 0xFF09
@@ -75,13 +75,18 @@ class Hands:
 def find_dialog():
     desktop = Atspi.get_desktop(0)
     for i in range(desktop.get_child_count()):
-        app = desktop.get_child_at_index(i)
-        if app is None or "portal" not in (app.get_name() or ""):
+        # An application that ended since the desktop was listed (a portal backend the test
+        # killed) raises when asked anything: it holds no dialog.
+        try:
+            app = desktop.get_child_at_index(i)
+            if app is None or "portal" not in (app.get_name() or ""):
+                continue
+            for j in range(app.get_child_count()):
+                win = app.get_child_at_index(j)
+                if win is not None and win.get_name() == "Remote desktop":
+                    return win
+        except GLib.Error:
             continue
-        for j in range(app.get_child_count()):
-            win = app.get_child_at_index(j)
-            if win is not None and win.get_name() == "Remote desktop":
-                return win
     return None
 
 
@@ -188,7 +193,7 @@ def main():
             elif words[0] == "chord":
                 hands.chord(int(words[1], 0), int(words[2], 0))
                 answer("chord done")
-        except dbus.DBusException as e:
+        except (dbus.DBusException, GLib.Error) as e:
             answer("error " + str(e).replace("\n", " "))
 
 
