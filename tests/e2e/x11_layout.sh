@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Keys type their characters whatever the keyboard layout: on a German layout "z" and "y"
-# sit on each other's keys, "/" needs Shift and "[" needs AltGr (typed through a spare
-# keycode), and the keyboard map is as it was afterwards; a latched Shift and a digit type the
+# sit on each other's keys, "/" needs Shift and "[" needs AltGr, and the keyboard map is as it
+# was afterwards (a character with no key borrows a spare keycode: x11_stuck_keys); a latched Shift and a digit type the
 # shifted legend, though German has other characters on Shift; on a French layout the digits,
 # on the Shift level there, type digits; with Russian first, the Latin letters type.
 source "$(dirname "$0")/x11_common.bash"
@@ -24,7 +24,7 @@ printf %s "$want" >"$E2E_TMP/want.txt"
 wait_for 3 cmp -s "$E2E_TMP/want.txt" "$E2E_TMP/layout.txt"
 check "typed $want on a German layout (got \"$(typed layout)\")" [ "$(typed layout)" = "$want" ]
 check "the terminal kept the focus" focus_is "$term"
-sleep 1  # the borrowed keycodes go back half a second after their last use
+sleep 1  # a borrowed keycode would go back half a second after its last use
 check "the keyboard map is as before" [ "$(keymap)" = "$map_before" ]
 
 # strip_tap LEGEND: the strip's key with that unshifted legend, one of ` 1 to 9 0 -, each

@@ -27,7 +27,7 @@ type_keys us
 setxkbmap de || fail "setxkbmap de failed"
 check "the layout is now de" sh -c "setxkbmap -query | grep -q '^layout: *de'"
 type_keys de
-# "[" went out on a borrowed keycode, mapped and given back: those notices wake nothing more.
+# Under de "[" needs AltGr: the layout change and the keys after it leave nothing awake.
 xdotool mousemove 1275 795
 sleep 0.5
 check_idle "idle after the switch" 2
