@@ -66,6 +66,13 @@ int KdeLayout(sd_bus* bus) {
   return r >= 0 ? static_cast<int>(index) : -1;
 }
 
+int OnKdeLayoutChanged(sd_bus_message* m, void* self, sd_bus_error*) {
+  std::uint32_t index = 0;
+  if (sd_bus_message_read(m, "u", &index) >= 0)
+    static_cast<WlKeymapSource*>(self)->OnKdeLayout(static_cast<int>(index));
+  return 0;
+}
+
 }  // namespace
 
 std::unique_ptr<WlKeymapSource> WlKeymapSource::Open(wayland::WaylandShare* share,
@@ -82,6 +89,13 @@ std::unique_ptr<WlKeymapSource> WlKeymapSource::Open(wayland::WaylandShare* shar
   }
   source->changed_ = false;
   if (OnKde() && sd_bus_open_user(&source->kdeBus_) < 0) source->kdeBus_ = nullptr;
+  // The layout service says each switch: asked once here, then told.
+  if (source->kdeBus_ != nullptr &&
+      sd_bus_match_signal(source->kdeBus_, &source->kdeSlot_, "org.kde.keyboard", "/Layouts",
+                          "org.kde.KeyboardLayouts", "layoutChanged", OnKdeLayoutChanged,
+                          source.get()) < 0)
+    source->kdeSlot_ = nullptr;
+  source->kdeAsk_ = true;
   source->FollowGroup();
   return source;
 }
@@ -115,6 +129,7 @@ bool WlKeymapSource::Connect() {
 }
 
 WlKeymapSource::~WlKeymapSource() {
+  if (kdeSlot_ != nullptr) sd_bus_slot_unref(kdeSlot_);
   if (kdeBus_ != nullptr) sd_bus_flush_close_unref(kdeBus_);
   if (keyboard_ != nullptr) {
     if (wl_keyboard_get_version(keyboard_) >= WL_KEYBOARD_RELEASE_SINCE_VERSION)
@@ -164,6 +179,8 @@ void WlKeymapSource::OnKeymap(std::uint32_t format, int fd, std::uint32_t size) 
   if (keymap_ != nullptr) xkb_keymap_unref(keymap_);
   keymap_ = keymap;
   changed_ = true;
+  // A new keymap may be a new list of layouts: the index is asked for again.
+  kdeAsk_ = true;
 }
 
 bool WlKeymapSource::Refresh() {
@@ -198,9 +215,19 @@ namespace platform::portal {
 void WlKeymapSource::FollowGroup() {
   group_ = modifiersGroup_;
   if (group_ >= 0 || kdeBus_ == nullptr) return;
-  group_ = KdeLayout(kdeBus_);
+  // What the service said meanwhile, without waiting; without its signal it is asked each time.
+  for (int i = 0; i < 64 && sd_bus_process(kdeBus_, nullptr) > 0; ++i) {
+  }
+  if (kdeAsk_ || kdeSlot_ == nullptr) {
+    kdeAsk_ = false;
+    kdeLayout_ = KdeLayout(kdeBus_);
+  }
+  group_ = kdeLayout_;
   // A session without the service: not asked again.
-  if (group_ < 0) kdeBus_ = sd_bus_flush_close_unref(kdeBus_);
+  if (group_ < 0) {
+    kdeSlot_ = sd_bus_slot_unref(kdeSlot_);
+    kdeBus_ = sd_bus_flush_close_unref(kdeBus_);
+  }
 }
 
 }  // namespace platform::portal

@@ -16,6 +16,7 @@ struct wl_seat;
 struct wl_keyboard;
 struct xkb_context;
 struct sd_bus;
+struct sd_bus_slot;
 
 namespace platform::wayland {
 class WaylandShare;
@@ -43,6 +44,7 @@ class WlKeymapSource : public KeymapProvider {
   void OnCapabilities(std::uint32_t caps);
   void OnKeymap(std::uint32_t format, int fd, std::uint32_t size);
   void OnGroup(int group) { modifiersGroup_ = group; }
+  void OnKdeLayout(int index) { kdeLayout_ = index; }
 
  private:
   WlKeymapSource() = default;
@@ -63,6 +65,9 @@ class WlKeymapSource : public KeymapProvider {
   int modifiersGroup_ = -1;
   int group_ = -1;
   sd_bus* kdeBus_ = nullptr;
+  sd_bus_slot* kdeSlot_ = nullptr;  // the service's layoutChanged signal
+  int kdeLayout_ = -1;
+  bool kdeAsk_ = false;  // the index is to be asked for, not waited for
 };
 
 }  // namespace platform::portal
