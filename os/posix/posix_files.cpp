@@ -86,6 +86,16 @@ bool Failed(int error, std::string* why) {
   return false;
 }
 
+// A new file of a hidden name beside path, for a whole file to be renamed over it.
+int TempBeside(const std::string& path, std::string* temp) {
+  std::string pattern = DirectoryOf(path) + "/." + NameOf(path) + ".XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const int fd = ::mkstemp(name.data());
+  if (fd >= 0) *temp = name.data();
+  return fd;
+}
+
 }  // namespace
 
 // A link is written through: the file it points to is replaced and the link stays.
@@ -100,12 +110,9 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, st
   // A file the user may not write stays as it is, as it would for a plain open.
   if (exists && ::access(target.c_str(), W_OK) != 0) return Failed(errno, why);
   const std::string dir = DirectoryOf(target);
-  std::string pattern = dir + "/." + NameOf(target) + ".XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  const int fd = ::mkstemp(name.data());
+  std::string temp;
+  const int fd = TempBeside(target, &temp);
   if (fd < 0) return Failed(errno, why);
-  const std::string temp(name.data());
   int error = 0;
   auto step = [&error](bool ok) {
     if (!ok && error == 0) error = errno != 0 ? errno : EIO;
@@ -167,10 +174,8 @@ bool CopyFileAtomically(const std::string& from, const std::string& to, std::str
     *fromFailed = true;
     return Failed(error, why);
   }
-  std::string pattern = DirectoryOf(to) + "/." + NameOf(to) + ".XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  const int out = ::mkstemp(name.data());
+  std::string temp;
+  const int out = TempBeside(to, &temp);
   if (out < 0) {
     const int error = errno;
     ::close(in);
@@ -189,9 +194,9 @@ bool CopyFileAtomically(const std::string& from, const std::string& to, std::str
   ::close(in);
   if (error == 0 && ::fsync(out) != 0) error = errno;
   if (::close(out) != 0 && error == 0) error = errno;
-  if (error == 0 && ::rename(name.data(), to.c_str()) != 0) error = errno;
+  if (error == 0 && ::rename(temp.c_str(), to.c_str()) != 0) error = errno;
   if (error != 0) {
-    ::unlink(name.data());
+    ::unlink(temp.c_str());
     return Failed(error, why);
   }
   SyncDirectory(DirectoryOf(to));
