@@ -58,6 +58,14 @@ void Forget() {
   dwell.spentForm = nullptr;
 }
 
+// The key has typed: it waits for the pointer to leave it, or to move from (px, py).
+void Spend(CommandButton& key, Form& f, int px, int py) {
+  dwell.spent = ButtonRef(key);
+  dwell.spentForm = &f;
+  dwell.spentX = px;
+  dwell.spentY = py;
+}
+
 void Start(CommandButton& key, Form& f) {
   dwell.key = ButtonRef(key);
   dwell.form = &f;
@@ -97,12 +105,7 @@ void Pressed(Form& f, const BackendEvent& e, float x, float y) {
   Stop();
   Forget();
   const std::optional<PadId> pad = PadOf(f);
-  if (CommandButton* key = pad ? KeyUnder(f, *pad, x, y) : nullptr) {
-    dwell.spent = ButtonRef(*key);
-    dwell.spentForm = &f;
-    dwell.spentX = e.x;
-    dwell.spentY = e.y;
-  }
+  if (CommandButton* key = pad ? KeyUnder(f, *pad, x, y) : nullptr) Spend(*key, f, e.x, e.y);
 }
 
 void Complete() {
@@ -111,10 +114,7 @@ void Complete() {
   const float x = dwell.x, y = dwell.y;
   const bool faded = dwell.fadedAtStart;
   Stop();
-  dwell.spent = ButtonRef(key);
-  dwell.spentForm = &f;
-  dwell.spentX = dwell.px;
-  dwell.spentY = dwell.py;
+  Spend(key, f, dwell.px, dwell.py);
   // As a touch on faded pads, it wakes them and types nothing.
   if (padState.autoFaded == -1) {
     WakeFromFade();

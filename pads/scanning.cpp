@@ -58,6 +58,14 @@ bool LeftOf(CommandButton* a, CommandButton* b) {
   return a->Left() != b->Left() ? a->Left() < b->Left() : a->Top() < b->Top();
 }
 
+// One row of the keys, from left to right.
+void AddLeftToRight(std::vector<Row>& rows, std::vector<CommandButton*>& keys) {
+  std::sort(keys.begin(), keys.end(), LeftOf);
+  Row row;
+  for (CommandButton* b : keys) row.emplace_back(*b);
+  rows.push_back(std::move(row));
+}
+
 // A key belongs to a row when its middle lies within the height of the row's top key; a
 // row goes from left to right, keys stacked in one place from the top.
 void AddRows(std::vector<Row>& rows, Form& f, Keys& keys) {
@@ -73,21 +81,13 @@ void AddRows(std::vector<Row>& rows, Form& f, Keys& keys) {
       grouped.emplace_back();
     grouped.back().push_back(b);
   }
-  for (auto& g : grouped) {
-    std::sort(g.begin(), g.end(), LeftOf);
-    Row row;
-    for (CommandButton* b : g) row.emplace_back(*b);
-    rows.push_back(std::move(row));
-  }
+  for (auto& g : grouped) AddLeftToRight(rows, g);
 }
 
 void AddRow(std::vector<Row>& rows, Form& f, Keys& buttons, int leftOut = -1) {
   std::vector<CommandButton*> shown = OnPad(f, buttons);
   std::erase_if(shown, [&](CommandButton* b) { return b->Index() == leftOut; });
-  std::sort(shown.begin(), shown.end(), LeftOf);
-  Row row;
-  for (CommandButton* b : shown) row.emplace_back(*b);
-  if (!row.empty()) rows.push_back(std::move(row));
+  if (!shown.empty()) AddLeftToRight(rows, shown);
 }
 
 std::vector<Row> Rows() {
