@@ -291,8 +291,7 @@ bool X11Backend::ShowTrayIcon(const std::string& appName) {
   if (tray_) return true;
   // One icon: the watcher's while there is one, this window system's tray while there is not.
   const bool bus = unix_shared::OpenTrayIcon(appName, false);
-  tray_ = std::make_unique<XEmbedTray>(*this);
-  tray_->Follow(unix_shared::TrayIconHosted());
+  tray_ = std::make_unique<XEmbedTray>(*this, unix_shared::TrayIconHosted());
   if (!unix_shared::TrayIconHosted() && !tray_->HasTray())
     std::fprintf(stderr, "%s: no tray on this desktop yet (%s, and nothing owns "
                  "_NET_SYSTEM_TRAY_S%d); the icon shows when one starts\n", appName.c_str(),

@@ -28,7 +28,8 @@ int ShiftOf(unsigned long mask) {
 
 }  // namespace
 
-XEmbedTray::XEmbedTray(X11Backend& b) : b_(b), dpy_(b.dpy_) {
+XEmbedTray::XEmbedTray(X11Backend& b, bool elsewhere)
+    : b_(b), dpy_(b.dpy_), elsewhere_(elsewhere) {
   const std::string tray = "_NET_SYSTEM_TRAY_S" + std::to_string(b.screen_);
   const char* names[] = {tray.c_str(), "_NET_SYSTEM_TRAY_OPCODE", "MANAGER", "_XEMBED",
                          "_XEMBED_INFO", "_NET_SYSTEM_TRAY_VISUAL"};

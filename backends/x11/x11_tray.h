@@ -10,7 +10,8 @@ namespace platform::x11 {
 
 class XEmbedTray {
  public:
-  explicit XEmbedTray(X11Backend& b);
+  // elsewhere: as for Follow.
+  XEmbedTray(X11Backend& b, bool elsewhere);
   ~XEmbedTray();
   XEmbedTray(const XEmbedTray&) = delete;
   XEmbedTray& operator=(const XEmbedTray&) = delete;
@@ -39,7 +40,7 @@ class XEmbedTray {
   X11Backend& b_;
   Display* dpy_;
   Atom selection_, opcode_, manager_, xembed_, xembedInfo_, trayVisual_;
-  bool elsewhere_ = false;
+  bool elsewhere_;
   Window owner_ = 0;  // the tray's window, watched for its end
 
   // The icon, while docked, in the visual the tray asked for.
