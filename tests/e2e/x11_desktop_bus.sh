@@ -206,8 +206,10 @@ start_xembed_tray again
 check "a new tray gets the icon again" wait_for 5 find_icon
 tray_menu_click 82
 check "\"Exit\" in the menu ends the program" wait_for 5 sh -c "! kill -0 $APP_PID"
-wait "$APP_PID"
-check "with status 0" test $? = 0
+if ! app_running; then
+  wait "$APP_PID"
+  check "with status 0" test $? = 0
+fi
 
 # The real thing: at-spi2-core's accessibility bus and a GTK window whose focus Tab moves.
 launcher=/usr/libexec/at-spi-bus-launcher
