@@ -121,6 +121,9 @@ void Complete() {
     return;
   }
   if (faded || !f.IsLoaded() || !key.Visible()) return;
+  // The key waits a while in case of a repeat; the pointer moving on meanwhile starts the
+  // next key's time, and that must be able to end inside the wait, as a touch would.
+  DwellTimer().LetNextTickNest();
   f.Tap(x, y);
 }
 

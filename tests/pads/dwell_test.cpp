@@ -124,6 +124,26 @@ TEST(Dwell, MovesRestartTheTimeAndAKeyTypesAgainOnlyOnceThePointerLeftIt) {
   }
 }
 
+// A sweep along the top row resting a while on each key types every one, however short
+// the time is against the rest.
+TEST(Dwell, ASweepTypesEveryKeyItRestsOn) {
+  using namespace keypad;
+  const int row[] = {Q, W, E, R, T, Y, U, I, O, P};
+  for (const char* time : {"1", "50", "90", "300"}) {
+    SCOPED_TRACE(time);
+    SimProgram p(WithSettings(std::string("dwelltime=") + time + "\r\nautohidetime=-1\r\n"));
+    Expand(p);
+    const double rest = std::atoi(time) < 100 ? 0.1 : 0.4;
+    double at = 1.0;
+    for (int key : row) {
+      RestOn(p, Key(key), at);
+      at += rest;
+    }
+    p.Run(at + 1.0);
+    EXPECT_EQ(Typed(p), "QWERTYUIOP");
+  }
+}
+
 TEST(Dwell, LatchesSpecialKeysAndControlButtonsActAsWhenTouched) {
   SimProgram p(Dwelling());
   Expand(p);
