@@ -31,7 +31,7 @@ function(tastra_guardian_waiter target)
     OUTPUT ${program}
     COMMAND ${CMAKE_CXX_COMPILER} -std=c++20 -Os -Wall -Wextra ${werror} -ffreestanding
             -fno-builtin -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
-            -fno-stack-protector -fcf-protection=none -fno-pie -nostdlib -static -no-pie
+            -fno-stack-protector -fcf-protection=none -fno-pie -nostdlib -static
             -Wl,--build-id=none,-n,-z,noexecstack -s -o ${program} ${source}
     DEPENDS ${source} VERBATIM)
   add_custom_command(
