@@ -156,12 +156,12 @@ check "the icon docks at once" wait_for 5 find_icon
 check "with no word of a missing tray" sh -c "! grep -q 'no tray' '$E2E_TMP/tastra3.out'"
 check "the icon has the tray's size" \
   sh -c "xwininfo -id $ICON | grep -q 'Width: 32' && xwininfo -id $ICON | grep -q 'Height: 32'"
-# The keyboard's body (303030) fills the 32 pixels as its 24-pixel grid scaled says, and around
+# The keyboard's body (303030) is laid out for the 32 pixels (pitch 5, gap 1), and around
 # it the tray's own colour shows (or, in a visual with alpha, nothing: what X shows of that
 # without a compositor is black).
 icon_drawn() {
   import -window root -crop "32x32+$IX+$IY" -depth 8 ppm:"$E2E_TMP/icon.ppm" &&
-    [ "$("$E2E_BUILD/ppm_probe" "$E2E_TMP/icon.ppm" box 303030)" = "1 7 30 18" ] &&
+    [ "$("$E2E_BUILD/ppm_probe" "$E2E_TMP/icon.ppm" box 303030)" = "2 8 28 16" ] &&
     [ "$("$E2E_BUILD/ppm_probe" "$E2E_TMP/icon.ppm" pixel 0 0)" = "${1:-3070B0}" ]
 }
 check "the keyboard is drawn at the tray's size, the tray's colour around it" wait_for 5 icon_drawn
@@ -210,7 +210,7 @@ check "a new tray gets the icon again" wait_for 5 find_icon
 check "in the 32-bit visual it asks for" sh -c "xwininfo -id $ICON | grep -q 'Depth: 32'"
 check "and drawn in it" wait_for 5 icon_drawn 000000
 check "the keyboard opaque, what lies around it clear for the tray to blend" \
-  test "$("$E2E_BUILD/x11_probe" pixel "$ICON" 2 8) $("$E2E_BUILD/x11_probe" pixel "$ICON" 0 0)" \
+  test "$("$E2E_BUILD/x11_probe" pixel "$ICON" 3 9) $("$E2E_BUILD/x11_probe" pixel "$ICON" 0 0)" \
   = "ff303030 00000000"
 tray_menu_click 82
 check "\"Exit\" in the menu ends the program" wait_for 5 sh -c "! kill -0 $APP_PID"
