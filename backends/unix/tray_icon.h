@@ -33,7 +33,9 @@ inline std::vector<TrayIconRect> TrayIconShape(int size) {
   constexpr std::uint32_t kBody = 0x303030, kKey = 0xE8E8E8;
   const int gap = std::max(1, (size + 12) / 24);
   const int pitch = std::max(gap + 1, size * 4 / 24);
-  const int key = pitch - gap, margin = 2 * gap;
+  const int key = pitch - gap;
+  // The body's edge around the keys, thinner where a tiny tray has no room for more.
+  const int margin = 5 * pitch + 3 * gap <= size ? 2 * gap : gap;
   const int bar = std::max(1, key * 2 / 3);
   const int width = 5 * pitch - gap + 2 * margin;
   const int height = 2 * margin + 2 * (key + gap) + bar;
