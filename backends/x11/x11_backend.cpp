@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 
 namespace platform::x11 {
 
@@ -213,12 +212,16 @@ void X11Backend::ReadDpi() {
   dpi_ = 96;
   const char* resources = XResourceManagerString(dpy_);
   if (resources == nullptr) return;
-  std::istringstream in(resources);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("Xft.dpi:", 0) != 0) continue;
-    const double v = std::atof(line.c_str() + 8);
-    if (v >= 24 && v <= 1200) dpi_ = v;
+  // Read by hand: a string stream would bring all of the C++ locale machinery into the
+  // program.
+  for (const char* line = resources; *line != '\0';) {
+    if (std::strncmp(line, "Xft.dpi:", 8) == 0) {
+      const double v = std::atof(line + 8);
+      if (v >= 24 && v <= 1200) dpi_ = v;
+    }
+    const char* end = std::strchr(line, '\n');
+    if (end == nullptr) break;
+    line = end + 1;
   }
 }
 
