@@ -192,6 +192,8 @@ class TimerControl {
   // Called by a tick handler about to wait in a touch's dispatch: the timer's next tick may
   // run inside that wait, as a touch nests, and no deeper than touches nest.
   void LetNextTickNest();
+  // Its handler runs now and holds the next tick back: no wait inside it wakes for that.
+  bool Held() const { return running_; }
 
  private:
   friend class Form;
