@@ -47,6 +47,10 @@ void XTestKeys::ReadKeyLevels() {
   XkbFreeKeyboard(xkb, 0, True);
 }
 
+bool XTestKeys::IsShiftKey(KeyCode kc) const {
+  return kc == shiftKeycode_ || KeysymAt(kc) == XK_Shift_L || KeysymAt(kc) == XK_Shift_R;
+}
+
 unix_shared::TypingState XTestKeys::KeyTypingState() {
   unix_shared::TypingState s;
   XkbStateRec state{};
@@ -55,8 +59,7 @@ unix_shared::TypingState XTestKeys::KeyTypingState() {
   s.mods = state.mods;
   // Only what the program holds may go up around a key, never the user's own.
   for (const auto& [kc, down] : injectedDown_)
-    if (down && (kc == shiftKeycode_ || KeysymAt(kc) == XK_Shift_L || KeysymAt(kc) == XK_Shift_R))
-      s.liftable |= ShiftMask;
+    if (down && IsShiftKey(kc)) s.liftable |= ShiftMask;
   s.liftable &= s.mods;
   s.shortcut = (s.mods & (ControlMask | Mod1Mask | Mod4Mask)) != 0;
   return s;

@@ -273,7 +273,7 @@ std::vector<int> XTestKeys::BeginChord(const unix_shared::Chord& chord) {
   std::vector<int> changed;
   if ((chord.lift & ShiftMask) != 0) {
     for (const auto& [kc, down] : injectedDown_)
-      if (down && (KeysymAt(kc) == XK_Shift_L || KeysymAt(kc) == XK_Shift_R)) changed.push_back(-kc);
+      if (down && IsShiftKey(kc)) changed.push_back(-kc);
     for (int kc : changed) FakeKey(static_cast<KeyCode>(-kc), false);
   }
   auto press = [&](std::uint32_t mask, KeyCode kc) {

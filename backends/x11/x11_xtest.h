@@ -109,6 +109,7 @@ class XTestKeys : public KeyOutput, XTestHooks {
   // x11_xtest.cpp
   void FindSpares();
   KeySym KeysymAt(KeyCode kc) const { return x_.Keymap().At(kc); }
+  bool IsShiftKey(KeyCode kc) const;  // by the layout's Shift key or its keysym
   bool TypeKeysym(KeySym ks, bool mayUseShift);
   void InjectPrintable(const KeyEvent& e, KeySym ks);
   std::vector<unix_shared::Chord> CharacterChords(KeySym ks);
