@@ -13,6 +13,8 @@ namespace platform::x11 {
 void XTestKeys::ReadKeyLevels() {
   keyLevels_ = {};
   shiftKeycode_ = level3Keycode_ = 0;
+  modifierKeys_.reset();
+  state_.known = false;  // the group may not be the same on a new layout
   XkbDescPtr xkb =
       XkbGetMap(dpy_, XkbKeyTypesMask | XkbKeySymsMask | XkbModifierMapMask, XkbUseCoreKbd);
   if (xkb == nullptr) return;
@@ -35,6 +37,7 @@ void XTestKeys::ReadKeyLevels() {
     }
     // The keys that hold Shift and AltGr, by what the layout binds to them.
     const unsigned modmap = xkb->map->modmap != nullptr ? xkb->map->modmap[kc] : 0;
+    if (modmap != 0) modifierKeys_.set(static_cast<std::size_t>(kc));
     const KeySym base = XkbKeyNumGroups(xkb, kc) > 0 ? XkbKeySymEntry(xkb, kc, 0, 0) : NoSymbol;
     if (modmap != 0 && base == XK_Shift_L && shiftKeycode_ == 0) {
       shiftKeycode_ = static_cast<KeyCode>(kc);
@@ -51,12 +54,28 @@ bool XTestKeys::IsShiftKey(KeyCode kc) const {
   return kc == shiftKeycode_ || KeysymAt(kc) == XK_Shift_L || KeysymAt(kc) == XK_Shift_R;
 }
 
+// NOTE: a notice comes only after the server has handled what we sent before it: one
+// numbered before our last modifier key does not know of that key yet.
+void XTestKeys::StateNoticed(unsigned long serial, int group, unsigned mods) {
+  if (state_.known && serial < state_.serial) return;  // older than what we hold
+  state_ = {true, serial, group, mods};
+}
+
+bool XTestKeys::ReadKeyboardState() {
+  XkbStateRec s{};
+  if (XkbGetState(dpy_, XkbUseCoreKbd, &s) != Success) return false;
+  state_ = {true, LastKnownRequestProcessed(dpy_), s.group, s.mods};
+  return true;
+}
+
+// The group and the modifiers as the notices keep them; asked for only while a modifier key
+// of ours is on its way, so an ordinary key costs no round trip.
 unix_shared::TypingState XTestKeys::KeyTypingState() {
   unix_shared::TypingState s;
-  XkbStateRec state{};
-  if (XkbGetState(dpy_, XkbUseCoreKbd, &state) != Success) return s;
-  s.group = state.group;
-  s.mods = state.mods;
+  const bool current = state_.known && state_.serial >= lastModifierSent_;
+  if (!current && !ReadKeyboardState()) return s;
+  s.group = state_.group;
+  s.mods = state_.mods;
   // Only what the program holds may go up around a key, never the user's own.
   for (const auto& [kc, down] : injectedDown_)
     if (down && IsShiftKey(kc)) s.liftable |= ShiftMask;

@@ -116,6 +116,7 @@ XTestKeys::~XTestKeys() {
 // Without XTest no key is ever pressed, so there is nothing to guard.
 void XTestKeys::FirstWait() {
   if (!x_.HaveXTest()) return;
+  ReadKeyboardState();  // the first key, too, goes without asking
   guardian_.Start(DisplayString(dpy_), x_.AppName());
   if (x_.HaveRawKeys()) ReleaseStaleXTestKeys(dpy_);
 }
@@ -192,10 +193,16 @@ void XTestKeys::RestoreSpares(bool force) {
 
 void XTestKeys::FakeKey(KeyCode kc, bool down) {
   if (down) guardian_.Down(kc);
+  // A release of a key not down changes nothing: the program sends one for each free modifier.
+  if (down != injectedDown_[kc]) NoteModifierSent(kc);
   XTestFakeKeyEvent(dpy_, kc, down ? True : False, CurrentTime);
   if (!down) releasesUnsynced_.push_back(kc);
   injectedDown_[kc] = down;
   x_.SentKey(kc, down);
+}
+
+void XTestKeys::NoteModifierSent(KeyCode kc) {
+  if (modifierKeys_[kc]) lastModifierSent_ = NextRequest(dpy_);
 }
 
 bool XTestKeys::KeysymDown(KeySym ks) {
@@ -402,6 +409,7 @@ void XTestKeys::ReleaseInjectedKeys() {
   bool any = false;
   for (auto& [kc, down] : injectedDown_) {
     if (!down) continue;
+    NoteModifierSent(kc);
     XTestFakeKeyEvent(dpy_, kc, False, CurrentTime);
     releasesUnsynced_.push_back(kc);
     down = false;

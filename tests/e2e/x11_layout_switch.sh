@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A keyboard layout switched while the program runs: the Key Pad keeps typing the characters
 # on its keys, under the layout it started with and under the new one, where some of them sit
-# on other keys, at another level or nowhere.
+# on other keys, at another level or nowhere; and with two layouts in one keymap, the keys
+# typed right after the group changes go by the group now in use.
 source "$(dirname "$0")/x11_common.bash"
 
 command -v setxkbmap >/dev/null || skip "setxkbmap is not installed"
@@ -33,6 +34,13 @@ sleep 0.5
 check_idle "idle after the switch" 2
 setxkbmap us || fail "setxkbmap us failed"
 type_keys "us again"
+[ -x "$E2E_BUILD/x11_probe" ] || missing "x11_probe was not built"
+setxkbmap -layout us,de || fail "setxkbmap us,de failed"
+type_keys "us of us,de"
+check "the group is now de's" [ "$("$E2E_BUILD/x11_probe" group 1)" = 1 ]
+type_keys "de of us,de"
+check "the group is us's again" [ "$("$E2E_BUILD/x11_probe" group 0)" = 0 ]
+type_keys "us of us,de again"
 check "the terminal kept the focus" focus_is "$term"
 check "the program still runs" app_running
 e2e_finish

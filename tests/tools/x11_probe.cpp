@@ -8,6 +8,9 @@
 //   x11_probe cover X Y      another program's window comes up under the pointer at X, Y (a
 //                            popup, a switcher) and takes the pointer as soon as the server
 //                            lets it; prints "ready" once it is mapped, runs until killed
+//   x11_probe group N        locks the keyboard's layout group N (from 0) as a layout applet
+//                            does, and prints the group then in effect
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 
 #include <cstdio>
@@ -66,7 +69,7 @@ int main(int argc, char** argv) {
   const bool wm = argc == 2 && std::strcmp(argv[1], "lossy-wm") == 0;
   const bool cover = argc == 4 && std::strcmp(argv[1], "cover") == 0;
   if (argc != 3 && !wm && !cover) {
-    std::fprintf(stderr, "usage: x11_probe close WINDOW | owner SELECTION | lossy-wm | cover X Y\n");
+    std::fprintf(stderr, "usage: x11_probe close WINDOW | owner SELECTION | lossy-wm | cover X Y | group N\n");
     return 2;
   }
   Display* d = XOpenDisplay(nullptr);
@@ -89,6 +92,13 @@ int main(int argc, char** argv) {
     if (XSendEvent(d, w, False, NoEventMask, &ev) == 0) status = 1;
   } else if (std::strcmp(argv[1], "owner") == 0) {
     std::printf("%lu\n", XGetSelectionOwner(d, XInternAtom(d, argv[2], False)));
+  } else if (std::strcmp(argv[1], "group") == 0) {
+    XkbStateRec state{};
+    if (!XkbLockGroup(d, XkbUseCoreKbd, static_cast<unsigned>(std::atoi(argv[2]))) ||
+        XkbGetState(d, XkbUseCoreKbd, &state) != Success)
+      status = 1;
+    else
+      std::printf("%d\n", state.group);
   } else {
     std::fprintf(stderr, "x11_probe: unknown request %s\n", argv[1]);
     status = 2;
