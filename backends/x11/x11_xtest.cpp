@@ -148,7 +148,9 @@ KeyCode XTestKeys::KeycodeOf(KeySym ks, int* level) {
       }
     }
   }
-  return 0;
+  // A layout may set Shift with a key of another keysym: the program's Shift goes there.
+  *level = 0;
+  return ks == XK_Shift_L || ks == XK_Shift_R ? shiftKeycode_ : 0;
 }
 
 KeyCode XTestKeys::SpareKeycodeFor(KeySym ks) {
