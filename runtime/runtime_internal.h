@@ -21,6 +21,7 @@ struct WindowRecord {
   HWND parent = 0;
   LONG_PTR exStyle = 0;
   int alpha = -1;  // the layered level last sent to the backend, -1 none
+  bool topmost = false;
   WNDPROC proc = nullptr;
   std::map<std::string, LONG_PTR> props;
   Form* form = nullptr;
@@ -57,6 +58,11 @@ struct RuntimeState {
 
 RuntimeState& State();
 
+// Each touch-down that arrives inside a wait starts a dispatch nested in that wait, so
+// touches quicker than 0.2 s apart would nest without end and at last overflow the stack.
+// Past this depth a touch waits in the queue, in order, until the waits inside it end.
+constexpr int kMaxDispatchDepth = 32;
+
 // An event handler's runtime error ends that handler, never the event loop.
 template <class F>
 void Guarded(F&& f) {
@@ -71,6 +77,9 @@ HWND RegisterWindow(Form* form, CommandButton* button, HWND parent);
 void UnregisterWindow(HWND h);
 WindowRecord* FindWindow(HWND h);
 Form* FormOfNative(NativeWindow w);
+// Sends the flags, the topmost state and the opacity the program gave a form's window to its
+// native window again, after the native window was made anew.
+void PushWindowState(HWND h);
 float TwipsPerPixelX();
 float TwipsPerPixelY();
 int ToPixelsX(float twips);
