@@ -25,7 +25,7 @@ void Place(Form& keyPad, float width, float height) {
 }  // namespace
 
 const KeyPadBuild& ThisBuildsKeyPad() {
-  static const KeyPadBuild build{CompactKeyPadDesign, InstallKeyPadTouch, BuildZones, Place,
+  static const KeyPadBuild build{CompactKeyPadDesign, BuildZones, Place,
                                  /*compact*/ true};
   return build;
 }

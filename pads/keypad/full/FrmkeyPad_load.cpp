@@ -21,7 +21,7 @@ void Place(Form& keyPad, float width, float height) {
 }  // namespace
 
 const KeyPadBuild& ThisBuildsKeyPad() {
-  static const KeyPadBuild build{FullKeyPadDesign, InstallKeyPadTouch, BuildZones, Place,
+  static const KeyPadBuild build{FullKeyPadDesign, BuildZones, Place,
                                  /*compact*/ false};
   return build;
 }
