@@ -67,6 +67,10 @@ struct FormDesign {
 constexpr float kFrameTwips = 45;
 constexpr float kCaptionTwips = 315;
 
+// The outer size in twips a form of that design is made at, its frame included.
+float OuterWidth(const FormDesign& d);
+float OuterHeight(const FormDesign& d);
+
 class Form;
 
 class Control {

@@ -83,13 +83,18 @@ check "the item registers with the watcher that started later" \
   wait_for 5 grep -q '^item ' "$FAKE_DESKTOP_LOG"
 check "and the X11 tray's icon goes: one icon, the watcher's" \
   wait_for 5 grep -q '^gone ' "$XTRAY_LOG"
+kill "$FAKE_DESKTOP"
+wait "$FAKE_DESKTOP" 2>/dev/null
+docked_twice() { [ "$(docked)" = 2 ]; }
+check "the watcher's end brings the icon back to the X11 tray" wait_for 5 docked_twice
+start_fake_desktop
 "$E2E_BUILD/tastra3" --exit >/dev/null 2>&1
 wait_for 5 sh -c "! kill -0 $APP_PID"
 : >"$FAKE_DESKTOP_LOG"
 
 start_app tastra3 "autohidetime=-1" "symmode=False" "trayicon=True" "autoshow=True"
 check "the item registers with the desktop's watcher" tray_registered
-check "and nothing docks in the X11 tray beside it" test "$(docked)" = 1
+check "and nothing docks in the X11 tray beside it" test "$(docked)" = 2
 check "the focus watch asked the registry for the focus events" \
   grep -qx "event object:state-changed:focused" "$FAKE_DESKTOP_LOG"
 check "and it loaded the bus's library for them" bus_library_mapped
