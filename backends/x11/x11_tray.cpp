@@ -39,7 +39,7 @@ XEmbedTray::XEmbedTray(X11Backend& b, bool elsewhere)
   trayVisual_ = a[5];
   // A tray that starts later says so to the root's structure listeners.
   b.rootEvents_ |= StructureNotifyMask;
-  XSelectInput(dpy_, b.root_, b.rootEvents_ | (b.watchingStacking_ ? SubstructureNotifyMask : 0));
+  b.SelectRootEvents();
   FindTray();
 }
 
