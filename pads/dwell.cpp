@@ -121,6 +121,9 @@ void Complete() {
     return;
   }
   if (faded || !f.IsLoaded() || !key.Visible()) return;
+  // The key waits a while in case of a repeat; the pointer moving on meanwhile starts the
+  // next key's time, and that must be able to end inside the wait, as a touch would.
+  DwellTimer().LetNextTickNest();
   f.Tap(x, y);
 }
 
@@ -134,6 +137,8 @@ void StartDwell() {
 bool DwellSees(Form& pad, const BackendEvent& e, float x, float y) {
   switch (e.type) {
     case EventType::PointerMove:
+      // The pointer is how the user types: its moves over the pads are no idle time.
+      padState.idleTicks = 0;
       Moved(pad, e, x, y);
       break;
     case EventType::PointerLeave:
@@ -158,6 +163,8 @@ void DwellTick() {
     Stop();
     return;
   }
+  // Nor is resting on a key to type it.
+  padState.idleTicks = 0;
   const double total = padState.dwellTime / 1000.0;
   const double elapsed = platform::Clock() - dwell.start;
   if (elapsed + 1e-6 >= total) {

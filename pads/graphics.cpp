@@ -3,6 +3,7 @@
 
 #include "core/pad_forms.h"
 #include "core/pad_state.h"
+#include "pads/dwell_scan.h"
 #include "pads/keypad/FrmkeyPad.h"
 #include "runtime/runtime.h"
 
@@ -55,6 +56,9 @@ void SetGhostMode(std::int16_t on, std::int16_t alpha) {
     SetWindowAlpha(frmGhostButton().hWnd(), 1);
     SetPadsAlpha(padState.normalTrans);
   }
+  // Click-through pads take no switch: their highlight goes out, and comes back from the
+  // first row.
+  ScanPadsChanged();
 }
 
 void ToggleGhostMode() {

@@ -127,6 +127,10 @@ void TimerControl::LetLapse(int ticks) {
 
 double TimerControl::NextRunDue() const { return due_ + lapsing_ * (interval_ / 1000.0); }
 
+void TimerControl::LetNextTickNest() {
+  if (DispatchDepth() < internal::kMaxDispatchDepth) running_ = false;
+}
+
 template <class T>
 T& ControlArray<T>::operator()(int index) {
   auto it = elements_.find(index);

@@ -185,6 +185,9 @@ class TimerControl {
   void LetLapse(int ticks);
   // When the next tick runs that has not been let lapse: the process sleeps until then.
   double NextRunDue() const;
+  // Called by a tick handler about to wait in a touch's dispatch: the timer's next tick may
+  // run inside that wait, as a touch nests, and no deeper than touches nest.
+  void LetNextTickNest();
 
  private:
   friend class Form;

@@ -234,16 +234,12 @@ void BuryTheDead() {
   if (State().dispatchDepth == 0) State().graveyard.clear();
 }
 
-// Each touch-down that arrives inside a wait starts a dispatch nested in that wait, so
-// touches quicker than 0.2 s apart would nest without end and at last overflow the stack.
-// Past this depth a touch waits in the queue, in order, until the waits inside it end.
-constexpr int kMaxDispatchDepth = 32;
 constexpr std::size_t kNoEvent = static_cast<std::size_t>(-1);
 
 // The position of the next event that a pump at this depth may run, or kNoEvent.
 std::size_t NextRunnable(const std::deque<BackendEvent>& queue, int depth) {
   if (queue.empty()) return kNoEvent;
-  if (depth <= kMaxDispatchDepth) return 0;
+  if (depth <= internal::kMaxDispatchDepth) return 0;
   bool holding = false;
   int heldButtons = 0;  // pressed by a touch-down that waits
   for (std::size_t i = 0; i < queue.size(); ++i) {
@@ -288,7 +284,7 @@ int DispatchDepth() { return State().dispatchDepth; }
 
 bool TouchHeldBack() {
   const auto& st = State();
-  if (st.dispatchDepth + 1 <= kMaxDispatchDepth) return false;
+  if (st.dispatchDepth + 1 <= internal::kMaxDispatchDepth) return false;
   return std::any_of(st.queue.begin(), st.queue.end(),
                      [](const BackendEvent& e) { return e.type == EventType::PointerDown; });
 }

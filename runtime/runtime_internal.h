@@ -57,6 +57,11 @@ struct RuntimeState {
 
 RuntimeState& State();
 
+// Each touch-down that arrives inside a wait starts a dispatch nested in that wait, so
+// touches quicker than 0.2 s apart would nest without end and at last overflow the stack.
+// Past this depth a touch waits in the queue, in order, until the waits inside it end.
+constexpr int kMaxDispatchDepth = 32;
+
 // An event handler's runtime error ends that handler, never the event loop.
 template <class F>
 void Guarded(F&& f) {

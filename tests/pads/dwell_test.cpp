@@ -124,6 +124,26 @@ TEST(Dwell, MovesRestartTheTimeAndAKeyTypesAgainOnlyOnceThePointerLeftIt) {
   }
 }
 
+// A sweep along the top row resting a while on each key types every one, however short
+// the time is against the rest.
+TEST(Dwell, ASweepTypesEveryKeyItRestsOn) {
+  using namespace keypad;
+  const int row[] = {Q, W, E, R, T, Y, U, I, O, P};
+  for (const char* time : {"1", "50", "90", "300"}) {
+    SCOPED_TRACE(time);
+    SimProgram p(WithSettings(std::string("dwelltime=") + time + "\r\nautohidetime=-1\r\n"));
+    Expand(p);
+    const double rest = std::atoi(time) < 100 ? 0.1 : 0.4;
+    double at = 1.0;
+    for (int key : row) {
+      RestOn(p, Key(key), at);
+      at += rest;
+    }
+    p.Run(at + 1.0);
+    EXPECT_EQ(Typed(p), "QWERTYUIOP");
+  }
+}
+
 TEST(Dwell, LatchesSpecialKeysAndControlButtonsActAsWhenTouched) {
   SimProgram p(Dwelling());
   Expand(p);
@@ -168,11 +188,50 @@ TEST(Dwell, ADwellOnFadedPadsWakesThemAndTypesNothing) {
   EXPECT_EQ(Typed(p), "W");
 }
 
-// The idle collapse hides the Key Pad under a resting pointer: its time ends on nothing.
+// With dwell the pointer is how the user types: a key's time running, or the pointer moving
+// over the pads (over the strip's own buttons as well), is no idle time.
+TEST(Dwell, RestingOrMovingOnThePadsKeepsThemFromFading) {
+  struct {
+    const char* name;
+    int dwellMs;
+    CommandButton& (*key)();
+    bool (*acted)(SimProgram&);
+  } cases[] = {
+      {"a time longer than the idle time", 3000, []() -> CommandButton& { return Key(keypad::Q); },
+       [](SimProgram& p) { return Typed(p) == "Q"; }},
+      {"a strip's button, after a touch a while ago", 800,
+       []() -> CommandButton& { return cmdEx(frmTastra())(kSym); },
+       [](SimProgram&) { return padState.symMode == -1; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SimProgram p(WithSettings("autohidetime=1\r\ndwelltime=" + std::to_string(c.dwellMs) + "\r\n"));
+    Expand(p);
+    RestOn(p, c.key(), 0.6);
+    const double done = 0.6 + c.dwellMs / 1000.0;
+    p.Run(done + 0.05);
+    EXPECT_TRUE(c.acted(p));
+    EXPECT_EQ(padState.autoFaded, 0);
+    double at = p.Now();
+    for (float dx : {2, -2, 2}) RestOn(p, c.key(), at += 0.5, dx);
+    p.Run(done + 2.0);
+    EXPECT_EQ(padState.autoFaded, 0);
+    // At rest on what it typed, the pointer idles.
+    p.Run(done + 3.0);
+    EXPECT_EQ(padState.autoFaded, -1);
+  }
+}
+
+// Hiding the pads (here a second start's --hide) takes the Key Pad from under a resting
+// pointer: its time ends on nothing.
 TEST(Dwell, AKeyOfAPadHiddenMeanwhileTypesNothing) {
-  SimProgram p(WithSettings("dwelltime=3000\r\nautohidetime=1\r\nautohidemode=2\r\n"));
+  SimProgram p(WithSettings("dwelltime=3000\r\nautohidetime=-1\r\n"));
   Expand(p);
   RestOn(p, Key(keypad::Q), 1.0);
+  p.sim.At(2.0, [&p] {
+    p.sim.Push({platform::EventType::Command, 0, static_cast<int>(platform::RemoteCommand::Hide),
+                0, 0, 2.0});
+  });
   p.Run(2.5);
   ASSERT_EQ(padState.stripCollapsed, -1);
   p.Run(5.0);

@@ -221,19 +221,22 @@ TEST(Scanning, ASwitchOnFadedPadsWakesThemAndPicksNothing) {
   EXPECT_EQ(Lit(), "Tab");
 }
 
+// A second start's command, or the tray menu's entry, arriving while the program waits.
+void FromOutside(SimProgram& p, platform::RemoteCommand c) {
+  const double at = p.Now() + 0.05;
+  p.sim.At(at, [&p, c, at] {
+    p.sim.Push({platform::EventType::Command, 0, static_cast<int>(c), 0, 0, at});
+  });
+  p.Run(at + 0.3);
+}
+
 // The strip expanded or collapsed from outside a switch (a second start's --show and --hide,
 // autoshow, the idle time): the highlight starts again on the pads now shown, where the next
 // pick acts, not on a key of the strip as it was.
 TEST(Scanning, PadsShownOrHiddenFromOutsideStartTheRowsAgain) {
   SimProgram p(WithSettings("scanmode=2\r\n"));
   ASSERT_EQ(Lit(), "Min");
-  const auto command = [&p](platform::RemoteCommand c) {
-    const double at = p.Now() + 0.05;
-    p.sim.At(at, [&p, c, at] {
-      p.sim.Push({platform::EventType::Command, 0, static_cast<int>(c), 0, 0, at});
-    });
-    p.Run(at + 0.3);
-  };
+  const auto command = [&p](platform::RemoteCommand c) { FromOutside(p, c); };
   command(platform::RemoteCommand::Show);
   EXPECT_EQ(Lit(), kKeyPadTop);
   Switches(p, "R");
@@ -244,6 +247,24 @@ TEST(Scanning, PadsShownOrHiddenFromOutsideStartTheRowsAgain) {
   EXPECT_EQ(Lit(), kKeyPadTop);
   Switches(p, "LL");
   EXPECT_EQ(Typed(p), "Tab") << "the pick acts on the row lit";
+}
+
+// Ghost mode from the tray menu makes the pads click-through: no switch reaches them, and
+// nothing stays lit meanwhile; back from it, the rows start again.
+TEST(Scanning, GhostModeFromOutsidePutsOutTheHighlight) {
+  for (const char* settings : {"scanmode=2\r\n", "scanmode=1\r\nscantime=5000\r\n"}) {
+    SCOPED_TRACE(settings);
+    SimProgram p(WithSettings(settings));
+    FromOutside(p, platform::RemoteCommand::Show);
+    Switches(p, "L");
+    ASSERT_EQ(Lit(), "Tab");
+    FromOutside(p, platform::RemoteCommand::Ghost);
+    ASSERT_EQ(padState.ghostMode, -1);
+    EXPECT_EQ(Lit(), "");
+    FromOutside(p, platform::RemoteCommand::Ghost);
+    ASSERT_EQ(padState.ghostMode, 0);
+    EXPECT_EQ(Lit(), kKeyPadTop);
+  }
 }
 
 }  // namespace
