@@ -1,5 +1,6 @@
 """The portal path on headless GNOME (mutter) and KDE (KWin): click → key for our programs,
-beside a bare portal client's own key round trip (bench/portal.sh does the measuring).
+beside a bare portal client's own key round trip and beside the same client typing on a click
+(bench/portal.sh does the measuring).
 
 Used by bench.py (--portal)."""
 
@@ -59,11 +60,14 @@ def run(build, tools, clicks, profile=10):
                 res["error"] = "bench/portal.sh %s ended %d: %s" % (
                     desktop, r.returncode, r.stdout.strip().splitlines()[-12:])
             bare = res.get("bare", {}).get("median")
-            for n in ("tastra3", "tastra"):
+            clicked = res.get("clickbare", {}).get("median")
+            for n in ("clickbare", "tastra3", "tastra"):
                 if bare and res.get(n, {}).get("median"):
                     res[n]["ratio"] = res[n]["median"] / bare
+                if clicked and n != "clickbare" and res.get(n, {}).get("median"):
+                    res[n]["ratio_click"] = res[n]["median"] / clicked
             out[desktop] = res
-            log(desktop, {k: (v.get("median"), v.get("ratio"), v.get("profile"))
+            log(desktop, {k: (v.get("median"), v.get("ratio"), v.get("ratio_click"), v.get("profile"))
                           for k, v in res.items() if isinstance(v, dict)}, res.get("error", ""))
         except (OSError, ValueError, subprocess.TimeoutExpired) as e:
             out[desktop] = {"error": str(e)}

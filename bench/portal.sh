@@ -2,12 +2,16 @@
 # The portal path on a headless desktop: a click on the Key Pad's "h" to the key at a native
 # Wayland window (wlbench log), for both programs, beside portalbare, a bare portal client
 # typing the same key into the same window in the same session. The sessions are the
-# end-to-end tests' own (tests/e2e/portal_common.bash).
+# end-to-end tests' own (tests/e2e/portal_common.bash). Beside both, portalbare's click
+# mode: the same bare client typing on a click on a window of its own, clicked as the pads are
+# (an X window under XWayland on GNOME, a layer surface on KDE), which pays the click's way to
+# a program as ours do.
 #
 #   bench/portal.sh BUILD TOOLS gnome|kde CLICKS OUT
 #
 # BUILD has the programs and the tests' tools, TOOLS wlbench and portalbare; OUT gets one
-# line per sample: "bare|tastra3|tastra SENT_MS KEY_MS" (KEY_MS - if the key never came).
+# line per sample: "bare|clickbare|tastra3|tastra SENT_MS KEY_MS" (KEY_MS - if the key never
+# came).
 # With PROFILE=N, N more of each with the session bus watched, split where the key's call
 # reached the bus (see profile below).
 . "$(dirname "$0")/../tests/e2e/portal_common.bash" "$1"
@@ -74,6 +78,39 @@ bare() {
   keys_after bare $(awk '$1 == "sent" {print $2}' "$E2E_TMP/bare.txt")
 }
 
+# clicks WHO X Y: CLICKS timed clicks there, each with its key to OUT.
+clicks() {
+  local who=$1 stamps=() c
+  shift
+  sleep 1
+  for ((c = 0; c < CLICKS; c++)); do
+    hands timed-click "$@"
+    stamps+=("${HANDS_ANSWER#clicked }")
+    sleep $PERIOD
+  done
+  keys_after "$who" "${stamps[@]}"
+}
+
+clickbare() {
+  local kind=wayland pid
+  [ "$DESKTOP" = gnome ] && kind=x11
+  spawn_user "$TOOLS/portalbare" --click $kind --count "$CLICKS" \
+    >"$E2E_TMP/bare.txt" 2>"$E2E_TMP/bare.err"
+  pid=$!
+  E2E_PIDS+=($pid)
+  if [ "$DESKTOP" = gnome ]; then
+    hands dialog allow
+    [ "$HANDS_ANSWER" = "dialog done" ] || fail "clickbare: the portal's dialog: $HANDS_ANSWER"
+  fi
+  wait_for 20 grep -q '^window' "$E2E_TMP/bare.txt" ||
+    fail "clickbare: no window: $(cat "$E2E_TMP/bare.err")"
+  clicks clickbare $(awk '$1 == "window" {print $2, $3}' "$E2E_TMP/bare.txt")
+  wait_for 10 sh -c "! kill -0 $pid" || {
+    fail "clickbare: portalbare did not end after its clicks"
+    kill "$pid"
+  }
+}
+
 # The pads: X windows under XWayland on GNOME, layer surfaces found on screenshots on KDE.
 CAPTION_BAR=0A246A
 FRAME_FACE=D4D0C8
@@ -98,7 +135,7 @@ kde_pad() {
 }
 
 program() {
-  local app=$1 h stamps=() c
+  local app=$1 h
   launch_app "$app" "autohidetime=-1" "symmode=False" "normaltrans=255"
   if [ "$DESKTOP" = gnome ]; then
     wait_for 30 xdotool search --onlyvisible --classname frmTastra >/dev/null ||
@@ -116,13 +153,7 @@ program() {
     wait_for 10 kde_pad || fail "$app: Min showed no Key Pad"
     h=$(centre_of $PAD $(key_rect "$app/FrmkeyPad" H))
   fi
-  sleep 1
-  for ((c = 0; c < CLICKS; c++)); do
-    hands timed-click $h
-    stamps+=("${HANDS_ANSWER#clicked }")
-    sleep $PERIOD
-  done
-  keys_after "$app" "${stamps[@]}"
+  clicks "$app" $h
   kill "$APP_PID" 2>/dev/null
   wait_for 10 sh -c "! kill -0 $APP_PID" || kill -9 "$APP_PID"
 }
@@ -139,7 +170,10 @@ profile() {
   E2E_PIDS+=($monitor)
   wait_for 10 grep -q 'NameAcquired\|NameLost\|^signal' "$E2E_TMP/monitor.txt"
   mark=$(wc -l <"$OUT")
-  if [ "$who" = bare ]; then bare; else program "$who"; fi
+  case $who in
+    bare | clickbare) "$who" ;;
+    *) program "$who" ;;
+  esac
   kill "$monitor"
   # The monitor stamps on the realtime clock, the rest on the monotonic one.
   "$PYTHON" - "$OUT" "$mark" "$E2E_TMP/monitor.txt" >>"$E2E_TMP/profile.txt" <<'PY'
@@ -166,12 +200,14 @@ PY
 }
 
 bare
+clickbare
 program tastra3
 program tastra
+clickbare
 bare
 if [ "${PROFILE:-0}" -ne 0 ]; then
   CLICKS=$PROFILE
-  for who in bare tastra3 tastra; do profile "$who"; done
+  for who in bare clickbare tastra3 tastra; do profile "$who"; done
   cat "$E2E_TMP/profile.txt" >>"$OUT"
 fi
 e2e_finish

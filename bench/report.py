@@ -252,34 +252,43 @@ def wayland_text(results):
     return out
 
 
+PORTAL_WHO = ("bare", "clickbare", "tastra3", "tastra")
+
+
+def portal_who(who):
+    return {"bare": "bare portal client", "clickbare": "click-driven bare client"}.get(
+        who, "`%s`" % who)
+
+
 def portal_text(results):
     """Click → key through the portal beside the bare client's key round trip."""
     po = results.get("portal")
     if not po:
         return "Not measured in this run (no headless desktop, or the build has no tests' tools).\n"
     rows = ["| desktop | who | keys sent | keys arrived | median (ms) | p95 (ms) | "
-            "× the bare client |", "|---|---|---|---|---|---|---|"]
+            "× the bare client | × the click-driven one |", "|---|---|---|---|---|---|---|---|"]
     errors = []
     for desktop, res in po.items():
-        for who in ("bare", "tastra3", "tastra"):
+        for who in PORTAL_WHO:
             r = res.get(who)
             if not r:
                 continue
-            rows.append("| %s | %s | %d | %d | %s | %s | %s |" % (
-                desktop, "bare portal client" if who == "bare" else "`%s`" % who, r["sent"],
-                r["arrived"], fmt(r["median"], 2), fmt(r["p95"], 2),
-                fmt(r.get("ratio"), 2) if who != "bare" else "1"))
+            rows.append("| %s | %s | %d | %d | %s | %s | %s | %s |" % (
+                desktop, portal_who(who), r["sent"], r["arrived"], fmt(r["median"], 2),
+                fmt(r["p95"], 2), fmt(r.get("ratio"), 2) if who != "bare" else "1",
+                "1" if who == "clickbare" else fmt(r.get("ratio_click"), 2) if who != "bare"
+                else "–"))
         if "error" in res:
             errors.append("- %s: %s" % (desktop, res["error"]))
     out = "\n".join(rows) + "\n"
     prof = ["| desktop | who | keys | press sent → its call on the bus (ms) | call on the bus → "
             "key (ms) | whole (ms) |", "|---|---|---|---|---|---|"]
     for desktop, res in po.items():
-        for who in ("bare", "tastra3", "tastra"):
+        for who in PORTAL_WHO:
             p = (res.get(who) or {}).get("profile")
             if p:
                 prof.append("| %s | %s | %d | %s | %s | %s |" % (
-                    desktop, "bare portal client" if who == "bare" else "`%s`" % who,
+                    desktop, portal_who(who),
                     p["samples"], fmt(p["to_bus_median"], 2), fmt(p["bus_to_key_median"], 2),
                     fmt(p["whole_median"], 2)))
     if len(prof) > 2:

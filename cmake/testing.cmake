@@ -167,6 +167,9 @@ if(NOT WIN32)
   if(X11_FOUND)
     add_executable(x11_probe tests/tools/x11_probe.cpp)
     target_link_libraries(x11_probe PRIVATE X11::X11)
+    # A system tray of the X11 panels' kind (tests/e2e/x11_desktop_bus.sh).
+    add_executable(xembed_tray tests/tools/xembed_tray.cpp)
+    target_link_libraries(xembed_tray PRIVATE X11::X11)
   endif()
   # What the end-to-end tests read the screenshots with.
   add_executable(ppm_probe tests/tools/ppm_probe.cpp)

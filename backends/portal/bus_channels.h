@@ -27,7 +27,9 @@ class BusChannel : public unix_shared::SideChannel {
   std::deque<RemoteCommand> commands_;
 };
 
-std::unique_ptr<unix_shared::SideChannel> OpenTrayItem(const std::string& appName);
+// sayMissing: a line when no tray can show the item (none where the caller has another way).
+std::unique_ptr<unix_shared::SideChannel> OpenTrayItem(const std::string& appName,
+                                                       bool sayMissing);
 std::unique_ptr<unix_shared::SideChannel> OpenTextFocusWatch(const std::string& appName);
 
 }  // namespace platform::portal

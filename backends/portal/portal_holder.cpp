@@ -539,6 +539,7 @@ bool Holder::TakeMessage() {
     std::int32_t code = 0;
     std::memcpy(&code, m.data() + 1, sizeof code);
     SendKey(code, m[5] != 0, m[6] != 0);
+    send(fd_, &kKeyDone, 1, MSG_NOSIGNAL);
   } else if (m[0] == kBegin && m.size() >= 1 + sizeof(double)) {
     double wait = 0;
     std::memcpy(&wait, m.data() + 1, sizeof wait);

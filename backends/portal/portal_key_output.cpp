@@ -18,6 +18,11 @@ namespace {
 // The portal grants at once where it shows no dialog; where it does, the pads show while the
 // user reads it, and its answer is taken when it comes.
 constexpr double kStartWaitSeconds = 1;
+// The pads draw a pressed key only once its key has reached the compositor: a key that comes
+// while KWin composes the frame for that redraw waits for the frame (a few ms, on a loaded
+// machine a refresh period). The portal answers in a millisecond or two; the cap keeps a slow
+// portal from holding the pads back.
+constexpr double kAnswerSeconds = 0.005;
 
 std::string Quoted(const std::string& text) {
   std::string quoted(1, '"');
@@ -228,6 +233,11 @@ void PortalKeyOutput::InjectKey(const KeyEvent& e) {
     if (KeyOutput* f = Fallback()) f->InjectKey(e);
     return;
   }
+  Inject(e);
+  session_->WaitAnswered(kAnswerSeconds);
+}
+
+void PortalKeyOutput::Inject(const KeyEvent& e) {
   FollowKeymap();
   const std::uint32_t keysym = unix_shared::KeyKeysym(e.key);
   if (keysym == unix_shared::kNoKeysym || !keys_) return;
@@ -254,7 +264,7 @@ void PortalKeyOutput::InjectKey(const KeyEvent& e) {
   if (byCompositor != 0) TapKeysym(byCompositor);
   if (!chords.empty()) {
     for (std::size_t i = 0; i + 1 < chords.size(); ++i) Tap(chords[i]);
-    if (down_.count(e.key) != 0) InjectKey({e.key, false});
+    if (down_.count(e.key) != 0) Inject({e.key, false});
     std::vector<int> changed = Begin(chords.back());
     Send(chords.back().keycode, true);
     down_[e.key] = {chords.back().keycode, std::move(changed)};
@@ -309,6 +319,7 @@ bool PortalKeyOutput::SendKeySequence(const std::vector<KeyStroke>& keys) {
     }
     for (auto it = pressed.rbegin(); it != pressed.rend(); ++it) Send(*it, false);
   }
+  session_->WaitAnswered(kAnswerSeconds);
   Tell();
   return ok;
 }

@@ -40,6 +40,8 @@ class PortalKeyOutput : public KeyOutput {
   void Follow();
 
  private:
+  // InjectKey once the session is known to be granted.
+  void Inject(const KeyEvent& e);
   void Send(int keycode, bool down);
   KeyOutput* Fallback() const;
   void FollowKeymap();

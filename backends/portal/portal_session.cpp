@@ -123,6 +123,10 @@ bool PortalSession::Take(double deadline) {
     const ssize_t n = recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
     if (n > 0) {
       if (buf[0] == holder::kClosed) return true;
+      if (buf[0] == holder::kKeyDone) {
+        if (unanswered_ > 0) --unanswered_;
+        return true;
+      }
       if (buf[0] != holder::kState || n < 6) continue;
       state_ = static_cast<State>(buf[1]);
       std::memcpy(&generation_, buf + 2, sizeof generation_);
@@ -145,6 +149,7 @@ void PortalSession::Gone() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
   ended_ = true;
+  unanswered_ = 0;
   if (state_ != State::Refused && state_ != State::Failed) {
     state_ = State::Failed;
     if (why_.empty()) why_ = "the process holding the desktop portal's session ended";
@@ -187,7 +192,14 @@ bool PortalSession::Notify(std::int32_t code, bool down, bool keysym) {
     Gone();
     return false;
   }
+  ++unanswered_;
   return true;
+}
+
+void PortalSession::WaitAnswered(double seconds) {
+  const double deadline = unix_shared::MonotonicSeconds() + seconds;
+  while (unanswered_ > 0 && Take(deadline)) {
+  }
 }
 
 void PortalSession::Close() {

@@ -39,6 +39,8 @@ class PortalSession {
   bool NotifyKeycode(int keycode, bool down);
   // A keysym, for the compositor to find in the layout in use.
   bool NotifyKeysym(std::uint32_t keysym, bool down);
+  // Waits up to `seconds` until the portal has answered every key sent.
+  void WaitAnswered(double seconds);
   // Every key up and the session ended, before it returns.
   void Close();
 
@@ -53,6 +55,7 @@ class PortalSession {
   int fd_;
   pid_t holder_;
   bool ended_ = false;  // the holder closed its end
+  int unanswered_ = 0;  // keys sent that the holder has not said done
   State state_ = State::Starting;
   std::uint32_t generation_ = 0;
   std::string why_;

@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "backends/portal/bus_channels.h"
+#include "backends/unix/tray_icon.h"
 
 namespace platform::portal {
 
@@ -21,23 +23,16 @@ constexpr const char* kMenuPath = "/MenuBar";
 // The packages' own icon (hicolor); where it is not installed, the pixmap below.
 constexpr const char* kIconName = "tastra";
 
-// The menu: its root 0 and these entries in order.
-struct MenuEntry {
-  int id;
-  const char* label;  // nullptr: a separator
-  RemoteCommand command;
-};
-constexpr MenuEntry kMenu[] = {
-    {1, "Show/Hide", RemoteCommand::Toggle},
-    {2, "Ghost mode", RemoteCommand::Ghost},
-    {3, nullptr, RemoteCommand::Toggle},
-    {4, "Exit", RemoteCommand::Exit},
-};
+// The menu: its root 0 and the shared entries, numbered from 1 in order.
+using unix_shared::kTrayMenu;
+using MenuEntry = unix_shared::TrayMenuEntry;
+constexpr int kMenuSize = static_cast<int>(std::size(kTrayMenu));
 
 class TrayItem final : public BusChannel {
  public:
-  TrayItem(sd_bus* bus, std::string name, std::string title)
-      : BusChannel(bus), name_(std::move(name)), title_(std::move(title)) {}
+  TrayItem(sd_bus* bus, std::string name, std::string title, bool sayMissing)
+      : BusChannel(bus), name_(std::move(name)), title_(std::move(title)),
+        sayMissing_(sayMissing) {}
   ~TrayItem() override {
     for (sd_bus_slot* s : slots_) sd_bus_slot_unref(s);
   }
@@ -60,10 +55,13 @@ class TrayItem final : public BusChannel {
   static int GetMenuProperty(sd_bus*, const char*, const char*, const char* property,
                              sd_bus_message* reply, void*, sd_bus_error*);
   void Clicked(int id);
+  bool Hosted() override { return watched_; }
 
  private:
   std::string name_;
   std::string title_;
+  bool sayMissing_;
+  bool watched_ = false;  // a watcher owns its name
   std::vector<sd_bus_slot*> slots_;
 };
 
@@ -116,30 +114,21 @@ const sd_bus_vtable kMenuTable[] = {
 
 TrayItem* Self(void* p) { return static_cast<TrayItem*>(p); }
 
-// The icon where the desktop's theme has none of the name: a keyboard, drawn at 24 pixels,
-// ARGB in network byte order.
+// The icon where the desktop's theme has none of the name: the keyboard at 24 pixels, ARGB in
+// network byte order.
 constexpr int kIconSize = 24;
 std::vector<std::uint8_t> IconPixels() {
   std::vector<std::uint8_t> px(kIconSize * kIconSize * 4, 0);
-  const auto fill = [&](int left, int top, int right, int bottom, std::uint32_t argb) {
-    for (int y = top; y < bottom; ++y)
-      for (int x = left; x < right; ++x)
+  for (const unix_shared::TrayIconRect& r : unix_shared::TrayIconShape(kIconSize))
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x)
         for (int b = 0; b < 4; ++b)
-          px[(y * kIconSize + x) * 4 + b] = static_cast<std::uint8_t>(argb >> (24 - 8 * b));
-  };
-  fill(1, 5, 23, 19, 0xFF303030);  // the body
-  for (int row = 0; row < 2; ++row)
-    for (int key = 0; key < 5; ++key)
-      fill(3 + 4 * key, 7 + 4 * row, 6 + 4 * key, 10 + 4 * row, 0xFFE8E8E8);
-  fill(6, 15, 18, 17, 0xFFE8E8E8);  // the space bar
+          px[(y * kIconSize + x) * 4 + b] =
+              static_cast<std::uint8_t>((0xFF000000u | r.rgb) >> (24 - 8 * b));
   return px;
 }
 
-const MenuEntry* Entry(int id) {
-  for (const MenuEntry& e : kMenu)
-    if (e.id == id) return &e;
-  return nullptr;
-}
+const MenuEntry* Entry(int id) { return id >= 1 && id <= kMenuSize ? &kTrayMenu[id - 1] : nullptr; }
 
 // An entry's properties: its label, or that it is a separator; the root's, that it opens.
 int AppendProperties(sd_bus_message* m, int id) {
@@ -156,9 +145,9 @@ int AppendItem(sd_bus_message* m, int id, bool withChildren) {
   if (r >= 0) r = AppendProperties(m, id);
   if (r >= 0) r = sd_bus_message_open_container(m, 'a', "v");
   if (id == 0 && withChildren)
-    for (const MenuEntry& e : kMenu) {
+    for (int child = 1; child <= kMenuSize; ++child) {
       if (r >= 0) r = sd_bus_message_open_container(m, 'v', "(ia{sv}av)");
-      if (r >= 0) r = AppendItem(m, e.id, false);
+      if (r >= 0) r = AppendItem(m, child, false);
       if (r >= 0) r = sd_bus_message_close_container(m);
     }
   if (r >= 0) r = sd_bus_message_close_container(m);
@@ -199,7 +188,8 @@ bool TrayItem::Start() {
     sd_bus_message_read(reply, "b", &owned);
   sd_bus_message_unref(reply);
   sd_bus_error_free(&error);
-  if (owned == 0)
+  watched_ = owned != 0;
+  if (!watched_ && sayMissing_)
     std::fprintf(stderr, "%s: no tray on this desktop yet (nothing owns %s); the icon shows "
                  "when one starts\n", title_.c_str(), kWatcher);
   return true;
@@ -217,9 +207,11 @@ void TrayItem::Register() {
 
 int TrayItem::OnWatcherOwner(sd_bus_message* m, void* self, sd_bus_error*) {
   const char *name = nullptr, *before = nullptr, *after = nullptr;
-  if (sd_bus_message_read(m, "sss", &name, &before, &after) >= 0 && name != nullptr &&
-      std::strcmp(name, kWatcher) == 0 && after != nullptr && *after != '\0')
-    Self(self)->Register();
+  if (sd_bus_message_read(m, "sss", &name, &before, &after) < 0 || name == nullptr ||
+      std::strcmp(name, kWatcher) != 0 || after == nullptr)
+    return 0;
+  Self(self)->watched_ = *after != '\0';
+  if (Self(self)->watched_) Self(self)->Register();
   return 0;
 }
 
@@ -353,17 +345,18 @@ int TrayItem::GetProperty(sd_bus_message* m, void*, sd_bus_error*) {
 
 }  // namespace
 
-std::unique_ptr<unix_shared::SideChannel> OpenTrayItem(const std::string& appName) {
+std::unique_ptr<unix_shared::SideChannel> OpenTrayItem(const std::string& appName,
+                                                       bool sayMissing) {
   sd_bus* bus = nullptr;
   if (sd_bus_open_user(&bus) < 0) {
-    std::fprintf(stderr, "%s: no tray icon: there is no session bus\n", appName.c_str());
+    if (sayMissing) std::fprintf(stderr, "%s: no tray icon: there is no session bus\n", appName.c_str());
     return nullptr;
   }
   const std::string name =
       "org.kde.StatusNotifierItem-" + std::to_string(static_cast<long>(getpid())) + "-1";
-  auto item = std::make_unique<TrayItem>(bus, name, appName);
+  auto item = std::make_unique<TrayItem>(bus, name, appName, sayMissing);
   if (!item->Start()) {
-    std::fprintf(stderr, "%s: no tray icon: the session bus refused its name or objects\n",
+    if (sayMissing) std::fprintf(stderr, "%s: no tray icon: the session bus refused its name or objects\n",
                  appName.c_str());
     return nullptr;
   }

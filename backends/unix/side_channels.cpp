@@ -22,11 +22,13 @@ Channels& State() {
 
 void SetSideChannelMakers(SideChannelMakers makers) { State().makers = std::move(makers); }
 
-bool OpenTrayIcon(const std::string& appName) {
+bool OpenTrayIcon(const std::string& appName, bool sayMissing) {
   Channels& c = State();
-  if (!c.tray && c.makers.trayIcon) c.tray = c.makers.trayIcon(appName);
+  if (!c.tray && c.makers.trayIcon) c.tray = c.makers.trayIcon(appName, sayMissing);
   return c.tray != nullptr;
 }
+
+bool TrayIconHosted() { return State().tray && State().tray->Hosted(); }
 
 bool OpenTextFocusWatch(const std::string& appName) {
   Channels& c = State();

@@ -23,17 +23,23 @@ class SideChannel {
   virtual int TimeoutMs() = 0;
   // Reads and answers what came, queueing the events it means.
   virtual void Serve(std::deque<BackendEvent>& queue, double now) = 0;
+  // For a tray icon: whether a desktop's tray shows it now.
+  virtual bool Hosted() { return false; }
 };
 
 // How the channels are made: set by the choice of backends where the build has a bus.
 struct SideChannelMakers {
-  std::function<std::unique_ptr<SideChannel>(const std::string& appName)> trayIcon;
+  std::function<std::unique_ptr<SideChannel>(const std::string& appName, bool sayMissing)>
+      trayIcon;
   std::function<std::unique_ptr<SideChannel>(const std::string& appName)> textFocus;
 };
 void SetSideChannelMakers(SideChannelMakers makers);
 
-// The backends' answers to Backend::ShowTrayIcon and Backend::WatchTextFocus.
-bool OpenTrayIcon(const std::string& appName);
+// The backends' answers to Backend::ShowTrayIcon and Backend::WatchTextFocus. sayMissing: a
+// line when no tray shows the icon; a backend with a tray of its own says it instead.
+bool OpenTrayIcon(const std::string& appName, bool sayMissing = true);
+// Whether the icon OpenTrayIcon made is shown by a desktop's tray now.
+bool TrayIconHosted();
 bool OpenTextFocusWatch(const std::string& appName);
 
 inline constexpr int kMostSideChannels = 2;

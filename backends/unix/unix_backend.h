@@ -20,7 +20,7 @@ class UnixBackend : public Backend {
   // Through the sound server (PulseAudio, or PipeWire's), loaded on first use.
   void PlaySamples(const std::vector<std::int16_t>& samples, int rate) final;
   // Through the buses of side_channels.h, where the build has them.
-  bool ShowTrayIcon(const std::string& appName) final;
+  bool ShowTrayIcon(const std::string& appName) override;
   bool WatchTextFocus(const std::string& appName) override;
 };
 

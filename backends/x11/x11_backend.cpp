@@ -6,6 +6,7 @@
 #include "backends/unix/side_channels.h"
 #include "backends/unix/signals.h"
 #include "backends/x11/x11_connect.h"
+#include "backends/x11/x11_tray.h"
 
 #include <poll.h>
 
@@ -14,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 
 namespace platform::x11 {
 
@@ -166,6 +166,7 @@ X11Backend::X11Backend(Display* dpy, std::string appName)
 }
 
 X11Backend::~X11Backend() {
+  tray_.reset();
   // NOTE: on a display marked dead Xlib sends nothing and only frees its own memory.
   for (auto& [id, w] : windows_) {
     FreeBuffer(*w);
@@ -218,12 +219,16 @@ void X11Backend::ReadDpi() {
   dpi_ = 96;
   const char* resources = XResourceManagerString(dpy_);
   if (resources == nullptr) return;
-  std::istringstream in(resources);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("Xft.dpi:", 0) != 0) continue;
-    const double v = std::atof(line.c_str() + 8);
-    if (v >= 24 && v <= 1200) dpi_ = v;
+  // Read by hand: a string stream would bring all of the C++ locale machinery into the
+  // program.
+  for (const char* line = resources; *line != '\0';) {
+    if (std::strncmp(line, "Xft.dpi:", 8) == 0) {
+      const double v = std::atof(line + 8);
+      if (v >= 24 && v <= 1200) dpi_ = v;
+    }
+    const char* end = std::strchr(line, '\n');
+    if (end == nullptr) break;
+    line = end + 1;
   }
 }
 
@@ -275,6 +280,7 @@ bool X11Backend::PollEvent(BackendEvent& out) {
     if (unix_shared::TakeSignal()) queue_.push_back(BackendEvent{EventType::Quit, 0, 0, 0, 1, Now()});
     Drain();
     unix_shared::ServeSideChannels(queue_, Now());
+    if (tray_ && !lost_) tray_->Follow(unix_shared::TrayIconHosted());
     NoticeLoss();
     if (!lost_ && sender_ != nullptr) sender_->Tick();
     if (!lost_) CheckMaps();
@@ -287,6 +293,19 @@ bool X11Backend::PollEvent(BackendEvent& out) {
   if (queue_.empty()) return false;
   out = queue_.front();
   queue_.pop_front();
+  return true;
+}
+
+bool X11Backend::ShowTrayIcon(const std::string& appName) {
+  if (lost_) return false;
+  if (tray_) return true;
+  // One icon: the watcher's while there is one, this window system's tray while there is not.
+  const bool bus = unix_shared::OpenTrayIcon(appName, false);
+  tray_ = std::make_unique<XEmbedTray>(*this, unix_shared::TrayIconHosted());
+  if (!unix_shared::TrayIconHosted() && !tray_->HasTray())
+    std::fprintf(stderr, "%s: no tray on this desktop yet (%s, and nothing owns "
+                 "_NET_SYSTEM_TRAY_S%d); the icon shows when one starts\n", appName.c_str(),
+                 bus ? "nothing owns org.kde.StatusNotifierWatcher" : "no session bus", screen_);
   return true;
 }
 

@@ -100,7 +100,8 @@ struct XWin {
 // steps of 20 from 100 stop at 40 and 20 on either side.
 inline constexpr std::uint8_t kSeeThroughAlpha = 32;
 
-// What the program hears on the root window (and, while a catcher is up, its restacks).
+// What the program hears on the root window (and, while a catcher is up, its restacks; with a
+// tray icon, a tray's start).
 inline constexpr long kRootEvents = PropertyChangeMask;
 
 // Whether a window manager has taken w: it sets WM_STATE on the windows it manages.
@@ -108,8 +109,11 @@ bool HasWmState(Display* dpy, Window w, Atom wmState);
 // A property of 32-bit items of that type; empty when w has none.
 std::vector<long> ListProperty(Display* dpy, Window w, Atom property, Atom want = XA_CARDINAL);
 
+class XEmbedTray;
+
 class X11Backend : public unix_shared::UnixBackend, public XTestPort {
   friend class BufferCanvas;
+  friend class XEmbedTray;
 
  public:
   X11Backend(Display* dpy, std::string appName);
@@ -154,6 +158,8 @@ class X11Backend : public unix_shared::UnixBackend, public XTestPort {
 
   bool AnotherInstanceRunning(const std::string& appName) override;
   int ExitStatus() override { return lost_ ? 1 : 0; }
+  // The desktop's StatusNotifierWatcher where there is one, else the X11 tray (x11_tray.h).
+  bool ShowTrayIcon(const std::string& appName) override;
   void MessageBox(const std::string& text, const std::string& title) override;
 
   // What XTestKeys shares of this backend (x11_xtest.cpp); Dpy and Alive serve the extension
@@ -211,8 +217,8 @@ class X11Backend : public unix_shared::UnixBackend, public XTestPort {
   Picture SolidOf(Colour c);
   void FillPicture(Picture p, int x, int y, int width, int height, Colour c);
   void FillBuffer(XWin& w, int x, int y, int width, int height, Colour c);
-  void TextIntoBuffer(XWin& w, int x, int top, const std::string& utf8, Colour c,
-                      const FontSpec& f);
+  void TextIntoPicture(Picture p, int x, int top, const std::string& utf8, Colour c,
+                       const FontSpec& f);
   void ClipBuffer(XWin& w, const PixelRect* r);  // nullptr: nothing clipped
   void ApplyClip();
   void FreeDrawing();
@@ -319,6 +325,8 @@ class X11Backend : public unix_shared::UnixBackend, public XTestPort {
   Window instanceOwner_ = 0;
   Atom commandAtom_ = 0;  // the client message a second start sends the owner
   Window modalBox_ = 0;  // while a message box is up, the only window that takes the pointer
+  std::unique_ptr<XEmbedTray> tray_;  // only once the settings ask for a tray icon
+  long rootEvents_ = kRootEvents;     // and the tray's, while it is there
 };
 
 // A window's back buffer for the frame both Unix backends draw alike.

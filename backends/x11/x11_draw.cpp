@@ -64,7 +64,7 @@ void BufferCanvas::Text(int x, int top, const std::string& utf8, Colour c, const
                         const PixelRect& clip) {
   if (w_.picture == 0) return;
   b_.ClipBuffer(w_, &clip);
-  b_.TextIntoBuffer(w_, x, top, utf8, c, f);
+  b_.TextIntoPicture(w_.picture, x, top, utf8, c, f);
   b_.ClipBuffer(w_, nullptr);
 }
 
@@ -108,10 +108,10 @@ void X11Backend::FillBuffer(XWin& w, int x, int y, int width, int height, Colour
   FillPicture(w.picture, x, y, width, height, c);
 }
 
-void X11Backend::TextIntoBuffer(XWin& w, int x, int top, const std::string& utf8, Colour c,
-                                const FontSpec& f) {
+void X11Backend::TextIntoPicture(Picture p, int x, int top, const std::string& utf8, Colour c,
+                                 const FontSpec& f) {
   using unix_shared::Glyphs;
-  if (utf8.empty() || w.picture == 0) return;
+  if (utf8.empty() || p == 0) return;
   Glyphs::Face* face = FaceFor(f);
   if (face == nullptr) return;
   // The glyphs in runs of one face each (a fallback face has a glyph set of its own).
@@ -155,7 +155,7 @@ void X11Backend::TextIntoBuffer(XWin& w, int x, int top, const std::string& utf8
     elts[i].xOff = i == 0 ? x : 0;
     elts[i].yOff = i == 0 ? top + face->ascent : 0;
   }
-  XRenderCompositeText32(dpy_, PictOpOver, SolidOf(c), w.picture, glyphFormat_, 0, 0, 0, 0,
+  XRenderCompositeText32(dpy_, PictOpOver, SolidOf(c), p, glyphFormat_, 0, 0, 0, 0,
                          elts.data(), static_cast<int>(elts.size()));
 }
 
@@ -201,7 +201,7 @@ void X11Backend::FrameRect(const PixelRect& r, Colour c) {
 void X11Backend::DrawText(int x, int y, const std::string& utf8, Colour c, const FontSpec& f) {
   if (painting_ == nullptr || clipEmpty_) return;
   XWin& w = *painting_;
-  TextIntoBuffer(w, w.spec.clientOffsetX + x, w.spec.clientOffsetY + y, utf8, c, f);
+  TextIntoPicture(w.picture, w.spec.clientOffsetX + x, w.spec.clientOffsetY + y, utf8, c, f);
 }
 
 PixelSize X11Backend::TextExtent(const std::string& utf8, const FontSpec& f) {

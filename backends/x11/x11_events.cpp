@@ -2,6 +2,7 @@
 // (backends/unix/frame.h), the window manager's close, exposures.
 
 #include "backends/x11/x11_backend.h"
+#include "backends/x11/x11_tray.h"
 
 namespace platform::x11 {
 
@@ -55,6 +56,7 @@ void X11Backend::Translate(XEvent& ev) {
     }
     return;
   }
+  if (tray_ && tray_->Translate(ev)) return;
   if (TranslateSeeThrough(ev)) return;
   if (ev.type == PropertyNotify && ev.xproperty.window == root_) {
     if (ev.xproperty.atom == atoms_.netActiveWindow) {

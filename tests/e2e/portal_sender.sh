@@ -101,6 +101,31 @@ drive --layout us down:Shift state:Shift up:Shift state:Shift
 check "the own Shift state follows the portal's keys" \
   test "$(grep -E '^Shift ' <<<"$OUT" | tr '\n' ' ')" = "Shift down Shift up "
 
+# Each key waits for the portal's answer (the pads draw the pressed key after it), but a slow
+# portal holds the program back a few milliseconds at most; the keys stay in order.
+took() {  # DELAY N: N taps of H against a portal answering each key after DELAY s; TOOK: ms a step
+  local steps=(clock) n
+  for ((n = 0; n < $2; n++)); do steps+=(down:H clock up:H clock); done
+  start_fake_portal FAKE_PORTAL_KEY_DELAY="$1"
+  drive --layout us "${steps[@]}"
+  TOOK=$(awk '$1 == "clock" {if (n++) printf "%.1f ", $2 - t; t = $2}' <<<"$OUT")
+  TAPS=$(for ((n = 0; n < $2; n++)); do printf 'key 35 1,key 35 0,'; done)Close
+}
+took 0.004 1
+check "a portal answering after 4 ms: each key waits for its answer ($TOOK ms)" \
+  awk '{exit !(NF == 2 && $1 >= 4 && $2 >= 4 && $1 < 200 && $2 < 200)}' <<<"$TOOK"
+check "...and the keys are in order" test "$(portal_keys)" = "$TAPS"
+took 0.5 1
+check "a portal answering after 0.5 s: the program goes on within the cap ($TOOK ms)" \
+  awk '{exit !(NF == 2 && $1 < 200 && $2 < 200)}' <<<"$TOOK"
+check "...and the keys still reach it, in order" test "$(portal_keys)" = "$TAPS"
+# Every key is answered: none is left to wait out the cap (5 ms) once the portal answers.
+took 0 10
+check "a portal answering at once: the keys wait less than the cap ($TOOK ms)" \
+  awk '{n = split($0, t, " "); m = 0; for (i = 1; i <= n; i++) m += t[i] < 4.5; exit !(n == 20 && m > 15)}' \
+  <<<"$TOOK"
+check "...and the keys are in order" test "$(portal_keys)" = "$TAPS"
+
 # Refused: the keys go to the fallback, and the user is told in one line and on screen.
 refusals=(
   "FAKE_PORTAL_START=1|cancelled"

@@ -49,23 +49,41 @@ check "without trayicon or autoshow the session bus's library is never loaded" \
 "$E2E_BUILD/tastra3" --exit >/dev/null 2>&1
 wait_for 5 sh -c "! kill -0 $APP_PID"
 
-# No tray and no accessibility bus yet: one line each; the icon registers once a watcher
-# starts.
+# The X11 panels' own tray (tests/tools/xembed_tray.cpp), at the screen's top right: its log in
+# $XTRAY_LOG, its process in XTRAY; it sizes the icons it embeds 32 pixels square.
+[ -x "$E2E_BUILD/xembed_tray" ] || missing "xembed_tray was not built"
+start_xembed_tray() {
+  XTRAY_LOG=$E2E_TMP/xtray-$1.log
+  "$E2E_BUILD/xembed_tray" 32 1152 0 >"$XTRAY_LOG" 2>&1 &
+  XTRAY=$!
+  E2E_PIDS+=($XTRAY)
+  wait_for 5 grep -q '^ready ' "$XTRAY_LOG" || fail "the tray did not start: $(cat "$XTRAY_LOG")"
+}
+docked() { grep -c '^docked ' "$XTRAY_LOG"; }
+
+# No tray and no accessibility bus yet: one line each; the icon goes to the tray that starts
+# first, and only to the watcher once one is there.
 start_app tastra3 "autohidetime=-1" "symmode=False" "trayicon=True" "autoshow=True"
-check "with no watcher yet one line says the icon waits for a tray" \
+check "with no tray yet one line says the icon waits for one" \
   wait_for 5 grep -q "no tray on this desktop yet" "$E2E_TMP/tastra3.out"
 check "and one that autoshow cannot follow the focus" \
   grep -q "autoshow cannot follow the focus: the session bus offers no accessibility bus" \
   "$E2E_TMP/tastra3.out"
+start_xembed_tray late
+check "the X11 tray that started later gets the icon, mapped once embedded" \
+  wait_for 5 grep -qx 'docked 0x[0-9a-f]* 1' "$XTRAY_LOG"
 start_fake_desktop
 check "the item registers with the watcher that started later" \
   wait_for 5 grep -q '^item ' "$FAKE_DESKTOP_LOG"
+check "and the X11 tray's icon goes: one icon, the watcher's" \
+  wait_for 5 grep -q '^gone ' "$XTRAY_LOG"
 "$E2E_BUILD/tastra3" --exit >/dev/null 2>&1
 wait_for 5 sh -c "! kill -0 $APP_PID"
 : >"$FAKE_DESKTOP_LOG"
 
 start_app tastra3 "autohidetime=-1" "symmode=False" "trayicon=True" "autoshow=True"
 check "the item registers with the desktop's watcher" tray_registered
+check "and nothing docks in the X11 tray beside it" test "$(docked)" = 1
 check "the focus watch asked the registry for the focus events" \
   grep -qx "event object:state-changed:focused" "$FAKE_DESKTOP_LOG"
 check "and it loaded the bus's library for them" bus_library_mapped
@@ -117,6 +135,81 @@ check "\"Exit\" ends the program" wait_for 5 sh -c "! kill -0 $APP_PID"
 check "and saves both keys as they were" \
   sh -c "tr -d '\\r' <'$APP_DIR/settings.ini' | grep -qx 'trayicon=True' &&
          tr -d '\\r' <'$APP_DIR/settings.ini' | grep -qx 'autoshow=True'"
+
+# Without a session bus, in the X11 tray: the icon drawn at the tray's size, its clicks and its
+# menu, the tray's end and a new one.
+kill "$XTRAY"
+wait "$XTRAY" 2>/dev/null
+start_xembed_tray nobus
+DBUS_SESSION_BUS_ADDRESS=unix:path=$E2E_TMP/no-bus \
+  start_app tastra3 "autohidetime=-1" "symmode=False" "trayicon=True"
+# find_icon: the last docked icon's window to ICON, its screen position to IX IY.
+find_icon() {
+  ICON=$(sed -n 's/^docked \(0x[0-9a-f]*\) .*/\1/p' "$XTRAY_LOG" | tail -n1)
+  [ -n "$ICON" ] || return 1
+  read -r IX IY < <(xwininfo -id "$ICON" | awk '/Absolute upper-left X/ {x = $NF}
+    /Absolute upper-left Y/ {print x, $NF}')
+}
+check "the icon docks at once" wait_for 5 find_icon
+check "with no word of a missing tray" sh -c "! grep -q 'no tray' '$E2E_TMP/tastra3.out'"
+check "the icon has the tray's size" \
+  sh -c "xwininfo -id $ICON | grep -q 'Width: 32' && xwininfo -id $ICON | grep -q 'Height: 32'"
+# The keyboard's body (303030) fills the 32 pixels as its 24-pixel grid scaled says, and the
+# tray's own colour shows around it.
+icon_drawn() {
+  import -window root -crop "32x32+$IX+$IY" -depth 8 ppm:"$E2E_TMP/icon.ppm" &&
+    [ "$("$E2E_BUILD/ppm_probe" "$E2E_TMP/icon.ppm" box 303030)" = "1 7 30 18" ] &&
+    [ "$("$E2E_BUILD/ppm_probe" "$E2E_TMP/icon.ppm" pixel 0 0)" = 3070B0 ]
+}
+check "the keyboard is drawn at the tray's size, the tray's colour around it" wait_for 5 icon_drawn
+xdotool mousemove $((IX + 16)) $((IY + 16)) click 1
+check "a click on the icon shows the keyboard" wait_for 5 keypad_shown
+xdotool click 1
+check "a second click hides it" wait_for 5 keypad_hidden
+menu_shown() { [ -n "$(visible_window_of trayMenu)" ]; }
+menu_closed() { ! menu_shown; }
+open_menu() {
+  xdotool mousemove $((IX + 16)) $((IY + 16)) click 3
+  wait_for 5 menu_shown
+}
+# tray_menu_click PERCENT: the menu opened and a click in it that far down its height
+# (Show/Hide near the top, Ghost mode, then Exit near the bottom).
+tray_menu_click() {
+  open_menu || return 1
+  local x y h
+  read -r x y h < <(xwininfo -id "$(visible_window_of trayMenu)" |
+    awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+      /Height:/ {print x, y, $NF}')
+  xdotool mousemove $((x + 10)) $((y + h * $1 / 100)) click 1
+}
+ghosts() { [ "$(opacity_of frmTastra)" = "$1" ]; }
+check "the right button opens the menu" open_menu
+check "which leaves the focus where it was" focus_is "$term"
+xdotool mousemove 300 400 click 1
+check "a click outside closes it" wait_for 5 menu_closed
+check "and does nothing else" keypad_hidden
+tray_menu_click 18
+check "\"Show/Hide\" in the menu shows the keyboard" wait_for 5 keypad_shown
+check "and the menu closes" menu_closed
+before=$(opacity_of frmTastra)
+tray_menu_click 45
+check "\"Ghost mode\" in the menu makes the pads ghosts" wait_for 5 ghosts 30
+tray_menu_click 45
+check "and again brings them back" wait_for 5 ghosts "$before"
+
+kill "$XTRAY"
+wait "$XTRAY" 2>/dev/null
+icon_nowhere() { [ -z "$(xdotool search --onlyvisible --classname trayIcon)" ]; }
+check "the tray's end leaves the icon nowhere on the screen" wait_for 5 icon_nowhere
+check "and the program running" app_running
+start_xembed_tray again
+check "a new tray gets the icon again" wait_for 5 find_icon
+tray_menu_click 82
+check "\"Exit\" in the menu ends the program" wait_for 5 sh -c "! kill -0 $APP_PID"
+if ! app_running; then
+  wait "$APP_PID"
+  check "with status 0" test $? = 0
+fi
 
 # The real thing: at-spi2-core's accessibility bus and a GTK window whose focus Tab moves.
 launcher=/usr/libexec/at-spi-bus-launcher

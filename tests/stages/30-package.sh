@@ -99,15 +99,36 @@ auto-missing $nopkg - platform_x11
 x11-off - -DTASTRA_X11=OFF platform_portal,platform_wayland
 wayland-off - -DTASTRA_WAYLAND=OFF,-DTASTRA_PORTAL=OFF platform_x11
 EOF
+# The flags: a build that names none is the small one that ships; a packager's own flags
+# (CXXFLAGS, as Debian's package build passes them) get nothing of ours added.
+# flags NAME: the build type and the commands that build tastra3, on one line.
+flags() {
+  [ "$STATUS" -eq 0 ] || return 0
+  grep '^CMAKE_BUILD_TYPE:' "$scratch/$1/CMakeCache.txt"
+  ninja -C "$scratch/$1" -t commands tastra3
+}
+configure flags-none CXXFLAGS= -- -DTASTRA_TESTS=OFF
+FLAGS=$(flags flags-none | tr '\n' ' ')
+check "no flags given: MinSizeRel, link-time optimisation, unused sections dropped" \
+  sh -c "echo '$FLAGS' | grep -- '=MinSizeRel ' | grep -- ' -Os ' | grep -- '-flto' |
+    grep -- '-ffunction-sections' | grep -q -- '--gc-sections,--as-needed'"
+for type in "" None; do
+  configure "flags-own$type" 'CXXFLAGS=-O2 -g' -- -DTASTRA_TESTS=OFF ${type:+-DCMAKE_BUILD_TYPE=$type}
+  FLAGS=$(flags "flags-own$type" | tr '\n' ' ')
+  check "the builder's CXXFLAGS and build type '$type' are theirs alone" \
+    sh -c "echo '$FLAGS' | grep -- 'BUILD_TYPE:STRING=$type ' | grep -q -- ' -O2 -g ' &&
+      ! echo '$FLAGS' | grep -qE -- ' -Os |-flto|-ffunction-sections|--gc-sections'"
+done
+
 # The README's Install recipe where GoogleTest is not installed: the tests are left out.
-configure no-googletest -- -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+configure no-googletest -- -DCMAKE_BUILD_TYPE=MinSizeRel \
   -DCMAKE_DISABLE_FIND_PACKAGE_GTest=TRUE -DGOOGLETEST_SOURCE_DIR="$scratch/no-googletest-src"
 check "without GoogleTest the build configures, without its tests (status $STATUS)" \
   sh -c "[ $STATUS -eq 0 ] && grep -qx 'TASTRA_TESTS:BOOL=OFF' '$scratch/no-googletest/CMakeCache.txt'"
 
 # ---------------------------------------------------------------- the .deb
 echo "== package: .deb"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTASTRA_TESTS=OFF \
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel -DTASTRA_TESTS=OFF \
   -DCMAKE_INSTALL_BINDIR=bin >/dev/null
 ninja -C "$build" -j "$jobs" >/dev/null
 rm -rf "$build/packages"

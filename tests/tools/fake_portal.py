@@ -12,6 +12,7 @@ and answers as the environment says:
   FAKE_PORTAL_CREATE       "error": CreateSession fails with a D-Bus error; a number: its
                            response code; with "-once", the first CreateSession alone
   FAKE_PORTAL_START_DELAY  seconds before Start's answer (the user at the dialog)
+  FAKE_PORTAL_KEY_DELAY    seconds before the reply to each key call
   FAKE_PORTAL_TOKEN        the restore token Start hands out (version 2)
   FAKE_PORTAL_PID_FILE     where it writes its process id (when the bus starts it)
   FAKE_PORTAL_LOSE         "closed:N": after N keys the session is closed with its Closed
@@ -147,10 +148,16 @@ class Portal(dbus.service.Object):
         if s is None or not s.started:
             raise NotAllowed("the session has not started")
 
-    @dbus.service.method(RD, in_signature="oa{sv}iu", out_signature="")
-    def NotifyKeyboardKeycode(self, session, options, keycode, state):
+    @dbus.service.method(RD, in_signature="oa{sv}iu", out_signature="",
+                         async_callbacks=("reply", "error"))
+    def NotifyKeyboardKeycode(self, session, options, keycode, state, reply, error):
         self.started(session)
         log.write("key %d %d\n" % (keycode, state))
+        delay = float(os.environ.get("FAKE_PORTAL_KEY_DELAY", "0"))
+        if delay > 0:
+            GLib.timeout_add(int(delay * 1000), lambda: reply() and False)
+        else:
+            reply()
         self.keys += 1
         if self.lose and self.keys == self.lose[1]:
             s = self.sessions.pop(session)

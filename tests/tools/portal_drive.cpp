@@ -4,10 +4,11 @@
 //   portal_drive [--layout LAYOUT[:VARIANT]] [--group N] [--wait SECONDS] STEP...
 // Steps: type:TEXT (a key sequence, one stroke per code point), down:KEY, up:KEY, tap:KEY,
 // state:KEY (prints "KEY down|up"), sleep:SECONDS, renewed:SECONDS (until a lost session is
-// renewed or refused), release. KEY is a letter, a digit, Shift,
+// renewed or refused), release, clock (prints "clock MS", the monotonic clock's time). KEY is a letter, a digit, Shift,
 // Ctrl, Alt, CapsLock, Super or Print. What would go to XTest instead is printed as
 // "fallback ..." lines, the message box's text as a "message ..." line. Ends as the program
 // does: every key up, the session closed.
+#include <time.h>
 #include <unistd.h>
 #include <xkbcommon/xkbcommon.h>
 
@@ -145,6 +146,10 @@ int main(int argc, char** argv) {
       out.Follow();
     } else if (verb == "release") {
       out.ReleaseAll();
+    } else if (verb == "clock") {
+      timespec ts{};
+      clock_gettime(CLOCK_MONOTONIC, &ts);
+      std::printf("clock %.3f\n", ts.tv_sec * 1e3 + ts.tv_nsec / 1e6);
     } else {
       std::fprintf(stderr, "portal_drive: unknown step %s\n", step.c_str());
       return 2;
