@@ -399,6 +399,10 @@ bool X11Backend::WorkArea(PixelRect& out) {
 bool X11Backend::ChooseMonitor(const std::string& nameOrNumber) {
   monitor_ = nameOrNumber;
   workAreaValid_ = false;
+  if (!monitor_.empty() && !lost_ && (rootEvents_ & StructureNotifyMask) == 0) {
+    rootEvents_ |= StructureNotifyMask;
+    SelectRootEvents();
+  }
   PixelRect found;
   return monitor_.empty() || (!lost_ && haveXRandR_ && NamedMonitor(dpy_, root_, monitor_, found));
 }

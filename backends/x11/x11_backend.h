@@ -101,7 +101,7 @@ struct XWin {
 inline constexpr std::uint8_t kSeeThroughAlpha = 32;
 
 // What the program hears on the root window (and, while a catcher is up, its restacks; with a
-// tray icon, a tray's start).
+// tray icon, a tray's start; with a monitor chosen, the root's own changes).
 inline constexpr long kRootEvents = PropertyChangeMask;
 
 // Whether a window manager has taken w: it sets WM_STATE on the windows it manages.
@@ -199,6 +199,8 @@ class X11Backend : public unix_shared::UnixBackend, public XTestPort {
   void Blit(XWin& w, int x, int y, int width, int height);
   void Push(EventType type, const XWin& w, int x = 0, int y = 0, int button = 1);
   void NoteWorkAreaChange();
+  // What rootEvents_ and watchingStacking_ ask for, told to the server.
+  void SelectRootEvents();
   // x11_window.cpp
   XWin* Find(NativeWindow w);
   XWin* FindX(Window id);

@@ -2,6 +2,7 @@
 // life.
 #include "pads/keypad/FrmkeyPad.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/pad_forms.h"
@@ -67,6 +68,12 @@ Form& KeyPadForm() {
 }
 
 bool CompactKeyPad() { return Build().compact; }
+
+// Placed centred and then moved left, it needs the shift on both sides.
+double KeyPadRoomAcross() {
+  return std::max(OuterWidth(Build().design()), keypad::kUnfoldedWidth) + 2 * Build().leftShift;
+}
+double KeyPadRoomDown() { return std::max(OuterHeight(Build().design()), keypad::kUnfoldedHeight); }
 
 void PlaceKeyPad(Form& keyPad, float width, float height) { Build().place(keyPad, width, height); }
 

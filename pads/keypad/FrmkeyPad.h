@@ -63,6 +63,7 @@ struct KeyPadBuild {
   // Its place at the bottom edge, as if it had the given outer size.
   void (*place)(platform::Form& keyPad, float width, float height);
   bool compact;
+  double leftShift;  // how far left of the work area's centre place puts it, in twips
 };
 // This build's Key Pad: each build's folder defines it, and the program starts with it.
 const KeyPadBuild& ThisBuildsKeyPad();
@@ -75,5 +76,9 @@ void InstallKeyPad(const KeyPadBuild& build);
 platform::Form& KeyPadForm();
 // Whether this run's Key Pad is the compact one.
 bool CompactKeyPad();
+// The room in twips, across and down, a work area needs for this run's Key Pad, at its
+// designed size or unfolded, to lie inside it where its Load places it.
+double KeyPadRoomAcross();
+double KeyPadRoomDown();
 
 }  // namespace tastra

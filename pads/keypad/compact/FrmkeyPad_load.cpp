@@ -26,7 +26,7 @@ void Place(Form& keyPad, float width, float height) {
 
 const KeyPadBuild& ThisBuildsKeyPad() {
   static const KeyPadBuild build{CompactKeyPadDesign, InstallKeyPadTouch, BuildZones, Place,
-                                 /*compact*/ true};
+                                 /*compact*/ true, kCompactLeftShift};
   return build;
 }
 

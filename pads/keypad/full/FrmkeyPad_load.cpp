@@ -22,7 +22,7 @@ void Place(Form& keyPad, float width, float height) {
 
 const KeyPadBuild& ThisBuildsKeyPad() {
   static const KeyPadBuild build{FullKeyPadDesign, InstallKeyPadTouch, BuildZones, Place,
-                                 /*compact*/ false};
+                                 /*compact*/ false, kKeyPadLeftShift};
   return build;
 }
 
