@@ -56,8 +56,6 @@ platform::FormDesign CompactKeyPadDesign();
 // Where the two builds' Key Pads differ.
 struct KeyPadBuild {
   platform::FormDesign (*design)();
-  // The lblPad pointer handlers.
-  void (*installTouch)(platform::Form& keyPad);
   // The touch zones its Load builds.
   void (*buildZones)(platform::Form& keyPad);
   // Its place at the bottom edge, as if it had the given outer size.
@@ -67,8 +65,6 @@ struct KeyPadBuild {
 };
 // This build's Key Pad: each build's folder defines it, and the program starts with it.
 const KeyPadBuild& ThisBuildsKeyPad();
-// Each build's own lblPad pointer handlers, which its ThisBuildsKeyPad names.
-void InstallKeyPadTouch(platform::Form& form);
 
 // The Key Pad of this run, made from the build the pads were installed with (pads/pads.h):
 // its accessor, which wires the build's touch handlers and both builds' life.
