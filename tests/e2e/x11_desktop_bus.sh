@@ -42,13 +42,6 @@ bus_library_mapped() { grep -q libsystemd "/proc/$APP_PID/maps"; }
 focus() { dbus-send --session --print-reply --dest=test.Desktop /control test.Desktop.Focus \
   "string:$1" "int32:$2" >/dev/null; }
 
-# Today's program: no key set, no bus.
-start_app tastra3 "autohidetime=-1" "symmode=False"
-check "without trayicon or autoshow the session bus's library is never loaded" \
-  sh -c "! grep -q libsystemd /proc/$APP_PID/maps"
-"$E2E_BUILD/tastra3" --exit >/dev/null 2>&1
-wait_for 5 sh -c "! kill -0 $APP_PID"
-
 # The X11 panels' own tray (tests/tools/xembed_tray.cpp), at the screen's top right: its log in
 # $XTRAY_LOG, its process in XTRAY; it sizes the icons it embeds 32 pixels square, and with argb
 # asks them for a 32-bit visual.
@@ -62,6 +55,17 @@ start_xembed_tray() {
   wait_for 5 grep -q '^ready ' "$XTRAY_LOG" || fail "the tray did not start: $(cat "$XTRAY_LOG")"
 }
 docked() { grep -c '^docked ' "$XTRAY_LOG"; }
+
+# Today's program: no key set, no bus, and nothing in the X11 tray.
+start_xembed_tray first
+start_app tastra3 "autohidetime=-1" "symmode=False"
+check "without trayicon or autoshow the session bus's library is never loaded" \
+  sh -c "! grep -q libsystemd /proc/$APP_PID/maps"
+"$E2E_BUILD/tastra3" --exit >/dev/null 2>&1
+wait_for 5 sh -c "! kill -0 $APP_PID"
+check "and nothing docks in the X11 tray" test "$(docked)" = 0
+kill "$XTRAY"
+wait "$XTRAY" 2>/dev/null
 
 # No tray and no accessibility bus yet: one line each; the icon goes to the tray that starts
 # first, and only to the watcher once one is there.
@@ -79,13 +83,18 @@ check "the item registers with the watcher that started later" \
   wait_for 5 grep -q '^item ' "$FAKE_DESKTOP_LOG"
 check "and the X11 tray's icon goes: one icon, the watcher's" \
   wait_for 5 grep -q '^gone ' "$XTRAY_LOG"
+kill "$FAKE_DESKTOP"
+wait "$FAKE_DESKTOP" 2>/dev/null
+docked_twice() { [ "$(docked)" = 2 ]; }
+check "the watcher's end brings the icon back to the X11 tray" wait_for 5 docked_twice
+start_fake_desktop
 "$E2E_BUILD/tastra3" --exit >/dev/null 2>&1
 wait_for 5 sh -c "! kill -0 $APP_PID"
 : >"$FAKE_DESKTOP_LOG"
 
 start_app tastra3 "autohidetime=-1" "symmode=False" "trayicon=True" "autoshow=True"
 check "the item registers with the desktop's watcher" tray_registered
-check "and nothing docks in the X11 tray beside it" test "$(docked)" = 1
+check "and nothing docks in the X11 tray beside it" test "$(docked)" = 2
 check "the focus watch asked the registry for the focus events" \
   grep -qx "event object:state-changed:focused" "$FAKE_DESKTOP_LOG"
 check "and it loaded the bus's library for them" bus_library_mapped

@@ -10,6 +10,9 @@
 //                            lets it; prints "ready" once it is mapped, runs until killed
 //   x11_probe pixel WINDOW X Y   the window's own pixel value there in hex, with its alpha
 //                                bits in a 32-bit visual (what a screenshot cannot show)
+//   x11_probe group N        locks the keyboard's layout group N (from 0) as a layout applet
+//                            does, and prints the group then in effect
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -71,7 +74,7 @@ int main(int argc, char** argv) {
   const bool pixel = argc == 5 && std::strcmp(argv[1], "pixel") == 0;
   if (argc != 3 && !wm && !cover && !pixel) {
     std::fprintf(stderr, "usage: x11_probe close WINDOW | owner SELECTION | lossy-wm | cover X Y"
-                 " | pixel WINDOW X Y\n");
+                 " | pixel WINDOW X Y | group N\n");
     return 2;
   }
   Display* d = XOpenDisplay(nullptr);
@@ -103,6 +106,13 @@ int main(int argc, char** argv) {
     if (XSendEvent(d, w, False, NoEventMask, &ev) == 0) status = 1;
   } else if (std::strcmp(argv[1], "owner") == 0) {
     std::printf("%lu\n", XGetSelectionOwner(d, XInternAtom(d, argv[2], False)));
+  } else if (std::strcmp(argv[1], "group") == 0) {
+    XkbStateRec state{};
+    if (!XkbLockGroup(d, XkbUseCoreKbd, static_cast<unsigned>(std::atoi(argv[2]))) ||
+        XkbGetState(d, XkbUseCoreKbd, &state) != Success)
+      status = 1;
+    else
+      std::printf("%d\n", state.group);
   } else {
     std::fprintf(stderr, "x11_probe: unknown request %s\n", argv[1]);
     status = 2;
