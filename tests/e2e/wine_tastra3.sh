@@ -20,6 +20,8 @@ KEY_L=(8400 840 900 795)
 SCAN_MIN=LL
 SCAN_HI=RLRRRRRRLLRRRRRRRRL
 
+# At 96 dpi a second monitor, 800 x 600, for monitor=.
+[ "$WINE_DPI" != 96 ] || SECOND_SCREEN=800x600
 session_start "$1"
 run_scenario tastra3.exe $((11550 + 2 * FRAME_TWIPS)) $((3330 + CAPTION_TWIPS + FRAME_TWIPS)) 200
 # The pointer reaches the pads the same way at every dpi.
@@ -85,14 +87,22 @@ if [ "$WINE_DPI" = 96 ]; then
   wait_chars 2
   assert_eq "typed at scale 0.75" "qa" "$(typed_text)"
 
-  # monitor=: the one monitor by its number or its device name, the usual place; one that is
-  # not there is one line, and the usual place too.
-  for m in 1 '\\.\DISPLAY1' 5; do
+  # monitor=: the first monitor by its number or its device name, the usual place; the second
+  # one's work area, 800 x 600, the same way; one that is not there is one line, and the usual
+  # place too.
+  for m in 1 '\\.\DISPLAY1' 2 '\\.\DISPLAY2' 5; do
     kill "$program_pid" 2>/dev/null || true
     wait "$program_pid" 2>/dev/null || true
-    printf 'monitor=%s\r\n' "$m" >"$session_dir/app/settings.ini"
+    printf 'monitor=%s\r\nsymmode=False\r\nautohidetime=-1\r\n' "$m" >"$session_dir/app/settings.ini"
     start_program tastra3.exe
-    assert_origin Tastra "($SCREEN_W * $TWIPS_PER_PIXEL - $STRIP_WIDTH - 615) / 2 - 50" -300
+    case $m in 2 | *2) across=800 ;; *) across=$SCREEN_W ;; esac
+    assert_origin Tastra "($across * $TWIPS_PER_PIXEL - $STRIP_WIDTH - 615) / 2 - 50" -300
+    if [ "$m" = 2 ]; then
+      # The Key Pad on its lower edge: 600 pixels down, not the first monitor's 768.
+      tap Tastra 1 "${STRIP_MIN_COLLAPSED[@]}"
+      wait_for "the Key Pad on the second monitor" 10 window_id "Key Pad"
+      assert_origin "Key Pad" "(800 * $TWIPS_PER_PIXEL - 11640) / 2 - 200" "600 * $TWIPS_PER_PIXEL - 3690"
+    fi
     said=$(tr -d '\r' <"$session_dir/tastra3.exe.out")
     if [ "$m" = 5 ]; then
       assert_eq "what monitor=5 says" \
