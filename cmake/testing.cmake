@@ -100,7 +100,7 @@ tastra_test(tests_tastra KEYPAD keypad_compact SOURCES
 # What the X11 and Wayland backends share, without a display.
 if(TARGET platform_unix)
   tastra_test(tests_unix SOURCES tests/backends/unix/frame_test.cpp
-              tests/backends/unix/keysyms_test.cpp)
+              tests/backends/unix/keysyms_test.cpp tests/backends/unix/tray_icon_test.cpp)
   target_link_libraries(tests_unix PRIVATE platform_unix)
 endif()
 # The portal sender's keymap, from the layouts' own keymaps.

@@ -37,6 +37,7 @@ struct PadState {
   std::int16_t trayIcon = 0;  // flag -1/0
   std::int16_t autoShow = 0;  // flag -1/0
   double scale = 1;
+  bool scaleLoweredSaid = false;  // the user was told the pads are drawn smaller than scale
   std::string monitor;  // an output's name or number; empty: the screen the pads use today
   std::int16_t rememberPlace = 0;  // flag -1/0
   // Where the user left each pad, "left,top" in twips (with rememberPlace); empty: nowhere.

@@ -16,10 +16,7 @@ platform::CommandButton* KeyUnder(platform::Form& f, PadId pad, float x, float y
   if (platform::CommandButton* b = f.EnabledButtonAt(x, y)) return b;
   platform::Label* l = f.LabelUnder(x, y);
   if (l == nullptr || l->ArrayName() != "lblPad") return nullptr;
-  const std::int16_t lx = TouchCoordinate(x - l->Left()), ly = TouchCoordinate(y - l->Top());
-  if (pad != kKeyPad) return KeyAt(pad, lx, ly, 0, 0, 0);
-  return KeyAt(pad, lx, ly, TouchCoordinate(l->Left()), TouchCoordinate(l->Top()),
-               static_cast<std::int16_t>(l->Index()));
+  return KeyAt(pad, *l, x - l->Left(), y - l->Top());
 }
 
 void StartDwellAndScanning() {

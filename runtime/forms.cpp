@@ -203,11 +203,17 @@ float Form::ClientHeight() const {
   return std::max(0.0f, height_ - extra);
 }
 
+float OuterWidth(const FormDesign& d) {
+  return d.clientWidth + (d.frame == FrameStyle::FixedToolWindow ? 2 * kFrameTwips : 0);
+}
+float OuterHeight(const FormDesign& d) {
+  return d.clientHeight + (d.frame == FrameStyle::FixedToolWindow ? kCaptionTwips + kFrameTwips : 0);
+}
+
 void Form::Create() {
   Backend& backend = CurrentBackend();
-  const bool framed = design_.frame == FrameStyle::FixedToolWindow;
-  width_ = design_.clientWidth + (framed ? 2 * kFrameTwips : 0);
-  height_ = design_.clientHeight + (framed ? kCaptionTwips + kFrameTwips : 0);
+  width_ = OuterWidth(design_);
+  height_ = OuterHeight(design_);
   // Where new windows open by default: the work area's top-left corner.
   PixelRect wa;
   if (backend.WorkArea(wa)) {
@@ -249,10 +255,15 @@ WindowSpec Form::SpecNow() const {
 
 void Form::RemakeWindow() {
   if (!loaded_ || !HasBackend()) return;
+  // A touch on the old window gets its release there, which is gone: it ends here.
+  if (capture_ != nullptr) PointerCancelled();
   Backend& backend = CurrentBackend();
   backend.DestroyNativeWindow(native_);
   native_ = backend.CreateNativeWindow(SpecNow());
   if (State().hiddenFromTaskList) backend.HideFromTaskList(native_);
+  // What the program set on the old window: a remake while it runs keeps it on top, at its
+  // opacity and out of the focus.
+  internal::PushWindowState(hwnd_);
   if (visible_) backend.SetVisible(native_, true);
   Invalidate();
 }

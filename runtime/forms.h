@@ -67,6 +67,10 @@ struct FormDesign {
 constexpr float kFrameTwips = 45;
 constexpr float kCaptionTwips = 315;
 
+// The outer size in twips a form of that design is made at, its frame included.
+float OuterWidth(const FormDesign& d);
+float OuterHeight(const FormDesign& d);
+
 class Form;
 
 class Control {
@@ -188,6 +192,8 @@ class TimerControl {
   // Called by a tick handler about to wait in a touch's dispatch: the timer's next tick may
   // run inside that wait, as a touch nests, and no deeper than touches nest.
   void LetNextTickNest();
+  // Its handler runs now and holds the next tick back: no wait inside it wakes for that.
+  bool Held() const { return running_; }
 
  private:
   friend class Form;

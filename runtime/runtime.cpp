@@ -218,6 +218,7 @@ double NextDeadline() {
   double next = kNoDeadline;
   for (Form* f : AllForms())
     for (platform::TimerControl* t : f->ActiveTimers()) {
+      if (t->Held()) continue;
       const double due = t->NextRunDue();
       if (next < 0 || due < next) next = due;
     }

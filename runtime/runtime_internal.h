@@ -21,6 +21,7 @@ struct WindowRecord {
   HWND parent = 0;
   LONG_PTR exStyle = 0;
   int alpha = -1;  // the layered level last sent to the backend, -1 none
+  bool topmost = false;
   WNDPROC proc = nullptr;
   std::map<std::string, LONG_PTR> props;
   Form* form = nullptr;
@@ -76,6 +77,9 @@ HWND RegisterWindow(Form* form, CommandButton* button, HWND parent);
 void UnregisterWindow(HWND h);
 WindowRecord* FindWindow(HWND h);
 Form* FormOfNative(NativeWindow w);
+// Sends the flags, the topmost state and the opacity the program gave a form's window to its
+// native window again, after the native window was made anew.
+void PushWindowState(HWND h);
 float TwipsPerPixelX();
 float TwipsPerPixelY();
 int ToPixelsX(float twips);

@@ -90,7 +90,10 @@ HWND SetActiveWindow(HWND h) {
 bool SetWindowPos(HWND h, HWND insertAfter, int, int, int, int, UINT) {
   Form* f = FormOf(h);
   if (f == nullptr) return false;
-  if (insertAfter == HWND_TOPMOST) CurrentBackend().SetTopmost(f->Native());
+  if (insertAfter == HWND_TOPMOST) {
+    CurrentBackend().SetTopmost(f->Native());
+    FindWindow(h)->topmost = true;
+  }
   return true;
 }
 
@@ -132,6 +135,18 @@ bool SetLayeredWindowAttributes(HWND h, COLORREF, std::uint8_t bAlpha, std::uint
   }
   return true;
 }
+
+namespace internal {
+void PushWindowState(HWND h) {
+  WindowRecord* rec = FindWindow(h);
+  if (rec == nullptr || rec->form == nullptr || rec->button != nullptr || !HasBackend()) return;
+  const NativeWindow w = rec->form->Native();
+  if (rec->exStyle != 0) CurrentBackend().SetWindowFlags(w, FlagsOf(rec->exStyle));
+  if (rec->topmost) CurrentBackend().SetTopmost(w);
+  if ((rec->exStyle & WS_EX_LAYERED) != 0 && rec->alpha >= 0)
+    CurrentBackend().SetOpacity(w, static_cast<std::uint8_t>(rec->alpha));
+}
+}  // namespace internal
 
 bool GetLayeredWindowAttributes(HWND h, COLORREF* pcrKey, std::uint8_t* pbAlpha,
                                 std::uint32_t* pdwFlags) {

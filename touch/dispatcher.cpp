@@ -57,56 +57,73 @@ void SendOrdinaryKey(CommandButton& key) {
   padState.highlightedKey = ref;
 }
 
-void PressKey(CommandButton& key, std::int16_t padId, int index) {
-  key.SetBackColor(kPressedBackground);
-  ClickForKey();
-  if (IsSpecialKey(padId, index)) {
-    ButtonRef ref(key);
-    HandleSpecialKey(padId, index);
-    padState.highlightedKey = ref;
-  } else {
-    SendOrdinaryKey(key);
+// What a touch acts on: a control button of the pad, or one of its keys.
+struct Target {
+  Keys* keys;
+  int index;
+  bool control;
+  CommandButton& Button() const { return (*keys)(index); }
+};
+
+// The pad's control buttons first (those with an action installed), then, unless ghost mode
+// lets the touch through, its keys: the Key Pad's only those of the touched zone.
+std::optional<Target> TargetAt(std::int16_t padId, float px, float py, std::int16_t zoneIndex) {
+  if ((padId == kKeyPad && padState.symMode == 0) || padId == kGhostButton) {
+    if (controlActions[padId] != nullptr) {
+      Keys& controls = cmdEx(PadForm(static_cast<PadId>(padId)));
+      if (std::optional<int> hit = FirstHit(controls, px, py)) return Target{&controls, *hit, true};
+    }
   }
+  if (padState.ghostMode == -1) return std::nullopt;
+  Keys* keys = nullptr;
+  std::optional<int> hit;
+  if (padId == kStrip) {
+    keys = &cmdKey(frmTastra());
+    hit = FirstHit(*keys, px, py);
+  } else if (padId == kSymPad && padState.symMode == -1) {
+    keys = &cmdKey(frmSymPad());
+    hit = FirstHit(*keys, px, py);
+  } else if (padId == kKeyPad && padState.keyPadFolded == 0) {
+    keys = &cmdKey(FrmkeyPad());
+    hit = FirstHit(*keys, px, py, [&](int i) { return InZone(zoneIndex, i); });
+  }
+  if (!hit) return std::nullopt;
+  return Target{keys, *hit, false};
 }
 
 // A control button acts, cancels the latches and becomes the highlighted key; it is never
 // drawn pressed.
-template <class Action>
-bool ActOnControlAt(Keys& controls, float px, float py, Action act) {
-  std::optional<int> hit = FirstHit(controls, px, py);
-  if (!hit) return false;
-  ButtonRef ref(controls(*hit));
-  act(*hit);
+void ActOnControl(std::int16_t padId, const Target& control) {
+  ButtonRef ref(control.Button());
+  controlActions[padId](control.index);
   ClearLatches();
   padState.highlightedKey = ref;
-  return true;
 }
 
-// The pad's control buttons, with the action the pad installed for them.
-bool TouchControls(PadId padId, float px, float py) {
-  const ControlAction act = controlActions[padId];
-  return act != nullptr && ActOnControlAt(cmdEx(PadForm(padId)), px, py, act);
-}
-
-bool StripKey(float px, float py) {
-  Keys& keys = cmdKey(frmTastra());
-  std::optional<int> hit = FirstHit(keys, px, py);
-  if (!hit) return false;
-  CommandButton& key = keys(*hit);
-  key.SetBackColor(kPressedBackground);
+void PressKey(const Target& key, std::int16_t padId) {
+  CommandButton& b = key.Button();
+  b.SetBackColor(kPressedBackground);
   ClickForKey();
-  SendOrdinaryKey(key);
-  return true;
+  // The strip's keys are all ordinary ones.
+  if (padId != kStrip && IsSpecialKey(padId, key.index)) {
+    ButtonRef ref(b);
+    HandleSpecialKey(padId, key.index);
+    padState.highlightedKey = ref;
+  } else {
+    SendOrdinaryKey(b);
+  }
 }
 
-bool PadKey(platform::Form& pad, std::int16_t padId, float px, float py, std::int16_t zoneIndex) {
-  Keys& keys = cmdKey(pad);
-  std::optional<int> hit = padId == kKeyPad
-                               ? FirstHit(keys, px, py, [&](int i) { return InZone(zoneIndex, i); })
-                               : FirstHit(keys, px, py);
-  if (!hit) return false;
-  PressKey(keys(*hit), padId, *hit);
-  return true;
+// Where a press on one of the pad's touch labels lands, the point in the label's twips: the
+// Key Pad's labels are its touch zones, each in its own place; any other pad has one label.
+struct LabelTouch {
+  std::int16_t x, y, offsetX, offsetY, zone;
+};
+
+LabelTouch OnLabel(PadId padId, const platform::Label& label, float x, float y) {
+  if (padId != kKeyPad) return {TouchCoordinate(x), TouchCoordinate(y), 0, 0, 0};
+  return {TouchCoordinate(x), TouchCoordinate(y), TouchCoordinate(label.Left()),
+          TouchCoordinate(label.Top()), static_cast<std::int16_t>(label.Index())};
 }
 
 }  // namespace
@@ -118,50 +135,28 @@ void DispatchTouch(std::int16_t padId, std::int16_t x, std::int16_t y, std::int1
   const float px = static_cast<float>(x + offsetX);
   const float py = static_cast<float>(y + offsetY);
   padState.idleTicks = 0;
-  bool found = false;
-
-  if (padId == kKeyPad && padState.symMode == 0) found = TouchControls(kKeyPad, px, py);
-  if (padId == kGhostButton && !found) found = TouchControls(kGhostButton, px, py);
+  const std::optional<Target> target = TargetAt(padId, px, py, zoneIndex);
+  const bool control = target && target->control;
+  if (control) ActOnControl(padId, *target);
   if (padState.ghostMode == -1) {
     // A key that switched ghost mode on has cleared the latches: their modifiers must not
     // stay pressed for the application, which now gets the user's own typing.
-    if (found) ApplyModifierLatches();
+    if (control) ApplyModifierLatches();
     return;
   }
-  if (padId == kStrip && !found) found = StripKey(px, py);
-  if (padId == kSymPad && !found && padState.symMode == -1)
-    found = PadKey(frmSymPad(), padId, px, py, 0);
-  if (padId == kKeyPad && !found && padState.keyPadFolded == 0)
-    found = PadKey(FrmkeyPad(), padId, px, py, zoneIndex);
+  if (target && !control) PressKey(*target, padId);
 
   // The program ended inside the key's wait; touching the pads now would create them again.
   if (!frmTastra().IsLoaded()) return;
   ApplyModifierLatches();
-  if (found) RestoreHighlightedKey();
+  if (target) RestoreHighlightedKey();
 }
 
-CommandButton* KeyAt(std::int16_t padId, std::int16_t x, std::int16_t y, std::int16_t offsetX,
-                     std::int16_t offsetY, std::int16_t zoneIndex) {
-  const float px = static_cast<float>(x + offsetX);
-  const float py = static_cast<float>(y + offsetY);
-  const auto in = [&](Keys& keys, std::optional<int> hit) {
-    return hit ? &keys(*hit) : nullptr;
-  };
-  if ((padId == kKeyPad && padState.symMode == 0) || padId == kGhostButton) {
-    if (controlActions[padId] != nullptr) {
-      Keys& controls = cmdEx(PadForm(static_cast<PadId>(padId)));
-      if (CommandButton* b = in(controls, FirstHit(controls, px, py))) return b;
-    }
-  }
-  if (padState.ghostMode == -1) return nullptr;
-  if (padId == kStrip) return in(cmdKey(frmTastra()), FirstHit(cmdKey(frmTastra()), px, py));
-  if (padId == kSymPad && padState.symMode == -1)
-    return in(cmdKey(frmSymPad()), FirstHit(cmdKey(frmSymPad()), px, py));
-  if (padId == kKeyPad && padState.keyPadFolded == 0) {
-    Keys& keys = cmdKey(FrmkeyPad());
-    return in(keys, FirstHit(keys, px, py, [&](int i) { return InZone(zoneIndex, i); }));
-  }
-  return nullptr;
+CommandButton* KeyAt(PadId padId, const platform::Label& label, float x, float y) {
+  const LabelTouch t = OnLabel(padId, label, x, y);
+  const std::optional<Target> target = TargetAt(
+      padId, static_cast<float>(t.x + t.offsetX), static_cast<float>(t.y + t.offsetY), t.zone);
+  return target ? &target->Button() : nullptr;
 }
 
 std::int16_t TouchCoordinate(float twips) {
@@ -173,12 +168,11 @@ std::int16_t TouchCoordinate(float twips) {
   return platform::CInt(v);
 }
 
-void TouchDown(std::int16_t padId, float x, float y, float offsetX, float offsetY,
-               std::int16_t zoneIndex) {
+void TouchDown(PadId padId, const platform::Label& label, float x, float y) {
   padState.keyHeld = -1;
   try {
-    DispatchTouch(padId, TouchCoordinate(x), TouchCoordinate(y), TouchCoordinate(offsetX),
-                  TouchCoordinate(offsetY), zoneIndex);
+    const LabelTouch t = OnLabel(padId, label, x, y);
+    DispatchTouch(padId, t.x, t.y, t.offsetX, t.offsetY, t.zone);
   } catch (const platform::RuntimeError&) {
     // The dispatcher reports nothing and carries on.
   }
@@ -188,7 +182,9 @@ void TouchUp() { padState.keyHeld = 0; }
 
 void InstallPadTouch(platform::Form& form, PadId padId, void (*onMove)()) {
   platform::ArrayEvents& pad = form.Events("lblPad");
-  pad.MouseDown = [padId](int, int, int, float x, float y) { TouchDown(padId, x, y, 0, 0, 0); };
+  pad.MouseDown = [&form, padId](int index, int, int, float x, float y) {
+    TouchDown(padId, lblPad(form)(index), x, y);
+  };
   pad.MouseUp = [](int, int, int, float, float) { TouchUp(); };
   pad.MouseMove = [onMove](int, int, int, float, float) { onMove(); };
   pad.DblClick = [](int) { ResendLastKey(); };

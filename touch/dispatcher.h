@@ -13,15 +13,14 @@ constexpr std::int32_t kPressedBackground = 0xC0C0C0;
 
 void DispatchTouch(std::int16_t padId, std::int16_t x, std::int16_t y, std::int16_t offsetX,
                    std::int16_t offsetY, std::int16_t zoneIndex);
-// The key or control button a touch at the point would act on now (the fade aside), or
-// nullptr: the same tests in the same order as DispatchTouch.
-platform::CommandButton* KeyAt(std::int16_t padId, std::int16_t x, std::int16_t y,
-                               std::int16_t offsetX, std::int16_t offsetY, std::int16_t zoneIndex);
+// The key or control button a press on the pad's touch label at (x, y), in the label's
+// twips, would act on now (the fade aside), or nullptr: what TouchDown there would dispatch to.
+platform::CommandButton* KeyAt(PadId padId, const platform::Label& label, float x, float y);
 // Twips from a pointer event to a 16-bit whole number, half to even.
 std::int16_t TouchCoordinate(float twips);
 // The pointer handlers every pad's lblPad shares (the ghost button adds its own MouseUp).
-void TouchDown(std::int16_t padId, float x, float y, float offsetX, float offsetY,
-               std::int16_t zoneIndex);
+// A press at (x, y) on the label, in its twips.
+void TouchDown(PadId padId, const platform::Label& label, float x, float y);
 void TouchUp();
 // The touch label handlers of a pad whose one label covers the whole window; a pointer moving
 // over it runs onMove.

@@ -26,20 +26,29 @@ struct TrayIconRect {
   std::uint32_t rgb;  // 0xRRGGBB; opaque, and nothing is drawn outside the rectangles
 };
 
-// The keyboard in a square of size pixels: its body, two rows of five keys and the space bar,
-// laid out on a grid of 24 and scaled, so that a tray of any size gets it sharp.
+// The keyboard in a square of size pixels: its body, two rows of five square keys and the space
+// bar, centred. Worked out in whole pixels from the key pitch, so that every size keeps the
+// gaps between the keys (a scaled drawing would run them together at 22 pixels).
 inline std::vector<TrayIconRect> TrayIconShape(int size) {
-  const auto at = [size](int grid) { return (grid * size + 12) / 24; };
-  std::vector<TrayIconRect> shape;
-  const auto add = [&](int l, int t, int r, int b, std::uint32_t rgb) {
-    // A part never vanishes at small sizes: at least one pixel each way.
-    const int left = at(l), top = at(t);
-    shape.push_back({left, top, std::max(at(r), left + 1), std::max(at(b), top + 1), rgb});
-  };
-  add(1, 5, 23, 19, 0x303030);
+  constexpr std::uint32_t kBody = 0x303030, kKey = 0xE8E8E8;
+  const int gap = std::max(1, (size + 12) / 24);
+  const int pitch = std::max(gap + 1, size * 4 / 24);
+  const int key = pitch - gap;
+  // The body's edge around the keys, thinner where a tiny tray has no room for more.
+  const int margin = 5 * pitch + 3 * gap <= size ? 2 * gap : gap;
+  const int bar = std::max(1, key * 2 / 3);
+  const int width = 5 * pitch - gap + 2 * margin;
+  const int height = 2 * margin + 2 * (key + gap) + bar;
+  const int left = (size - width) / 2, top = (size - height) / 2;
+  std::vector<TrayIconRect> shape{{left, top, left + width, top + height, kBody}};
+  const int keysLeft = left + margin, keysTop = top + margin;
   for (int row = 0; row < 2; ++row)
-    for (int key = 0; key < 5; ++key) add(3 + 4 * key, 7 + 4 * row, 6 + 4 * key, 10 + 4 * row, 0xE8E8E8);
-  add(6, 15, 18, 17, 0xE8E8E8);
+    for (int k = 0; k < 5; ++k) {
+      const int x = keysLeft + k * pitch, y = keysTop + row * (key + gap);
+      shape.push_back({x, y, x + key, y + key, kKey});
+    }
+  const int barTop = keysTop + 2 * (key + gap);
+  shape.push_back({keysLeft + pitch, barTop, keysLeft + 4 * pitch - gap, barTop + bar, kKey});
   return shape;
 }
 

@@ -118,6 +118,7 @@ WaylandBackend::~WaylandBackend() {
   if (instanceFd_ >= 0) close(instanceFd_);
   if (!lost_) wl_display_roundtrip(display_);  // the releases reach the compositor
   for (auto& m : movesInFlight_) wl_callback_destroy(m->callback);
+  if (firstFrame_ != nullptr) wl_callback_destroy(firstFrame_);
   movesInFlight_.clear();
   // Its "finished" answers the stop; a compositor gone sends none.
   if (toplevelManager_ != nullptr) zwlr_foreign_toplevel_manager_v1_destroy(toplevelManager_);

@@ -203,6 +203,7 @@ class WaylandBackend : public unix_shared::UnixBackend, public WaylandShare {
   void OnConfigure(WlWin& w, std::uint32_t serial, std::uint32_t width, std::uint32_t height);
   void OnClosed(WlWin& w);
   void OnBufferRelease(ShmBuffer& b) { b.busy = false; }
+  void OnFirstFrame();
   void OnPointerEnter(wl_surface* s, double x, double y);
   void OnPointerLeave(wl_surface* s);
   void OnPointerMotion(double x, double y);
@@ -306,6 +307,10 @@ class WaylandBackend : public unix_shared::UnixBackend, public WaylandShare {
   // screen on KWin. Known by its plasma shell global.
   bool positionsFollowMoves_ = false;
   std::vector<std::unique_ptr<MoveInFlight>> movesInFlight_;
+  // The first buffer's frame callback, until the compositor has shown it.
+  wl_callback* firstFrame_ = nullptr;
+  NativeWindow firstFrameWindow_ = 0;
+  bool firstFrameDone_ = false;
   WlWin* pointerWin_ = nullptr;
   double pointerX_ = 0, pointerY_ = 0;  // surface coordinates
   int pointerScreenX_ = 0, pointerScreenY_ = 0;  // where positionsFollowMoves_

@@ -31,6 +31,9 @@ class WaylandShare {
   virtual void Flush() = 0;        // sends the requests made
   // Set by a key output: the keys it holds, named for the line said when the connection goes.
   std::function<std::string()> heldKeys;
+  // Set by a key output: called once, when the compositor has shown the program's first
+  // picture, for work that would otherwise hold the compositor up on the way there.
+  std::function<void()> firstFrameShown;
 };
 
 struct WaylandWindows {

@@ -70,20 +70,29 @@ VirtualKeyboardKeys::VirtualKeyboardKeys(WaylandShare& share,
   }
   fixedKeys_ = keys_.size();
   keys_.resize(kLastKeycode - kFirstKeycode + 1, KeyEntry{0, 0});
+  share_.heldKeys = [this] { return HeldKeyNames(); };
+  share_.firstFrameShown = [this] { Start(); };
+}
+
+VirtualKeyboardKeys::~VirtualKeyboardKeys() {
+  share_.heldKeys = nullptr;
+  share_.firstFrameShown = nullptr;
+  ReleaseAll();
+  if (keyboard_ != nullptr) zwp_virtual_keyboard_v1_destroy(keyboard_);
+  zwp_virtual_keyboard_manager_v1_destroy(manager_);
+  share_.Flush();
+}
+
+// A new keyboard keeps the compositor busy for milliseconds (sway sets up a device and
+// compiles keymaps) and it answers nothing else meanwhile: it is made once the program's
+// first picture is on the screen, or for a key sent before then.
+void VirtualKeyboardKeys::Start() {
+  if (keyboard_ != nullptr || !share_.Alive()) return;
   keyboard_ = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(manager_, share_.Seat());
   const std::string text = KeymapText();
   // The spare keys' symbols never move the modifiers: their bits are read once.
   ReadModifierBits(text);
   UploadKeymap(text);
-  share_.heldKeys = [this] { return HeldKeyNames(); };
-}
-
-VirtualKeyboardKeys::~VirtualKeyboardKeys() {
-  share_.heldKeys = nullptr;
-  ReleaseAll();
-  zwp_virtual_keyboard_v1_destroy(keyboard_);
-  zwp_virtual_keyboard_manager_v1_destroy(manager_);
-  share_.Flush();
 }
 
 std::string VirtualKeyboardKeys::KeymapText() const {
@@ -209,6 +218,7 @@ void VirtualKeyboardKeys::InjectKey(const KeyEvent& e) {
   if (!share_.Alive()) return;
   const std::uint32_t ks = unix_shared::KeyKeysym(e.key);
   if (ks == kNoKeysym) return;
+  Start();
   int level = 0;
   const int kc = KeycodeFor(ks, &level);
   if (kc == 0) return;
@@ -222,6 +232,7 @@ void VirtualKeyboardKeys::InjectKey(const KeyEvent& e) {
 
 bool VirtualKeyboardKeys::SendKeySequence(const std::vector<KeyStroke>& keys) {
   if (!share_.Alive()) return false;
+  Start();
   bool ok = true;
   for (const KeyStroke& k : keys) {
     const std::uint32_t ks = k.kind == KeyStroke::Kind::Character

@@ -35,6 +35,7 @@ class VirtualKeyboardKeys : public KeyOutput {
   struct KeyEntry {
     std::uint32_t plain, shifted;
   };
+  void Start();
   std::string KeymapText() const;
   void ReadModifierBits(const std::string& text);
   void UploadKeymap(const std::string& text);

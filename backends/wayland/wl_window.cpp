@@ -29,6 +29,11 @@ const zwlr_layer_surface_v1_listener kLayerListener = {
       self->owner->OnClosed(*self);
     }};
 
+const wl_callback_listener kFirstFrameListener = {
+    .done = [](void* self, wl_callback*, std::uint32_t) {
+      static_cast<WaylandBackend*>(self)->OnFirstFrame();
+    }};
+
 const wl_buffer_listener kBufferListener = {[](void* buffer, wl_buffer*) {
   auto* b = static_cast<ShmBuffer*>(buffer);
   b->owner->OnBufferRelease(*b);
@@ -275,6 +280,10 @@ void WaylandBackend::Map(WlWin& w) {
 }
 
 void WaylandBackend::Unmap(WlWin& w) {
+  if (firstFrame_ != nullptr && firstFrameWindow_ == w.id) {  // asked again with the next one
+    wl_callback_destroy(firstFrame_);
+    firstFrame_ = nullptr;
+  }
   for (auto& b : w.buffers) DestroyBuffer(*b);
   w.buffers.clear();
   w.shown = nullptr;
@@ -389,10 +398,27 @@ void WaylandBackend::Present(WlWin& w) {
     wl_surface_damage_buffer(w.surface, damage.left, damage.top, damage.Width(), damage.Height());
   else
     wl_surface_damage(w.surface, 0, 0, INT32_MAX, INT32_MAX);
+  if (!firstFrameDone_ && firstFrame_ == nullptr) {
+    firstFrame_ = wl_surface_frame(w.surface);
+    wl_callback_add_listener(firstFrame_, &kFirstFrameListener, this);
+    firstFrameWindow_ = w.id;
+  }
   wl_surface_commit(w.surface);
   b->busy = true;
   w.shown = b;
   w.commitPending = false;
+}
+
+void WaylandBackend::OnFirstFrame() {
+  wl_callback_destroy(firstFrame_);
+  firstFrame_ = nullptr;
+  firstFrameDone_ = true;
+  if (firstFrameShown) {
+    const auto shown = std::move(firstFrameShown);
+    firstFrameShown = nullptr;
+    shown();
+    Flush();
+  }
 }
 
 void WaylandBackend::SetTopmost(NativeWindow) {

@@ -135,6 +135,8 @@ class Win32Backend final : public Backend {
   // The wave playing, in memory: PlaySoundW reads it while it plays.
   std::vector<std::uint8_t> wave_;
   void RegisterWindowClass();
+  // A window class of this module with the procedure and the name, the rest as in wc.
+  ATOM RegisterOwnClass(WNDCLASSEXW wc, WNDPROC proc, const wchar_t* name) const;
   Win32Window* Find(NativeWindow w);
   void Place(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags);
   void Push(EventType type, HWND h, int x = 0, int y = 0, int button = 0);

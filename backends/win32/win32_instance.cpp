@@ -79,12 +79,7 @@ bool Win32Backend::AnotherInstanceRunning(const std::string& appName) {
 
 void Win32Backend::ListenForCommands(const std::string& appName) {
   const std::wstring cls = CommandClass(appName);
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = &CommandProc;
-  wc.hInstance = instance_;
-  wc.lpszClassName = cls.c_str();
-  commandClass_ = ::RegisterClassExW(&wc);
+  commandClass_ = RegisterOwnClass({}, &CommandProc, cls.c_str());
   if (commandClass_ == 0) return;
   commandWindow_ = ::CreateWindowExW(0, MAKEINTATOM(commandClass_), L"", 0, 0, 0, 0, 0,
                                      HWND_MESSAGE, nullptr, instance_, this);

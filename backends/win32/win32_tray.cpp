@@ -73,12 +73,7 @@ NOTIFYICONDATAW IconData(HWND h) {
 bool Win32Backend::ShowTrayIcon(const std::string& appName) {
   if (trayWindow_ != nullptr) return true;
   const std::wstring cls = Widen(appName) + L".tray";
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = &TrayProc;
-  wc.hInstance = instance_;
-  wc.lpszClassName = cls.c_str();
-  trayClass_ = ::RegisterClassExW(&wc);
+  trayClass_ = RegisterOwnClass({}, &TrayProc, cls.c_str());
   if (trayClass_ == 0) return false;
   // A top-level window, never shown: the shell's TaskbarCreated reaches only those, and the
   // menu needs a window to belong to.

@@ -103,9 +103,6 @@ LRESULT CALLBACK WindowProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void Win32Backend::RegisterWindowClass() {
   WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = &WindowProc;
-  wc.hInstance = instance_;
   wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
   // The program's icon (resource 1), for the caption, Alt+Tab and the task manager; none
   // in an .exe built without it.
@@ -115,10 +112,17 @@ void Win32Backend::RegisterWindowClass() {
   wc.hIconSm = static_cast<HICON>(::LoadImageW(instance_, MAKEINTRESOURCEW(1), IMAGE_ICON,
                                                ::GetSystemMetrics(SM_CXSMICON),
                                                ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
-  wc.lpszClassName = kClassName;
   // No background brush and no CS_DBLCLKS: the window paints all of itself, and the
   // runtime tells a double click from two presses on its own.
-  windowClass_ = ::RegisterClassExW(&wc);
+  windowClass_ = RegisterOwnClass(wc, &WindowProc, kClassName);
+}
+
+ATOM Win32Backend::RegisterOwnClass(WNDCLASSEXW wc, WNDPROC proc, const wchar_t* name) const {
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = proc;
+  wc.hInstance = instance_;
+  wc.lpszClassName = name;
+  return ::RegisterClassExW(&wc);
 }
 
 Win32Window* Win32Backend::Lookup(HWND h) {

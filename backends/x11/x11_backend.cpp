@@ -154,6 +154,12 @@ X11Backend::X11Backend(Display* dpy, std::string appName)
   CheckExtensions();
   WatchCompositor();
   ReadDpi();
+  int renderEvents = 0, renderErrors = 0;
+  if (XRenderQueryExtension(dpy_, &renderEvents, &renderErrors)) {
+    bufferFormat_ = XRenderFindVisualFormat(dpy_, visual_);
+    glyphFormat_ = XRenderFindStandardFormat(dpy_, PictStandardA8);
+    if (glyphFormat_ == nullptr) bufferFormat_ = nullptr;
+  }
   unix_shared::UseKeyFontConfig();
   unix_shared::InstallSignalPipe();
   keymap_.Read(dpy_);
@@ -180,7 +186,7 @@ X11Backend::~X11Backend() {
         XFreeEventData(dpy_, &ev.xcookie);
     }
   }
-  XCloseDisplay(dpy_);  // also closes Xft's cached fonts
+  XCloseDisplay(dpy_);
   FcFini();             // fontconfig's configuration, which nothing else holds
 }
 
@@ -204,6 +210,7 @@ void X11Backend::CheckKeyExtensions() {
   note(haveXRandR_, "XRandR (the whole screen is taken as the primary monitor)");
   note(xiOpcode_ >= 0, "XInput2 (a Shift press between two ticks may be missed)");
   note(xkbEvents_ >= 0, "XKB (a layout switch is not followed)");
+  note(bufferFormat_ != nullptr, "RENDER (no text or colours are drawn)");
   if (!missing.empty())
     std::fprintf(stderr, "%s: the X server lacks %s\n", appName_.c_str(), missing.c_str());
 }
@@ -264,7 +271,15 @@ void X11Backend::WaitForEvent(double timeoutSeconds) {
                                                    {unix_shared::SignalFd(), POLLIN, 0}};
   int timeoutMs = WaitMilliseconds(wait);
   const int sides = unix_shared::AddSideChannelFds(fds + 2, &timeoutMs);
-  poll(fds, static_cast<nfds_t>(2 + sides), timeoutMs);
+  // NOTE: poll counts whole milliseconds, rounded up, which made each 20 ms of a held key's
+  // repeat up to a millisecond longer; ppoll waits as long as asked.
+  const double seconds = timeoutMs == WaitMilliseconds(wait) ? wait : timeoutMs / 1000.0;
+  timespec ts{};
+  if (seconds >= 0) {
+    ts.tv_sec = static_cast<time_t>(seconds);
+    ts.tv_nsec = static_cast<long>((seconds - static_cast<double>(ts.tv_sec)) * 1e9);
+  }
+  ppoll(fds, static_cast<nfds_t>(2 + sides), seconds >= 0 ? &ts : nullptr, nullptr);
 }
 
 bool X11Backend::PollEvent(BackendEvent& out) {
@@ -392,6 +407,10 @@ bool X11Backend::WorkArea(PixelRect& out) {
 bool X11Backend::ChooseMonitor(const std::string& nameOrNumber) {
   monitor_ = nameOrNumber;
   workAreaValid_ = false;
+  if (!monitor_.empty() && !lost_ && (rootEvents_ & StructureNotifyMask) == 0) {
+    rootEvents_ |= StructureNotifyMask;
+    SelectRootEvents();
+  }
   PixelRect found;
   return monitor_.empty() || (!lost_ && haveXRandR_ && NamedMonitor(dpy_, root_, monitor_, found));
 }

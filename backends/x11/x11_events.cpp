@@ -44,6 +44,10 @@ void X11Backend::NoteWorkAreaChange() {
   unix_shared::QueueNotice(queue_, EventType::WorkAreaChanged, Now());
 }
 
+void X11Backend::SelectRootEvents() {
+  XSelectInput(dpy_, root_, rootEvents_ | (watchingStacking_ ? SubstructureNotifyMask : 0));
+}
+
 void X11Backend::Translate(XEvent& ev) {
   if (ev.type == GenericEvent) {
     if (ev.xcookie.extension == xiOpcode_ && XGetEventData(dpy_, &ev.xcookie)) {
@@ -57,6 +61,10 @@ void X11Backend::Translate(XEvent& ev) {
     return;
   }
   if (tray_ && tray_->Translate(ev)) return;
+  // A RandR 1.5 monitor made or removed (xrandr --setmonitor, --delmonitor) sends no RandR
+  // event, only this; a window manager may or may not write the work area again.
+  if (ev.type == ConfigureNotify && ev.xconfigure.event == root_ && ev.xconfigure.window == root_)
+    NoteWorkAreaChange();
   if (TranslateSeeThrough(ev)) return;
   if (ev.type == PropertyNotify && ev.xproperty.window == root_) {
     if (ev.xproperty.atom == atoms_.netActiveWindow) {

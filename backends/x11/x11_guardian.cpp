@@ -3,10 +3,16 @@
 // and every spare keycode it maps, and clears the mark once it is undone: plain stores, so
 // that the key path makes no system call and never wakes the guardian. The guardian sleeps
 // on a pipe whose other end only the program holds; when it closes with marks still set
-// (SIGKILL, a crash, the OOM killer), the guardian releases and unmaps them through an X
-// connection of its own. At start-up the keys an earlier run left down on the XTest device
-// are released.
+// (SIGKILL, a crash, the OOM killer), they are released and unmapped through an X
+// connection of the guardian's own. At start-up the keys an earlier run left down on the
+// XTest device are released.
+//
+// Where it can, the guardian is a small program of its own carried inside this one
+// (x11_guardian_waiter.cpp): a fork would keep a copy of the whole program's memory all
+// session. It reads the page from a memory file, and to release what is marked it starts
+// this program again with kReleaseKeys set, which does the releasing before anything else.
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -15,6 +21,7 @@
 #include <cerrno>
 #include <iterator>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -32,8 +39,20 @@ struct GuardedKeys {
   std::atomic<std::uint64_t> down[4];
   std::atomic<std::uint64_t> mapped[4];
 };
+// As the waiter reads it: eight words, the down bits first.
+static_assert(sizeof(GuardedKeys) == 8 * sizeof(std::uint64_t));
+
+#ifdef TASTRA_GUARDIAN_WAITER
+// The waiter's executable, as the build made it.
+extern const unsigned char kGuardianWaiter[];
+extern const std::size_t kGuardianWaiterSize;
+#endif
 
 namespace {
+
+// The display to release the marked keys on: set only in the environment the waiter gives
+// this program when it starts it again.
+constexpr char kReleaseKeys[] = "TASTRA_RELEASE_KEYS";
 
 void Mark(std::atomic<std::uint64_t>* bits, KeyCode kc, bool on) {
   const std::uint64_t bit = std::uint64_t{1} << (kc % 64);
@@ -43,13 +62,47 @@ void Mark(std::atomic<std::uint64_t>* bits, KeyCode kc, bool on) {
     bits[kc / 64].fetch_and(~bit, std::memory_order_relaxed);
 }
 
-bool Marked(const std::atomic<std::uint64_t>* bits, unsigned kc) {
-  return (bits[kc / 64].load(std::memory_order_relaxed) >> (kc % 64)) & 1;
-}
+bool Marked(const std::uint64_t* bits, unsigned kc) { return (bits[kc / 64] >> (kc % 64)) & 1; }
 
 int QuietError(Display*, XErrorEvent*) { return 0; }
 int EndQuietly(Display*) { _exit(0); }
 
+// down and mapped: the page's bits, 256 each.
+[[noreturn]] void ReleaseMarked(const char* displayName, const std::uint64_t* down,
+                                const std::uint64_t* mapped) {
+  XSetErrorHandler(QuietError);
+  XSetIOErrorHandler(EndQuietly);
+  Display* d = XOpenDisplay(displayName);
+  if (d == nullptr) _exit(0);  // the display went with the program
+  for (unsigned kc = 0; kc < 256; ++kc)
+    if (Marked(down, kc)) XTestFakeKeyEvent(d, kc, False, CurrentTime);
+  XSync(d, False);
+  for (unsigned kc = 0; kc < 256; ++kc) {
+    if (!Marked(mapped, kc)) continue;
+    int per = 0;
+    KeySym* syms = XGetKeyboardMapping(d, static_cast<KeyCode>(kc), 1, &per);
+    if (syms != nullptr) XFree(syms);
+    if (per <= 0) continue;
+    std::vector<KeySym> none(static_cast<std::size_t>(per), NoSymbol);
+    XChangeKeyboardMapping(d, static_cast<int>(kc), per, none.data(), 1);
+  }
+  XSync(d, False);
+  XCloseDisplay(d);
+  _exit(0);
+}
+
+// This program started again by its waiter, the marks on descriptor 4: before the rest of
+// the program's start-up, which must not run for it.
+[[gnu::constructor(101)]] void ReleaseIfAsked() {
+  const char* display = std::getenv(kReleaseKeys);
+  if (display == nullptr) return;
+  std::uint64_t bits[8];
+  if (pread(4, bits, sizeof bits, 0) == static_cast<ssize_t>(sizeof bits))
+    ReleaseMarked(display, bits, bits + 4);
+  unsetenv(kReleaseKeys);  // not from the waiter after all: an ordinary start
+}
+
+// The guardian as a fork of the program, where the waiter cannot run.
 [[noreturn]] void GuardianMain(int fd, const GuardedKeys* keys, const std::string& displayName,
                                const std::string& name) {
   // The program handles these for itself; the guardian outlives the program's handling.
@@ -67,57 +120,101 @@ int EndQuietly(Display*) { _exit(0); }
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
   }
+  std::uint64_t bits[8];
   bool any = false;
-  for (unsigned kc = 0; kc < 256 && !any; ++kc)
-    any = Marked(keys->down, kc) || Marked(keys->mapped, kc);
-  if (!any) _exit(0);  // a clean end
-  XSetErrorHandler(QuietError);
-  XSetIOErrorHandler(EndQuietly);
-  Display* d = XOpenDisplay(displayName.c_str());
-  if (d == nullptr) _exit(0);  // the display went with the program
-  for (unsigned kc = 0; kc < 256; ++kc)
-    if (Marked(keys->down, kc)) XTestFakeKeyEvent(d, kc, False, CurrentTime);
-  XSync(d, False);
-  for (unsigned kc = 0; kc < 256; ++kc) {
-    if (!Marked(keys->mapped, kc)) continue;
-    int per = 0;
-    KeySym* syms = XGetKeyboardMapping(d, static_cast<KeyCode>(kc), 1, &per);
-    if (syms != nullptr) XFree(syms);
-    if (per <= 0) continue;
-    std::vector<KeySym> none(static_cast<std::size_t>(per), NoSymbol);
-    XChangeKeyboardMapping(d, static_cast<int>(kc), per, none.data(), 1);
+  for (int i = 0; i < 4; ++i) {
+    bits[i] = keys->down[i].load(std::memory_order_relaxed);
+    bits[4 + i] = keys->mapped[i].load(std::memory_order_relaxed);
+    any = any || bits[i] != 0 || bits[4 + i] != 0;
   }
-  XSync(d, False);
-  XCloseDisplay(d);
-  _exit(0);
+  if (!any) _exit(0);  // a clean end
+  ReleaseMarked(displayName.c_str(), bits, bits + 4);
+}
+
+// Above the descriptors the waiter is given them as, so that none is overwritten before it
+// is passed on.
+int Lifted(int fd) {
+  if (fd < 0 || fd >= 10) return fd;
+  const int high = fcntl(fd, F_DUPFD_CLOEXEC, 10);
+  close(fd);
+  return high;
+}
+
+// The waiter started, its pipe on pipeFd and the marks in the memory file marksFd (both
+// lifted): false where it cannot run.
+bool SpawnWaiter(int pipeFd, int marksFd, const std::string& displayName,
+                 const std::string& name) {
+#ifdef TASTRA_GUARDIAN_WAITER
+  const int image = Lifted(memfd_create(name.c_str(), MFD_CLOEXEC));
+  const int self = Lifted(open("/proc/self/exe", O_PATH | O_CLOEXEC));
+  bool ok = image >= 0 && self >= 0 &&
+            write(image, kGuardianWaiter, kGuardianWaiterSize) ==
+                static_cast<ssize_t>(kGuardianWaiterSize);
+  if (ok) {
+    std::string release = std::string(kReleaseKeys) + "=" + displayName;
+    std::vector<char*> env;
+    for (char** e = environ; *e != nullptr; ++e) env.push_back(*e);
+    env.push_back(release.data());
+    env.push_back(nullptr);
+    std::string argv0 = name;
+    char* argv[] = {argv0.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFd, 3);
+    posix_spawn_file_actions_adddup2(&actions, marksFd, 4);
+    posix_spawn_file_actions_adddup2(&actions, self, 5);
+    posix_spawn_file_actions_adddup2(&actions, image, 6);
+    // Nothing else of the program's: its X connection must close when it ends.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 7);
+    pid_t pid = -1;
+    ok = posix_spawn(&pid, "/proc/self/fd/6", &actions, nullptr, argv, env.data()) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  if (image >= 0) close(image);
+  if (self >= 0) close(self);
+  return ok;
+#else
+  (void)pipeFd, (void)marksFd, (void)displayName, (void)name;
+  return false;
+#endif
 }
 
 }  // namespace
 
 void KeyGuardian::Start(const std::string& displayName, const std::string& appName) {
   if (keys_ != nullptr) return;
-  void* page = mmap(nullptr, sizeof(GuardedKeys), PROT_READ | PROT_WRITE,
-                    MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-  if (page == MAP_FAILED) return;
+  const std::string name = appName.substr(0, 9) + " keys";
+  const int marks = Lifted(memfd_create(name.c_str(), MFD_CLOEXEC));
+  if (marks < 0) return;
+  void* page = ftruncate(marks, sizeof(GuardedKeys)) == 0
+                   ? mmap(nullptr, sizeof(GuardedKeys), PROT_READ | PROT_WRITE, MAP_SHARED,
+                          marks, 0)
+                   : MAP_FAILED;
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) {
-    munmap(page, sizeof(GuardedKeys));
+  if (page == MAP_FAILED || pipe2(fds, O_CLOEXEC) != 0) {
+    if (page != MAP_FAILED) munmap(page, sizeof(GuardedKeys));
+    close(marks);
     return;
   }
   keys_ = new (page) GuardedKeys{};
-  const std::string name = appName.substr(0, 9) + " keys";
+  fds[0] = Lifted(fds[0]);
   // A child of the program, so that what it costs counts with the program's; it ends after
   // the program, whose end it waits for.
-  const pid_t child = fork();
-  if (child == 0) {
-    close(fds[1]);
-    GuardianMain(fds[0], keys_, displayName, name);
+  if (fds[0] < 0 || !SpawnWaiter(fds[0], marks, displayName, name)) {
+    const pid_t child = fds[0] < 0 ? -1 : fork();
+    if (child == 0) {
+      close(fds[1]);
+      GuardianMain(fds[0], keys_, displayName, name);
+    }
+    if (child < 0) {
+      if (fds[0] >= 0) close(fds[0]);
+      close(fds[1]);
+      close(marks);
+      return;  // the marks still go to the page, which nobody reads
+    }
   }
   close(fds[0]);
-  if (child < 0) {
-    close(fds[1]);
-    return;  // the marks still go to the page, which nobody reads
-  }
+  close(marks);
   fd_ = fds[1];
 }
 

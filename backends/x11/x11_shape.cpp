@@ -108,7 +108,7 @@ void X11Backend::UpdateSeeThrough(XWin& w) {
                                  [](const auto& p) { return p.second->catcherMapped; });
   if (watch != watchingStacking_) {
     watchingStacking_ = watch;
-    XSelectInput(dpy_, root_, rootEvents_ | (watch ? SubstructureNotifyMask : 0));
+    SelectRootEvents();
   }
 }
 

@@ -39,7 +39,7 @@ XEmbedTray::XEmbedTray(X11Backend& b, bool elsewhere)
   trayVisual_ = a[5];
   // A tray that starts later says so to the root's structure listeners.
   b.rootEvents_ |= StructureNotifyMask;
-  XSelectInput(dpy_, b.root_, b.rootEvents_ | (b.watchingStacking_ ? SubstructureNotifyMask : 0));
+  b.SelectRootEvents();
   FindTray();
 }
 
@@ -119,6 +119,11 @@ void XEmbedTray::Dock() {
   XClassHint hint{const_cast<char*>("trayIcon"), const_cast<char*>(b_.appName_.c_str())};
   XSetClassHint(dpy_, icon_, &hint);
   XStoreName(dpy_, icon_, b_.appName_.c_str());
+  // Trays that size an icon by what it asks for read these; the others give it their own size.
+  XSizeHints size{};
+  size.flags = PMinSize | PBaseSize;
+  size.min_width = size.min_height = size.base_width = size.base_height = kFirstIconSize;
+  XSetWMNormalHints(dpy_, icon_, &size);
   XChangeProperty(dpy_, icon_, b_.atoms_.netWmName, b_.atoms_.utf8String, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(b_.appName_.data()),
                   static_cast<int>(b_.appName_.size()));

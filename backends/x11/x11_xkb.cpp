@@ -32,6 +32,9 @@ int XkbEventBase(Display* dpy) {
                              newKeyboard) ||
       !XkbSelectEventDetails(dpy, XkbUseCoreKbd, XkbMapNotify, map, map))
     return -1;
+  // The group and the modifiers the key output types with, kept without asking each time.
+  const unsigned long state = XkbGroupStateMask | XkbModifierStateMask;
+  if (!XkbSelectEventDetails(dpy, XkbUseCoreKbd, XkbStateNotify, state, state)) return -1;
   return event;
 }
 
@@ -63,6 +66,8 @@ void X11Backend::TranslateXkb(const XEvent& ev) {
     if (!ours) keymapStale_ = true;
   } else if (xe.any.xkb_type == XkbNewKeyboardNotify) {
     keymapStale_ = true;
+  } else if (xe.any.xkb_type == XkbStateNotify && sender_ != nullptr) {
+    sender_->StateNoticed(xe.state.serial, xe.state.group, xe.state.mods);
   }
 }
 

@@ -116,6 +116,7 @@ XTestKeys::~XTestKeys() {
 // Without XTest no key is ever pressed, so there is nothing to guard.
 void XTestKeys::FirstWait() {
   if (!x_.HaveXTest()) return;
+  ReadKeyboardState();  // the first key, too, goes without asking
   guardian_.Start(DisplayString(dpy_), x_.AppName());
   if (x_.HaveRawKeys()) ReleaseStaleXTestKeys(dpy_);
 }
@@ -147,7 +148,9 @@ KeyCode XTestKeys::KeycodeOf(KeySym ks, int* level) {
       }
     }
   }
-  return 0;
+  // A layout may set Shift with a key of another keysym: the program's Shift goes there.
+  *level = 0;
+  return ks == XK_Shift_L || ks == XK_Shift_R ? shiftKeycode_ : 0;
 }
 
 KeyCode XTestKeys::SpareKeycodeFor(KeySym ks) {
@@ -192,10 +195,16 @@ void XTestKeys::RestoreSpares(bool force) {
 
 void XTestKeys::FakeKey(KeyCode kc, bool down) {
   if (down) guardian_.Down(kc);
+  // A release of a key not down changes nothing: the program sends one for each free modifier.
+  if (down != injectedDown_[kc]) NoteModifierSent(kc);
   XTestFakeKeyEvent(dpy_, kc, down ? True : False, CurrentTime);
   if (!down) releasesUnsynced_.push_back(kc);
   injectedDown_[kc] = down;
   x_.SentKey(kc, down);
+}
+
+void XTestKeys::NoteModifierSent(KeyCode kc) {
+  if (modifierKeys_[kc]) lastModifierSent_ = NextRequest(dpy_);
 }
 
 bool XTestKeys::KeysymDown(KeySym ks) {
@@ -273,7 +282,7 @@ std::vector<int> XTestKeys::BeginChord(const unix_shared::Chord& chord) {
   std::vector<int> changed;
   if ((chord.lift & ShiftMask) != 0) {
     for (const auto& [kc, down] : injectedDown_)
-      if (down && (KeysymAt(kc) == XK_Shift_L || KeysymAt(kc) == XK_Shift_R)) changed.push_back(-kc);
+      if (down && IsShiftKey(kc)) changed.push_back(-kc);
     for (int kc : changed) FakeKey(static_cast<KeyCode>(-kc), false);
   }
   auto press = [&](std::uint32_t mask, KeyCode kc) {
@@ -402,6 +411,7 @@ void XTestKeys::ReleaseInjectedKeys() {
   bool any = false;
   for (auto& [kc, down] : injectedDown_) {
     if (!down) continue;
+    NoteModifierSent(kc);
     XTestFakeKeyEvent(dpy_, kc, False, CurrentTime);
     releasesUnsynced_.push_back(kc);
     down = false;

@@ -12,6 +12,7 @@
 #include <X11/Xlib.h>
 // clang-format on
 
+#include <bitset>
 #include <map>
 #include <string>
 #include <vector>
@@ -38,6 +39,9 @@ class XTestHooks {
   virtual bool OwnsKeycodes(int first, int count) const = 0;
   virtual void KeymapRead() = 0;    // the layout changed and the keymap was read again
   virtual void BeforePaint() = 0;   // the keys sent reach the server before the picture
+  // An XKB state notice: the group and the modifiers in effect once the server had handled
+  // the request numbered serial.
+  virtual void StateNoticed(unsigned long serial, int group, unsigned mods) = 0;
   virtual std::string HeldKeys() const = 0;  // named, for the line said when the display goes
 };
 
@@ -104,11 +108,13 @@ class XTestKeys : public KeyOutput, XTestHooks {
   bool OwnsKeycodes(int first, int count) const override;
   void KeymapRead() override;
   void BeforePaint() override;
+  void StateNoticed(unsigned long serial, int group, unsigned mods) override;
   std::string HeldKeys() const override;
 
   // x11_xtest.cpp
   void FindSpares();
   KeySym KeysymAt(KeyCode kc) const { return x_.Keymap().At(kc); }
+  bool IsShiftKey(KeyCode kc) const;  // by the layout's Shift key or its keysym
   bool TypeKeysym(KeySym ks, bool mayUseShift);
   void InjectPrintable(const KeyEvent& e, KeySym ks);
   std::vector<unix_shared::Chord> CharacterChords(KeySym ks);
@@ -119,11 +125,13 @@ class XTestKeys : public KeyOutput, XTestHooks {
   KeyCode SpareKeycodeFor(KeySym ks);
   void RestoreSpares(bool force);
   void FakeKey(KeyCode kc, bool down);
+  void NoteModifierSent(KeyCode kc);  // the state held is stale until the server says again
   bool KeysymDown(KeySym ks);
   void ReleaseInjectedKeys();
   void SyncKeys();  // the keys sent reach the server; the guardian hears of the releases
   // x11_levels.cpp
   void ReadKeyLevels();
+  bool ReadKeyboardState();
   unix_shared::TypingState KeyTypingState();
 
   XTestPort& x_;
@@ -132,6 +140,16 @@ class XTestKeys : public KeyOutput, XTestHooks {
   // What each character needs on the layout, and the printable keys held down meanwhile.
   unix_shared::KeyTable keyLevels_;
   KeyCode shiftKeycode_ = 0, level3Keycode_ = 0;
+  std::bitset<256> modifierKeys_;  // the keycodes bound to a modifier
+  // The group and modifiers in effect, as the server last said, and the request they are
+  // as of; a modifier key of ours sent after it makes them stale.
+  struct KeyboardState {
+    bool known = false;
+    unsigned long serial = 0;
+    int group = 0;
+    unsigned mods = 0;
+  } state_;
+  unsigned long lastModifierSent_ = 0;
   struct PrintableDown {
     KeyCode keycode;
     std::vector<int> changed;  // as BeginChord gives them

@@ -10,8 +10,8 @@ namespace tastra {
 
 void InstallGhostButtonTouch(platform::Form& form) {
   platform::ArrayEvents& pad = form.Events("lblPad");
-  pad.MouseDown = [](int, int, int, float x, float y) {
-    TouchDown(kGhostButton, x, y, 0, 0, 0);
+  pad.MouseDown = [&form](int index, int, int, float x, float y) {
+    TouchDown(kGhostButton, lblPad(form)(index), x, y);
     padState.keyHeld = 0;
   };
   pad.MouseMove = [](int, int, int, float, float) { WakeFromFade(); };

@@ -49,8 +49,6 @@ void StartUp(Form& strip) {
   App::HideFromTaskList();
   LoadSettings(SettingsLoadPath());
   ValidateSettings();
-  // Before any pad is placed: the work area and every pad in the scale's twips.
-  Screen::SetScale(padState.scale);
   if (!Screen::ChooseMonitor(padState.monitor))
     SayOnStderr("monitor \"" + padState.monitor +
                 "\" is not there: the pads go to the usual one until it comes");
@@ -60,6 +58,9 @@ void StartUp(Form& strip) {
   padState.targetWindow = GetForegroundWindow();
   SetButtonTextColor(keys(1), padState.keyFgdColor);
   BuildKeyRow(strip);
+  // Before any pad is placed, with the strip's keys all there to measure it: the work area
+  // and every pad in the twips of the factor that fits the chosen monitor.
+  FitScaleToWorkArea();
   // The first use of the Symbol Pad and the Key Pad: both load here, hidden.
   SetShiftedLegends(false);
   for (int i = 1; i <= keys.Count(); ++i) keys(i).SetTag(keys(i).Caption());
@@ -72,7 +73,7 @@ void StartUp(Form& strip) {
   PlaceStrip(strip);
   PutPadsWhereTheUserLeftThem();
   SetStripCollapsed(-1);
-  OnWorkAreaChanged(PlacePadsInWorkArea);
+  OnWorkAreaChanged(FollowWorkArea);
   OnRemoteCommand(RunRemoteCommand);
   StartDesktopWatches();
   StartDwellAndScanning();

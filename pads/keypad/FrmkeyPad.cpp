@@ -2,11 +2,13 @@
 // life.
 #include "pads/keypad/FrmkeyPad.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/pad_forms.h"
 #include "core/pad_state.h"
 #include "pads/graphics.h"
+#include "pads/idle.h"
 #include "pads/pad_life.h"
 #include "pads/places.h"
 #include "pads/switching.h"
@@ -56,17 +58,24 @@ void InstallKeyPadLife(Form& keyPad) {
 
 void InstallKeyPad(const KeyPadBuild& build) { installed = &build; }
 
-// The build's own touch labels; the control strip acts the same in both.
+// Its touch labels (the full Key Pad's zones, the compact one's one label) and its control
+// strip act the same in both.
 Form& KeyPadForm() {
   static Form form(Build().design());
   static const bool wired =
-      (Build().installTouch(form), InstallControlButtons(kKeyPad, KeyPadControl),
+      (InstallPadTouch(form, kKeyPad, WakeFromFade), InstallControlButtons(kKeyPad, KeyPadControl),
        InstallKeyPadLife(form), true);
   (void)wired;
   return form;
 }
 
 bool CompactKeyPad() { return Build().compact; }
+
+// Placed centred and then moved left, it needs the shift on both sides.
+double KeyPadRoomAcross() {
+  return std::max(OuterWidth(Build().design()), keypad::kUnfoldedWidth) + 2 * Build().leftShift;
+}
+double KeyPadRoomDown() { return std::max(OuterHeight(Build().design()), keypad::kUnfoldedHeight); }
 
 void PlaceKeyPad(Form& keyPad, float width, float height) { Build().place(keyPad, width, height); }
 

@@ -56,18 +56,15 @@ platform::FormDesign CompactKeyPadDesign();
 // Where the two builds' Key Pads differ.
 struct KeyPadBuild {
   platform::FormDesign (*design)();
-  // The lblPad pointer handlers.
-  void (*installTouch)(platform::Form& keyPad);
   // The touch zones its Load builds.
   void (*buildZones)(platform::Form& keyPad);
   // Its place at the bottom edge, as if it had the given outer size.
   void (*place)(platform::Form& keyPad, float width, float height);
   bool compact;
+  double leftShift;  // how far left of the work area's centre place puts it, in twips
 };
 // This build's Key Pad: each build's folder defines it, and the program starts with it.
 const KeyPadBuild& ThisBuildsKeyPad();
-// Each build's own lblPad pointer handlers, which its ThisBuildsKeyPad names.
-void InstallKeyPadTouch(platform::Form& form);
 
 // The Key Pad of this run, made from the build the pads were installed with (pads/pads.h):
 // its accessor, which wires the build's touch handlers and both builds' life.
@@ -75,5 +72,9 @@ void InstallKeyPad(const KeyPadBuild& build);
 platform::Form& KeyPadForm();
 // Whether this run's Key Pad is the compact one.
 bool CompactKeyPad();
+// The room in twips, across and down, a work area needs for this run's Key Pad, at its
+// designed size or unfolded, to lie inside it where its Load places it.
+double KeyPadRoomAcross();
+double KeyPadRoomDown();
 
 }  // namespace tastra

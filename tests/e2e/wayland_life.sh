@@ -56,6 +56,19 @@ run() {
     sed -n 's/.*-> wl_surface@\([0-9]*\)\.attach(wl_buffer.*/\1/p' | sort | uniq -c |
     awk '{ print $1 } END { print 0 }' | sort -n | tail -n 1)
   check "$app: Min draws at most 3 buffers on a surface ($buffers)" [ "$buffers" -le 3 ]
+  # The virtual keyboard (milliseconds of the compositor's time) is made only once the first
+  # buffer is on the screen: the line numbers of that buffer, its frame's done and the
+  # keyboard's creation.
+  local order
+  order=$(awk '/-> wl_surface@[0-9]+\.attach\(wl_buffer/ && !a { a = NR }
+    a && !cb && /-> wl_surface@[0-9]+\.frame\(new id wl_callback@/ {
+      match($0, /wl_callback@[0-9]+/); cb = substr($0, RSTART, RLENGTH) ".done(" }
+    cb && !d && index($0, cb) && !/->/ { d = NR }
+    /create_virtual_keyboard/ && !k { k = NR }
+    END { print a + 0, d + 0, k + 0 }' "$E2E_TMP/$app.out")
+  set -- $order
+  check "$app: the first buffer is shown before the virtual keyboard is made ($order)" \
+    [ "$1" -gt 0 -a "$2" -gt "$1" -a "$3" -gt "$2" ]
   pad=$PAD
   set -- $PAD
   bar="$(($1 + 300)) $(($2 - 10))"  # a point of the caption bar with no text

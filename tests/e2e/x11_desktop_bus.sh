@@ -42,24 +42,30 @@ bus_library_mapped() { grep -q libsystemd "/proc/$APP_PID/maps"; }
 focus() { dbus-send --session --print-reply --dest=test.Desktop /control test.Desktop.Focus \
   "string:$1" "int32:$2" >/dev/null; }
 
-# Today's program: no key set, no bus.
-start_app tastra3 "autohidetime=-1" "symmode=False"
-check "without trayicon or autoshow the session bus's library is never loaded" \
-  sh -c "! grep -q libsystemd /proc/$APP_PID/maps"
-"$E2E_BUILD/tastra3" --exit >/dev/null 2>&1
-wait_for 5 sh -c "! kill -0 $APP_PID"
-
 # The X11 panels' own tray (tests/tools/xembed_tray.cpp), at the screen's top right: its log in
-# $XTRAY_LOG, its process in XTRAY; it sizes the icons it embeds 32 pixels square.
+# $XTRAY_LOG, its process in XTRAY; it sizes the icons it embeds 32 pixels square, and with argb
+# asks them for a 32-bit visual.
 [ -x "$E2E_BUILD/xembed_tray" ] || missing "xembed_tray was not built"
+# start_xembed_tray NAME [argb]
 start_xembed_tray() {
   XTRAY_LOG=$E2E_TMP/xtray-$1.log
-  "$E2E_BUILD/xembed_tray" 32 1152 0 >"$XTRAY_LOG" 2>&1 &
+  "$E2E_BUILD/xembed_tray" 32 1152 0 ${2:-} >"$XTRAY_LOG" 2>&1 &
   XTRAY=$!
   E2E_PIDS+=($XTRAY)
   wait_for 5 grep -q '^ready ' "$XTRAY_LOG" || fail "the tray did not start: $(cat "$XTRAY_LOG")"
 }
 docked() { grep -c '^docked ' "$XTRAY_LOG"; }
+
+# Today's program: no key set, no bus, and nothing in the X11 tray.
+start_xembed_tray first
+start_app tastra3 "autohidetime=-1" "symmode=False"
+check "without trayicon or autoshow the session bus's library is never loaded" \
+  sh -c "! grep -q libsystemd /proc/$APP_PID/maps"
+"$E2E_BUILD/tastra3" --exit >/dev/null 2>&1
+wait_for 5 sh -c "! kill -0 $APP_PID"
+check "and nothing docks in the X11 tray" test "$(docked)" = 0
+kill "$XTRAY"
+wait "$XTRAY" 2>/dev/null
 
 # No tray and no accessibility bus yet: one line each; the icon goes to the tray that starts
 # first, and only to the watcher once one is there.
@@ -77,13 +83,18 @@ check "the item registers with the watcher that started later" \
   wait_for 5 grep -q '^item ' "$FAKE_DESKTOP_LOG"
 check "and the X11 tray's icon goes: one icon, the watcher's" \
   wait_for 5 grep -q '^gone ' "$XTRAY_LOG"
+kill "$FAKE_DESKTOP"
+wait "$FAKE_DESKTOP" 2>/dev/null
+docked_twice() { [ "$(docked)" = 2 ]; }
+check "the watcher's end brings the icon back to the X11 tray" wait_for 5 docked_twice
+start_fake_desktop
 "$E2E_BUILD/tastra3" --exit >/dev/null 2>&1
 wait_for 5 sh -c "! kill -0 $APP_PID"
 : >"$FAKE_DESKTOP_LOG"
 
 start_app tastra3 "autohidetime=-1" "symmode=False" "trayicon=True" "autoshow=True"
 check "the item registers with the desktop's watcher" tray_registered
-check "and nothing docks in the X11 tray beside it" test "$(docked)" = 1
+check "and nothing docks in the X11 tray beside it" test "$(docked)" = 2
 check "the focus watch asked the registry for the focus events" \
   grep -qx "event object:state-changed:focused" "$FAKE_DESKTOP_LOG"
 check "and it loaded the bus's library for them" bus_library_mapped
@@ -154,12 +165,13 @@ check "the icon docks at once" wait_for 5 find_icon
 check "with no word of a missing tray" sh -c "! grep -q 'no tray' '$E2E_TMP/tastra3.out'"
 check "the icon has the tray's size" \
   sh -c "xwininfo -id $ICON | grep -q 'Width: 32' && xwininfo -id $ICON | grep -q 'Height: 32'"
-# The keyboard's body (303030) fills the 32 pixels as its 24-pixel grid scaled says, and the
-# tray's own colour shows around it.
+# The keyboard's body (303030) is laid out for the 32 pixels (pitch 5, gap 1), and around
+# it the tray's own colour shows (or, in a visual with alpha, nothing: what X shows of that
+# without a compositor is black).
 icon_drawn() {
   import -window root -crop "32x32+$IX+$IY" -depth 8 ppm:"$E2E_TMP/icon.ppm" &&
-    [ "$("$E2E_BUILD/ppm_probe" "$E2E_TMP/icon.ppm" box 303030)" = "1 7 30 18" ] &&
-    [ "$("$E2E_BUILD/ppm_probe" "$E2E_TMP/icon.ppm" pixel 0 0)" = 3070B0 ]
+    [ "$("$E2E_BUILD/ppm_probe" "$E2E_TMP/icon.ppm" box 303030)" = "2 8 28 16" ] &&
+    [ "$("$E2E_BUILD/ppm_probe" "$E2E_TMP/icon.ppm" pixel 0 0)" = "${1:-3070B0}" ]
 }
 check "the keyboard is drawn at the tray's size, the tray's colour around it" wait_for 5 icon_drawn
 xdotool mousemove $((IX + 16)) $((IY + 16)) click 1
@@ -202,8 +214,13 @@ wait "$XTRAY" 2>/dev/null
 icon_nowhere() { [ -z "$(xdotool search --onlyvisible --classname trayIcon)" ]; }
 check "the tray's end leaves the icon nowhere on the screen" wait_for 5 icon_nowhere
 check "and the program running" app_running
-start_xembed_tray again
+start_xembed_tray again argb
 check "a new tray gets the icon again" wait_for 5 find_icon
+check "in the 32-bit visual it asks for" sh -c "xwininfo -id $ICON | grep -q 'Depth: 32'"
+check "and drawn in it" wait_for 5 icon_drawn 000000
+check "the keyboard opaque, what lies around it clear for the tray to blend" \
+  test "$("$E2E_BUILD/x11_probe" pixel "$ICON" 3 9) $("$E2E_BUILD/x11_probe" pixel "$ICON" 0 0)" \
+  = "ff303030 00000000"
 tray_menu_click 82
 check "\"Exit\" in the menu ends the program" wait_for 5 sh -c "! kill -0 $APP_PID"
 if ! app_running; then

@@ -3,7 +3,8 @@
 # Key Pad's caption bar moves it (and the program knows where it went), its close box
 # unloads it while the program goes on; with rememberplace=True the next start puts it where it
 # was dragged. With scale=1.5 every pad, frame and key is half as
-# large again, placed by the same formulas, and its keys type where they are drawn.
+# large again, placed by the same formulas, and its keys type where they are drawn. With
+# scale=2, too large for the screen, they are drawn at the factor that fits and lie inside it.
 source "$(dirname "$0")/x11_common.bash"
 command -v import >/dev/null || skip "ImageMagick's import is not installed"
 
@@ -82,5 +83,64 @@ tap FrmkeyPad $KEYPAD Q
 tap FrmkeyPad $KEYPAD M
 check "scale 1.5: taps on Q and M type qm ($(typed frame))" \
   wait_for 2 sh -c "[ \"\$(cat '$E2E_TMP/frame.txt')\" = qm ]"
+click_twips frmTastra $STRIP_EXIT
+wait_for 5 sh -c "! kill -0 $APP_PID" || fail "scale 1.5: Exit did not end the program"
 TWIPS=15
+
+# scale=2 does not fit 1280 pixels across (the Key Pad and 200 twips on each side would be
+# 1605): the pads are drawn at 1.59, 15 / 1.59 twips a pixel, and every pad's window lies
+# inside the screen, the strip's caption bar above it as at 1.
+: >"$E2E_TMP/frame.txt"
+start_app tastra3 "autohidetime=-1" "symmode=False" "scale=2"
+check "scale 2: one line says the factor drawn at ($(cat "$E2E_TMP/tastra3.out"))" \
+  grep -qx 'tastra3: scale=2 does not fit the 1280x800 work area; the pads are drawn at 1.59' \
+  "$E2E_TMP/tastra3.out"
+# click_scaled FORM LEFT TOP WIDTH HEIGHT: click_twips at 1.59, where a pixel is no whole
+# number of twips; the frame and caption bar are 45 and 315 twips.
+click_scaled() {
+  local id
+  id=$(visible_window_of "$1")
+  [ -n "$id" ] || return 1
+  xdotool mousemove $(xwininfo -id "$id" | awk -v l="$2" -v t="$3" -v w="$4" -v h="$5" '
+    /Absolute upper-left X/ {x = $NF}
+    /Absolute upper-left Y/ {y = $NF}
+    END {tw = 15 / 1.59; printf "%d %d", x + (45 + l + w / 2) / tw, y + (315 + t + h / 2) / tw}') click 1
+}
+# inside WINDOW ABOVE: the window lies inside the 1280 x 800 screen, but for ABOVE pixels
+# at its top.
+inside() {
+  [ -n "$1" ] || return 1
+  xwininfo -id "$1" | awk -v above="$2" '
+    /Absolute upper-left X/ {x = $NF}
+    /Absolute upper-left Y/ {y = $NF}
+    /Width:/ {w = $NF}
+    /Height:/ {h = $NF}
+    END {exit !(x >= 0 && y >= -above && x + w <= 1280 && y + h <= 800)}'
+}
+geometry() { [ -n "$1" ] && xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+  /Width:/ {w = $NF} /Height:/ {print w "x" $NF "+" x "+" y}'; }
+click_scaled frmTastra $STRIP_MIN
+wait_for 5 xdotool search --onlyvisible --classname FrmkeyPad || {
+  fail "scale 2: Min did not show the Key Pad"
+  e2e_finish
+}
+pad=$(visible_window_of FrmkeyPad)
+strip=$(visible_window_of frmTastra)
+# 11640 x 3690 twips are 1234 x 391 pixels.
+check "scale 2: the Key Pad is drawn at 1.59: 1234 x 391 pixels ($(geometry "$pad"))" \
+  [ "$(geometry "$pad" | cut -d+ -f1)" = 1234x391 ]
+check "scale 2: the Key Pad lies inside the screen ($(geometry "$pad"))" inside "$pad" 0
+check "scale 2: the strip too, its caption bar's 32 pixels above ($(geometry "$strip"))" inside "$strip" 32
+tap_scaled_key() { click_scaled FrmkeyPad $(key_rect $KEYPAD "$1"); }
+tap_scaled_key Q
+tap_scaled_key M
+check "scale 2: taps on Q and M type qm ($(typed frame))" \
+  wait_for 2 sh -c "[ \"\$(cat '$E2E_TMP/frame.txt')\" = qm ]"
+click_scaled frmTastra $(key_rect tastra3/frmTastra Sym)
+wait_for 5 xdotool search --onlyvisible --classname frmSymPad || {
+  fail "scale 2: Sym did not show the Symbol Pad"
+  e2e_finish
+}
+sym=$(visible_window_of frmSymPad)
+check "scale 2: the Symbol Pad lies inside the screen ($(geometry "$sym"))" inside "$sym" 0
 e2e_finish

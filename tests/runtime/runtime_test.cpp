@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -184,6 +185,36 @@ TEST_F(RuntimeTest, TimersTickOnTheVirtualClockAndWaitsNeverSpin) {
   platform::RunUntil(100.0);  // nothing scheduled: the clock jumps
   EXPECT_LT(sim->waits - before, 5);
   EXPECT_GE(platform::Clock(), 100.0);
+}
+
+// A tick that waits, pumping events as the key sender does, holds its timer's next ticks
+// until it ends, unless it lets them nest: then they run inside the wait, no deeper than
+// touches nest.
+TEST_F(RuntimeTest, ATickThatWaitsHoldsTheNextOnesUnlessItLetsThemNest) {
+  bool nest = false;
+  int running = 0, deepest = 0;
+  form->OnTimer("Timer1") = [&] {
+    deepest = std::max(deepest, ++running);
+    // Far past the bound the test ends the nesting itself, not the stack.
+    if (running > 40) {
+      --running;
+      return;
+    }
+    if (nest) form->Timers("Timer1").LetNextTickNest();
+    const double end = platform::Clock() + 1.0;
+    while (platform::Clock() < end) {
+      platform::DoEvents();
+      platform::WaitForWork(end - platform::Clock());
+    }
+    --running;
+  };
+  form->Load();
+  platform::RunUntil(5.0);
+  EXPECT_EQ(deepest, 1);
+  EXPECT_LT(sim->waits, 20) << "a tick held back is nothing to wake for";
+  nest = true;
+  platform::RunUntil(15.0);
+  EXPECT_EQ(deepest, 32);
 }
 
 // What a wait hands to poll(): "no deadline" is its own value, never a number of seconds

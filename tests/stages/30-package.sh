@@ -101,11 +101,11 @@ wayland-off - -DTASTRA_WAYLAND=OFF,-DTASTRA_PORTAL=OFF platform_x11
 EOF
 # The flags: a build that names none is the small one that ships; a packager's own flags
 # (CXXFLAGS, as Debian's package build passes them) get nothing of ours added.
-# flags NAME: the build type and the commands that build tastra3, on one line.
+# flags NAME: the build type and the commands that compile tastra3's main.cpp and link it.
 flags() {
   [ "$STATUS" -eq 0 ] || return 0
   grep '^CMAKE_BUILD_TYPE:' "$scratch/$1/CMakeCache.txt"
-  ninja -C "$scratch/$1" -t commands tastra3
+  ninja -C "$scratch/$1" -t commands tastra3 | grep -E 'main\.cpp|-o tastra3 '
 }
 configure flags-none CXXFLAGS= -- -DTASTRA_TESTS=OFF
 FLAGS=$(flags flags-none | tr '\n' ' ')
@@ -151,7 +151,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 check "package name tastra" [ "$(field Package)" = tastra ]
 check "section utils" [ "$(field Section)" = utils ]
 depends=$(field Depends)
-for lib in libx11-6 libxft2 libxtst6 libxfixes3 libxrandr2 fontconfig fonts-dejavu-core; do
+for lib in libx11-6 libxrender1 libfreetype6 libxtst6 libxfixes3 libxrandr2 fontconfig fonts-dejavu-core; do
   check "depends on $lib" grep -qE "(^|, )$lib( |,|$)" <<<"$depends"
 done
 # Loaded with dlopen, which the shared-library scan cannot see.

@@ -8,7 +8,13 @@
 //   x11_probe cover X Y      another program's window comes up under the pointer at X, Y (a
 //                            popup, a switcher) and takes the pointer as soon as the server
 //                            lets it; prints "ready" once it is mapped, runs until killed
+//   x11_probe pixel WINDOW X Y   the window's own pixel value there in hex, with its alpha
+//                                bits in a 32-bit visual (what a screenshot cannot show)
+//   x11_probe group N        locks the keyboard's layout group N (from 0) as a layout applet
+//                            does, and prints the group then in effect
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -65,8 +71,10 @@ namespace {
 int main(int argc, char** argv) {
   const bool wm = argc == 2 && std::strcmp(argv[1], "lossy-wm") == 0;
   const bool cover = argc == 4 && std::strcmp(argv[1], "cover") == 0;
-  if (argc != 3 && !wm && !cover) {
-    std::fprintf(stderr, "usage: x11_probe close WINDOW | owner SELECTION | lossy-wm | cover X Y\n");
+  const bool pixel = argc == 5 && std::strcmp(argv[1], "pixel") == 0;
+  if (argc != 3 && !wm && !cover && !pixel) {
+    std::fprintf(stderr, "usage: x11_probe close WINDOW | owner SELECTION | lossy-wm | cover X Y"
+                 " | pixel WINDOW X Y | group N\n");
     return 2;
   }
   Display* d = XOpenDisplay(nullptr);
@@ -77,7 +85,16 @@ int main(int argc, char** argv) {
   if (wm) LossyWindowManager(d);
   if (cover) Cover(d, std::atoi(argv[2]), std::atoi(argv[3]));
   int status = 0;
-  if (std::strcmp(argv[1], "close") == 0) {
+  if (pixel) {
+    XImage* image = XGetImage(d, std::strtoul(argv[2], nullptr, 0), std::atoi(argv[3]),
+                              std::atoi(argv[4]), 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr) {
+      status = 1;
+    } else {
+      std::printf("%08lx\n", XGetPixel(image, 0, 0));
+      XDestroyImage(image);
+    }
+  } else if (std::strcmp(argv[1], "close") == 0) {
     const Window w = std::strtoul(argv[2], nullptr, 0);
     XEvent ev{};
     ev.xclient.type = ClientMessage;
@@ -89,6 +106,13 @@ int main(int argc, char** argv) {
     if (XSendEvent(d, w, False, NoEventMask, &ev) == 0) status = 1;
   } else if (std::strcmp(argv[1], "owner") == 0) {
     std::printf("%lu\n", XGetSelectionOwner(d, XInternAtom(d, argv[2], False)));
+  } else if (std::strcmp(argv[1], "group") == 0) {
+    XkbStateRec state{};
+    if (!XkbLockGroup(d, XkbUseCoreKbd, static_cast<unsigned>(std::atoi(argv[2]))) ||
+        XkbGetState(d, XkbUseCoreKbd, &state) != Success)
+      status = 1;
+    else
+      std::printf("%d\n", state.group);
   } else {
     std::fprintf(stderr, "x11_probe: unknown request %s\n", argv[1]);
     status = 2;

@@ -5,13 +5,16 @@
 //   ready WINDOW             the tray's window, once it owns the selection
 //   docked ICON FLAGS        an icon embedded and told so; FLAGS from its _XEMBED_INFO
 //   gone ICON                an icon destroyed, or taken out of the tray
-// It runs until it is ended; its window goes with its connection.
-//   xembed_tray SIZE X Y
+// With argb it asks the icons for a 32-bit visual (_NET_SYSTEM_TRAY_VISUAL), as a tray under a
+// compositing manager does. It runs until it is ended; its window goes with its connection.
+//   xembed_tray SIZE X Y [argb]
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 
 namespace {
@@ -36,8 +39,9 @@ int Ignore(Display*, XErrorEvent*) { return 0; }
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: xembed_tray SIZE X Y\n");
+  const bool argb = argc == 5 && std::strcmp(argv[4], "argb") == 0;
+  if (argc != 4 && !argb) {
+    std::fprintf(stderr, "usage: xembed_tray SIZE X Y [argb]\n");
     return 2;
   }
   const int size = std::atoi(argv[1]);
@@ -59,6 +63,16 @@ int main(int argc, char** argv) {
                                     0, CopyFromParent, InputOutput, CopyFromParent,
                                     CWOverrideRedirect | CWBackPixel, &wa);
   XSelectInput(dpy, tray, SubstructureNotifyMask);
+  XVisualInfo deep{};
+  if (argb) {
+    if (XMatchVisualInfo(dpy, DefaultScreen(dpy), 32, TrueColor, &deep) == 0) {
+      std::fprintf(stderr, "xembed_tray: the server has no 32-bit visual\n");
+      return 1;
+    }
+    const long id = static_cast<long>(deep.visualid);
+    XChangeProperty(dpy, tray, XInternAtom(dpy, "_NET_SYSTEM_TRAY_VISUAL", False), XA_VISUALID,
+                    32, PropModeReplace, reinterpret_cast<const unsigned char*>(&id), 1);
+  }
   XMapRaised(dpy, tray);
   XSetSelectionOwner(dpy, selection, tray, CurrentTime);
   if (XGetSelectionOwner(dpy, selection) != tray) {

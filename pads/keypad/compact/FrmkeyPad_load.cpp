@@ -25,8 +25,8 @@ void Place(Form& keyPad, float width, float height) {
 }  // namespace
 
 const KeyPadBuild& ThisBuildsKeyPad() {
-  static const KeyPadBuild build{CompactKeyPadDesign, InstallKeyPadTouch, BuildZones, Place,
-                                 /*compact*/ true};
+  static const KeyPadBuild build{CompactKeyPadDesign, BuildZones, Place, /*compact*/ true,
+                                 kCompactLeftShift};
   return build;
 }
 

@@ -21,8 +21,8 @@ void Place(Form& keyPad, float width, float height) {
 }  // namespace
 
 const KeyPadBuild& ThisBuildsKeyPad() {
-  static const KeyPadBuild build{FullKeyPadDesign, InstallKeyPadTouch, BuildZones, Place,
-                                 /*compact*/ false};
+  static const KeyPadBuild build{FullKeyPadDesign, BuildZones, Place, /*compact*/ false,
+                                 kKeyPadLeftShift};
   return build;
 }
 

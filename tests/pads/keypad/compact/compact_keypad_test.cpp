@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "pads/pad_life.h"
+#include "runtime/runtime.h"
 #include "tests/pads/pads_scenario.h"
 
 namespace tastra::testing {
@@ -132,6 +134,28 @@ TEST(CompactKeyPad, StartsCollapsedAndReloadsWithItsColours) {
   }
   ClickStrip(p, kExit);
   EXPECT_EQ(p.sim.keyEvents.size(), 4u);
+}
+
+// Its room is the unfolded 11625 twips and 100 on each side: at 1280 pixels of 96 dpi, 1.62 of
+// the asked 2; folded and unfolded, it lies inside.
+TEST(CompactKeyPad, ALargerScaleIsLoweredUntilItFits) {
+  SimOptions o = WithSettings("scale=2\r\n", "tastra");
+  o.configure = [](platform::sim::SimBackend& s) {
+    s.ppi = 96;
+    s.screen = {1280, 800};
+    s.workArea = {0, 0, 1280, 800};
+  };
+  ::testing::internal::CaptureStderr();
+  SimProgram p(o);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "tastra: scale=2 does not fit the 1280x800 work area; the pads are drawn at 1.62\n");
+  EXPECT_DOUBLE_EQ(platform::Screen::Scale(), 1.62);
+  const float right = padState.workArea.right;
+  for (const float width : {11385.0f, keypad::kUnfoldedWidth}) {
+    PlaceKeyPad(FrmkeyPad(), width, keypad::kUnfoldedHeight);
+    EXPECT_GE(FrmkeyPad().Left(), 0) << width;
+    EXPECT_LE(FrmkeyPad().Left() + width, right) << width;
+  }
 }
 
 }  // namespace
