@@ -343,9 +343,9 @@ def parse_press(text):
     return {"clicks": clicks, "seen": seen}
 
 
-# The clicks are shared among the last starts: a start's keys come either about 0.3 or about
-# 0.9 ms after the press on this shared machine, whichever program it is (where the
-# processes land among the busy cores), so the keys of one start alone flip a comparison.
+# The clicks are shared among the last starts: on a busy machine all of a start's keys come
+# either about 0.3 or about 0.9 ms after the press (seen with both programs, in builds with
+# the same key path), so the keys of one start alone flip a comparison.
 TYPING_STARTS = 3
 
 
