@@ -123,7 +123,7 @@ Glyphs::Face* Glyphs::FallbackFor(Face& base, std::uint32_t cp) {
 }
 
 Glyphs::Glyph& Glyphs::GlyphFor(Face& base, std::uint32_t cp, Face** used,
-                                      std::uint32_t* glyphIndex) {
+                                std::uint32_t* glyphIndex) {
   Face* face = &base;
   FT_UInt index = FT_Get_Char_Index(base.ft, cp);
   if (index == 0) {

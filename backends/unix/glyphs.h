@@ -21,7 +21,7 @@ class Glyphs {
   struct Glyph {
     int left = 0, top = 0, width = 0, rows = 0, advance = 0;
     std::vector<std::uint8_t> coverage;  // rows of width bytes
-    bool shipped = false;  // the backend has its own copy; coverage may be dropped
+    bool shipped = false;                // the backend has its own copy; coverage may be dropped
   };
   struct Face {
     FT_FaceRec_* ft = nullptr;
@@ -29,7 +29,7 @@ class Glyphs {
     double pixels = 0;
     int ascent = 0, descent = 0;
     std::string family;
-    unsigned long shelf = 0;  // the backend's store of this face's glyphs, 0 for none yet
+    unsigned long glyphSet = 0;  // where the backend keeps its copies (an X glyph set); 0: none
     std::map<std::uint32_t, Glyph> glyphs;     // by glyph index
     std::map<std::uint32_t, Face*> fallbacks;  // by code point
     ~Face();

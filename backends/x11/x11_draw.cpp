@@ -76,7 +76,7 @@ int BufferCanvas::LineHeight(const FontSpec& f) {
 void X11Backend::FreeDrawing() {
   if (glyphs_ != nullptr)
     glyphs_->ForEachFace([&](unix_shared::Glyphs::Face& face) {
-      if (face.shelf != 0) XRenderFreeGlyphSet(dpy_, face.shelf);
+      if (face.glyphSet != 0) XRenderFreeGlyphSet(dpy_, face.glyphSet);
     });
   glyphs_.reset();
   for (auto& [c, picture] : solids_) XRenderFreePicture(dpy_, picture);
@@ -122,7 +122,7 @@ void X11Backend::TextIntoPicture(Picture p, int x, int top, const std::string& u
     Glyphs::Face* used = nullptr;
     std::uint32_t index = 0;
     Glyphs::Glyph& g = GlyphCache().GlyphFor(*face, cp, &used, &index);
-    if (used->shelf == 0) used->shelf = XRenderCreateGlyphSet(dpy_, glyphFormat_);
+    if (used->glyphSet == 0) used->glyphSet = XRenderCreateGlyphSet(dpy_, glyphFormat_);
     if (!g.shipped) {
       XGlyphInfo info{};
       info.width = static_cast<unsigned short>(g.width);
@@ -135,14 +135,16 @@ void X11Backend::TextIntoPicture(Picture p, int x, int top, const std::string& u
       std::vector<char> data(static_cast<std::size_t>(stride) * static_cast<std::size_t>(g.rows));
       for (int row = 0; row < g.rows; ++row)
         std::copy_n(&g.coverage[static_cast<std::size_t>(row) * static_cast<std::size_t>(g.width)],
-                    g.width, &data[static_cast<std::size_t>(row) * static_cast<std::size_t>(stride)]);
+                    g.width,
+                    &data[static_cast<std::size_t>(row) * static_cast<std::size_t>(stride)]);
       const ::Glyph id = index;
-      XRenderAddGlyphs(dpy_, used->shelf, &id, &info, 1, data.data(),
+      XRenderAddGlyphs(dpy_, used->glyphSet, &id, &info, 1, data.data(),
                        static_cast<int>(data.size()));
       g.shipped = true;
       std::vector<std::uint8_t>().swap(g.coverage);
     }
-    if (runs.empty() || runs.back().first != used->shelf) runs.emplace_back(used->shelf, ids.size());
+    if (runs.empty() || runs.back().first != used->glyphSet)
+      runs.emplace_back(used->glyphSet, ids.size());
     ids.push_back(index);
   }
   std::vector<XGlyphElt32> elts(runs.size());
@@ -155,8 +157,8 @@ void X11Backend::TextIntoPicture(Picture p, int x, int top, const std::string& u
     elts[i].xOff = i == 0 ? x : 0;
     elts[i].yOff = i == 0 ? top + face->ascent : 0;
   }
-  XRenderCompositeText32(dpy_, PictOpOver, SolidOf(c), p, glyphFormat_, 0, 0, 0, 0,
-                         elts.data(), static_cast<int>(elts.size()));
+  XRenderCompositeText32(dpy_, PictOpOver, SolidOf(c), p, glyphFormat_, 0, 0, 0, 0, elts.data(),
+                         static_cast<int>(elts.size()));
 }
 
 void X11Backend::BeginPaint(NativeWindow nw) {
