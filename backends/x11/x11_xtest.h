@@ -57,6 +57,7 @@ class XTestPort {
   virtual void FinishStart() = 0;
   virtual bool HaveXTest() const = 0;  // known once the start is finished
   virtual bool HaveRawKeys() const = 0;
+  virtual bool HaveXkbNotices() const = 0;  // the group and modifiers are told as they change
   virtual CoreKeymap& Keymap() = 0;
   virtual void FollowKeymap() = 0;  // reads it again if the layout changed; KeymapRead hears
   virtual void SentKey(KeyCode kc, bool down) = 0;  // the key state last read is stale
