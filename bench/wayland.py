@@ -343,9 +343,24 @@ def parse_press(text):
     return {"clicks": clicks, "seen": seen}
 
 
+# The clicks are shared among the last starts: a start's keys come either about 0.3 or about
+# 0.9 ms after the press on this shared machine, whichever program it is (where the
+# processes land among the busy cores), so the keys of one start alone flip a comparison.
+TYPING_STARTS = 3
+
+
+def typing_start(r, runs):
+    return r > runs - TYPING_STARTS
+
+
+def typed_all(parts):
+    return {"clicks": [c for t in parts for c in t["clicks"]], "seen": None}
+
+
 def ours(place, wlbench, d, n, runs, clicks, latency_of):
     res = {"frame_ms": [], "min_ms": []}
     argv = [os.path.join(d, n)]
+    parts = []
     for r in range(runs + 1):  # a warm-up start first
         ms, p = first_frame(place, wlbench, argv, os.path.join(d, "out"), STRIP_REGION, cwd=d)
         try:
@@ -361,18 +376,20 @@ def ours(place, wlbench, d, n, runs, clicks, latency_of):
                                            watch=("0a246a", 0, 0, 1280, 800)))["seen"]
             if seen is not None:
                 res["min_ms"].append(seen)
-            if r == runs:
+            if typing_start(r, runs):
                 pad = None
                 deadline = time.monotonic() + 5
                 while pad is None and time.monotonic() < deadline:
                     pad = find_pad(place.shot())
                 if pad is None:
                     raise RuntimeError("Min showed no Key Pad")
-                typed = parse_press(place.press(wlbench, centre(pad, KEYPAD_H[n]), clicks))
-                res["latency"] = latency_of(typed)
-                res["keys_seen"] = keys_seen(typed)
+                parts.append(parse_press(place.press(wlbench, centre(pad, KEYPAD_H[n]),
+                                                     -(-clicks // TYPING_STARTS))))
         finally:
             stop(p)
+    typed = typed_all(parts)
+    res["latency"] = latency_of(typed)
+    res["keys_seen"] = keys_seen(typed)
     return res
 
 
@@ -419,6 +436,7 @@ def show_on_bus(place):
 
 def peer(place, wlbench, work, name, spec, runs, clicks, latency_of):
     res = {"frame_ms": []}
+    parts = []
     show = None
     if spec.get("bus"):
         session_bus(place, work)
@@ -432,11 +450,14 @@ def peer(place, wlbench, work, name, spec, runs, clicks, latency_of):
             if r == runs:
                 time.sleep(max(0.0, 3.0 - (ms or 0) / 1e3))
                 res["memory"] = memory(p.pid)
-                typed = parse_press(place.press(wlbench, spec["key"], clicks))
-                res["latency"] = latency_of(typed)
-                res["keys_seen"] = keys_seen(typed)
+            if typing_start(r, runs):
+                parts.append(parse_press(place.press(wlbench, spec["key"],
+                                                     -(-clicks // TYPING_STARTS))))
         finally:
             stop(p)
+    typed = typed_all(parts)
+    res["latency"] = latency_of(typed)
+    res["keys_seen"] = keys_seen(typed)
     return res
 
 

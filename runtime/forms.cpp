@@ -255,6 +255,8 @@ WindowSpec Form::SpecNow() const {
 
 void Form::RemakeWindow() {
   if (!loaded_ || !HasBackend()) return;
+  // A touch on the old window gets its release there, which is gone: it ends here.
+  if (capture_ != nullptr) PointerCancelled();
   Backend& backend = CurrentBackend();
   backend.DestroyNativeWindow(native_);
   native_ = backend.CreateNativeWindow(SpecNow());

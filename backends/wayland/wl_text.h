@@ -2,13 +2,11 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
-#include <memory>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "backends/backend.h"
+#include "backends/unix/glyphs.h"
 
 namespace platform::wayland {
 
@@ -25,27 +23,15 @@ std::uint32_t PixelOf(Colour c);
 
 class TextRenderer {
  public:
-  TextRenderer();
-  ~TextRenderer();
-  TextRenderer(const TextRenderer&) = delete;
-  TextRenderer& operator=(const TextRenderer&) = delete;
-
   // At scale, in the image's pixels: the advance and the line height.
-  PixelSize Extent(const std::string& utf8, const FontSpec& f, double scale);
+  PixelSize Extent(const std::string& utf8, const FontSpec& f, double scale) {
+    return glyphs_.Extent(utf8, f, scale);
+  }
   void Draw(Image& image, int x, int top, const std::string& utf8, Colour c, const FontSpec& f,
             double scale, const PixelRect& clip);
 
  private:
-  struct Face;
-  struct Glyph;
-  Face* FaceFor(const FontSpec& f, double scale);
-  Face* FallbackFor(Face& base, std::uint32_t cp);
-  const Glyph* GlyphFor(Face& face, std::uint32_t cp, Face** used);
-  Face* Open(const std::string& file, int index, double pixels, bool embolden);
-
-  void* library_ = nullptr;  // FT_Library
-  std::map<std::tuple<std::string, float, int, double>, Face*> bySpec_;
-  std::map<std::tuple<std::string, int, double, bool>, std::unique_ptr<Face>> faces_;
+  unix_shared::Glyphs glyphs_{true};
 };
 
 }  // namespace platform::wayland

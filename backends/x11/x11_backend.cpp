@@ -154,6 +154,12 @@ X11Backend::X11Backend(Display* dpy, std::string appName)
   CheckExtensions();
   WatchCompositor();
   ReadDpi();
+  int renderEvents = 0, renderErrors = 0;
+  if (XRenderQueryExtension(dpy_, &renderEvents, &renderErrors)) {
+    bufferFormat_ = XRenderFindVisualFormat(dpy_, visual_);
+    glyphFormat_ = XRenderFindStandardFormat(dpy_, PictStandardA8);
+    if (glyphFormat_ == nullptr) bufferFormat_ = nullptr;
+  }
   unix_shared::UseKeyFontConfig();
   unix_shared::InstallSignalPipe();
   keymap_.Read(dpy_);
@@ -180,7 +186,7 @@ X11Backend::~X11Backend() {
         XFreeEventData(dpy_, &ev.xcookie);
     }
   }
-  XCloseDisplay(dpy_);  // also closes Xft's cached fonts
+  XCloseDisplay(dpy_);
   FcFini();             // fontconfig's configuration, which nothing else holds
 }
 
@@ -204,6 +210,7 @@ void X11Backend::CheckKeyExtensions() {
   note(haveXRandR_, "XRandR (the whole screen is taken as the primary monitor)");
   note(xiOpcode_ >= 0, "XInput2 (a Shift press between two ticks may be missed)");
   note(xkbEvents_ >= 0, "XKB (a layout switch is not followed)");
+  note(bufferFormat_ != nullptr, "RENDER (no text or colours are drawn)");
   if (!missing.empty())
     std::fprintf(stderr, "%s: the X server lacks %s\n", appName_.c_str(), missing.c_str());
 }

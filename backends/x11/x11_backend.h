@@ -3,7 +3,7 @@
 // [x] windows: frame and caption bar drawn by us, caption drag, close box, opacity property,
 //     click-through (XFixes input shape), above (a full-screen window in front too), out of task bars, never focused, docks that
 //     show-desktop leaves alone, cut out when nearly invisible and no compositor runs
-// [x] drawing: Xft text, fills, frames, clip
+// [x] drawing: FreeType text through XRender, fills, frames, clip
 // [x] events: pointer, close, expose, user moves, signals and a lost display as Quit
 // [x] keys: Shift state (XInput2), the core keymap with layout switches followed (XKB
 //     notices); XTestKeys (x11_xtest.h) types on this connection through XTestPort: XTest
@@ -27,6 +27,7 @@
 #include "backends/unix/canvas.h"
 #include "backends/unix/frame.h"
 #include "backends/unix/notices.h"
+#include "backends/unix/glyphs.h"
 #include "backends/unix/pending_shows.h"
 #include "backends/unix/unix_backend.h"
 #include "backends/x11/x11_connect.h"
@@ -35,11 +36,11 @@
 #include <X11/Xutil.h>
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
-#include <X11/Xft/Xft.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
+#include <X11/extensions/Xrender.h>
 #include <X11/extensions/shapeconst.h>
 #include <fontconfig/fontconfig.h>
 // clang-format on
@@ -74,7 +75,7 @@ struct XWin {
   int clientWidth = 0, clientHeight = 0;
   Pixmap buffer = 0;
   int bufferWidth = 0, bufferHeight = 0;
-  XftDraw* draw = nullptr;
+  Picture picture = 0;  // the buffer, as XRender draws into it
   bool visible = false;  // mapped
   // A window manager that is still starting can drop a map request: until the window is
   // seen mapped, it is looked at again at this time (x11_window.cpp).
@@ -111,7 +112,7 @@ std::vector<long> ListProperty(Display* dpy, Window w, Atom property, Atom want 
 class XEmbedTray;
 
 class X11Backend : public unix_shared::UnixBackend, public XTestPort {
-  friend class XftCanvas;
+  friend class BufferCanvas;
   friend class XEmbedTray;
 
  public:
@@ -213,10 +214,15 @@ class X11Backend : public unix_shared::UnixBackend, public XTestPort {
   void FreeBuffer(XWin& w);
   void PaintFrame(XWin& w);
   // x11_draw.cpp
-  XftFont* Font(const FontSpec& f);
-  XftColor* XftColourOf(Colour c);
+  unix_shared::Glyphs& GlyphCache();
+  unix_shared::Glyphs::Face* FaceFor(const FontSpec& f);
+  unsigned long PixelOf(Colour c) const;  // in the default visual
+  Picture SolidOf(Colour c);
+  void FillPicture(Picture p, int x, int y, int width, int height, Colour c);
   void FillBuffer(XWin& w, int x, int y, int width, int height, Colour c);
-  void TextIntoBuffer(XWin& w, int x, int y, const std::string& utf8, Colour c, XftFont* font);
+  void TextIntoPicture(Picture p, int x, int top, const std::string& utf8, Colour c,
+                       const FontSpec& f);
+  void ClipBuffer(XWin& w, const PixelRect* r);  // nullptr: nothing clipped
   void ApplyClip();
   void FreeDrawing();
   // x11_xtest.cpp
@@ -266,8 +272,10 @@ class X11Backend : public unix_shared::UnixBackend, public XTestPort {
   // Painting
   XWin* painting_ = nullptr;
   bool clipEmpty_ = false;
-  std::map<std::tuple<std::string, float, int>, XftFont*> fonts_;
-  std::map<Colour, XftColor> colours_;
+  XRenderPictFormat* bufferFormat_ = nullptr;  // nullptr: the server has no RENDER
+  XRenderPictFormat* glyphFormat_ = nullptr;   // A8
+  std::unique_ptr<unix_shared::Glyphs> glyphs_;  // opened at the first text
+  std::map<Colour, Picture> solids_;
 
   // Keyboard
   CoreKeymap keymap_;
@@ -325,9 +333,9 @@ class X11Backend : public unix_shared::UnixBackend, public XTestPort {
 };
 
 // A window's back buffer for the frame both Unix backends draw alike.
-class XftCanvas : public unix_shared::FrameCanvas {
+class BufferCanvas : public unix_shared::FrameCanvas {
  public:
-  XftCanvas(X11Backend& b, XWin& w);
+  BufferCanvas(X11Backend& b, XWin& w);
   void Fill(int x, int y, int width, int height, Colour c) override;
   void Text(int x, int top, const std::string& utf8, Colour c, const FontSpec& f,
             const PixelRect& clip) override;

@@ -54,7 +54,7 @@ class XEmbedTray {
 
   // The menu, while open: entries top to bottom in pixels.
   Window menu_ = 0;
-  XftDraw* menuDraw_ = nullptr;
+  Picture menuPicture_ = 0;
   int menuWidth_ = 0, menuHeight_ = 0, entryHeight_ = 0, separatorHeight_ = 0, pad_ = 0;
   int hover_ = -1;
 };

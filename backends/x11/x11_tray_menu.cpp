@@ -2,7 +2,6 @@
 // (the text the user types into keeps it) nor the keys, only the pointer while it is open. It
 // closes on a choice, on a press outside it, or on another click on the icon.
 #include <algorithm>
-#include <cstring>
 #include <iterator>
 
 #include "backends/unix/tray_icon.h"
@@ -42,10 +41,10 @@ int XEmbedTray::EntryAt(int x, int y) const {
 
 void XEmbedTray::OpenMenu(int rootX, int rootY) {
   if (b_.lost_ || menu_ != 0) return;
-  XftFont* font = b_.Font(MenuFont());
-  if (font == nullptr) return;
+  const unix_shared::Glyphs::Face* face = b_.FaceFor(MenuFont());
+  if (face == nullptr) return;
   pad_ = std::max(2, static_cast<int>(b_.dpi_ * 4 / 96 + 0.5));
-  entryHeight_ = font->ascent + font->descent + 2 * pad_;
+  entryHeight_ = face->ascent + face->descent + 2 * pad_;
   separatorHeight_ = 2 * pad_ + 1;
   int widest = 0;
   for (const unix_shared::TrayMenuEntry& e : kTrayMenu)
@@ -64,8 +63,8 @@ void XEmbedTray::OpenMenu(int rootX, int rootY) {
   wa.override_redirect = True;
   wa.save_under = True;
   wa.event_mask = kMenuEvents;
-  wa.background_pixel = b_.XftColourOf(kMenuBack)->pixel;
-  wa.border_pixel = b_.XftColourOf(kMenuBorder)->pixel;
+  wa.background_pixel = b_.PixelOf(kMenuBack);
+  wa.border_pixel = b_.PixelOf(kMenuBorder);
   menu_ = XCreateWindow(dpy_, b_.root_, x, y, static_cast<unsigned>(menuWidth_),
                         static_cast<unsigned>(menuHeight_), 1, CopyFromParent, InputOutput,
                         CopyFromParent,
@@ -76,7 +75,8 @@ void XEmbedTray::OpenMenu(int rootX, int rootY) {
   XSetClassHint(dpy_, menu_, &hint);
   XChangeProperty(dpy_, menu_, b_.atoms_.netWmWindowType, XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&b_.atoms_.netWmWindowTypeUtility), 1);
-  menuDraw_ = XftDrawCreate(dpy_, menu_, b_.visual_, b_.colormap_);
+  if (b_.bufferFormat_ != nullptr)
+    menuPicture_ = XRenderCreatePicture(dpy_, menu_, b_.bufferFormat_, 0, nullptr);
   hover_ = -1;
   XMapRaised(dpy_, menu_);
   // Every press comes here while it is open, so one outside closes it. Where another program
@@ -91,33 +91,29 @@ void XEmbedTray::CloseMenu() {
   if (menu_ == 0) return;
   if (!b_.lost_) {
     XUngrabPointer(dpy_, CurrentTime);
-    XftDrawDestroy(menuDraw_);
+    if (menuPicture_ != 0) XRenderFreePicture(dpy_, menuPicture_);
     XDestroyWindow(dpy_, menu_);
     XFlush(dpy_);
   }
   menu_ = 0;
-  menuDraw_ = nullptr;
+  menuPicture_ = 0;
   hover_ = -1;
 }
 
 void XEmbedTray::DrawMenu() {
   if (menu_ == 0) return;
-  XftFont* font = b_.Font(MenuFont());
   int top = pad_;
   for (int i = 0; i < kEntries; ++i) {
     const unix_shared::TrayMenuEntry& e = kTrayMenu[i];
     if (e.label == nullptr) {
-      XftDrawRect(menuDraw_, b_.XftColourOf(kMenuLine), pad_, top + pad_,
-                  static_cast<unsigned>(menuWidth_ - 2 * pad_), 1);
+      b_.FillPicture(menuPicture_, pad_, top + pad_, menuWidth_ - 2 * pad_, 1, kMenuLine);
       top += separatorHeight_;
       continue;
     }
     const bool lit = i == hover_;
-    XftDrawRect(menuDraw_, b_.XftColourOf(lit ? kMenuHover : kMenuBack), 0, top,
-                static_cast<unsigned>(menuWidth_), static_cast<unsigned>(entryHeight_));
-    XftDrawStringUtf8(menuDraw_, b_.XftColourOf(lit ? kMenuHoverText : kMenuText), font,
-                      4 * pad_, top + pad_ + font->ascent,
-                      reinterpret_cast<const FcChar8*>(e.label), static_cast<int>(std::strlen(e.label)));
+    b_.FillPicture(menuPicture_, 0, top, menuWidth_, entryHeight_, lit ? kMenuHover : kMenuBack);
+    b_.TextIntoPicture(menuPicture_, 4 * pad_, top + pad_, e.label,
+                       lit ? kMenuHoverText : kMenuText, MenuFont());
     top += entryHeight_;
   }
   XFlush(dpy_);

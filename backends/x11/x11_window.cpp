@@ -44,7 +44,7 @@ NativeWindow X11Backend::CreateNativeWindow(const WindowSpec& spec) {
   w->skipTaskbar = true;  // no pad ever belongs in a task bar or pager
 
   XSetWindowAttributes a{};
-  a.background_pixel = XftColourOf(kFrameFace)->pixel;
+  a.background_pixel = PixelOf(kFrameFace);
   a.bit_gravity = NorthWestGravity;
   a.event_mask =
       ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | LeaveWindowMask |
@@ -324,9 +324,9 @@ void X11Backend::MakeBuffer(XWin& w) {
   Pixmap fresh =
       XCreatePixmap(dpy_, w.id, static_cast<unsigned>(width), static_cast<unsigned>(height),
                     static_cast<unsigned>(DefaultDepth(dpy_, screen_)));
-  XftDraw* draw = XftDrawCreate(dpy_, fresh, visual_, colormap_);
-  XftDrawRect(draw, XftColourOf(kFrameFace), 0, 0, static_cast<unsigned>(width),
-              static_cast<unsigned>(height));
+  const Picture picture =
+      bufferFormat_ != nullptr ? XRenderCreatePicture(dpy_, fresh, bufferFormat_, 0, nullptr) : 0;
+  FillPicture(picture, 0, 0, width, height, kFrameFace);
   if (w.buffer != 0) {
     XCopyArea(dpy_, w.buffer, fresh, copyGc_, 0, 0,
               static_cast<unsigned>(std::min(width, w.bufferWidth)),
@@ -334,7 +334,7 @@ void X11Backend::MakeBuffer(XWin& w) {
   }
   FreeBuffer(w);
   w.buffer = fresh;
-  w.draw = draw;
+  w.picture = picture;
   w.bufferWidth = width;
   w.bufferHeight = height;
   if (painting_ == &w) ApplyClip();
@@ -350,18 +350,17 @@ void X11Backend::EnsureBuffer(XWin& w) {
 }
 
 void X11Backend::FreeBuffer(XWin& w) {
-  if (w.draw != nullptr) XftDrawDestroy(w.draw);
+  if (w.picture != 0) XRenderFreePicture(dpy_, w.picture);
   if (w.buffer != 0) XFreePixmap(dpy_, w.buffer);
-  w.draw = nullptr;
+  w.picture = 0;
   w.buffer = 0;
 }
 
 void X11Backend::PaintFrame(XWin& w) {
-  if (!w.spec.framed || w.draw == nullptr) return;
-  XftDrawSetClip(w.draw, None);
-  XftCanvas canvas(*this, w);
+  if (!w.spec.framed || w.picture == 0) return;
+  ClipBuffer(w, nullptr);
+  BufferCanvas canvas(*this, w);
   unix_shared::PaintFrame(canvas, w.spec, w.outer.Width(), w.outer.Height(), programScale);
-  XftDrawSetClip(w.draw, None);
   if (painting_ == &w) ApplyClip();
   if (w.visible) Blit(w, 0, 0, w.outer.Width(), w.outer.Height());
 }

@@ -36,9 +36,10 @@ start_app() {
   wait_for 30 xdotool search --onlyvisible --classname frmTastra >/dev/null
   check "$1: the strip shows while the dialog waits" \
     xdotool search --onlyvisible --classname frmTastra
-  check "$1: ...and says what it waits for" grep -q \
-    "waiting for the answer to the desktop portal's dialog; until then the keys reach X programs only" \
-    "$E2E_TMP/$1.out"
+  # The line follows the portal's first answers, which a loaded machine may give after the map.
+  local waiting="waiting for the answer to the desktop portal's dialog; until then the keys reach X programs only"
+  wait_for 30 grep -q "$waiting" "$E2E_TMP/$1.out"
+  check "$1: ...and says what it waits for" grep -q "$waiting" "$E2E_TMP/$1.out"
   answer_dialog "$1"
   [ "$ANSWER" = allow ] || return 0
   wait_for 20 grep -q 'keys go through the desktop portal from now on' "$E2E_TMP/$1.out"

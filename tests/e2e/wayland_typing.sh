@@ -18,7 +18,7 @@ repeats_in() {
 run() {
   local app=$1 layout=$2
   as_user sh -c ": >'$E2E_TMP/main.txt'"
-  start_app "$app" "autohidetime=-1" "symmode=False" "normaltrans=255"
+  APP_ENV=WAYLAND_DEBUG=client start_app "$app" "autohidetime=-1" "symmode=False" "normaltrans=255"
   check "$app: at start no pad shows a caption bar (the strip's lies above the output)" \
     no_caption_bar
   set -- $STRIP_OUTER
@@ -44,6 +44,19 @@ run() {
   wait_for 3 sh -c "[ \"\$(cat '$E2E_TMP/main.txt')\" = helloAb ]"
   check "$app: typed \"helloAb\" (got \"$(typed main)\")" [ "$(typed main)" = helloAb ]
   check "$app: the terminal kept the focus ($(focused_app))" focus_is main
+  # A press that types sends its key before the pad is drawn again: of each button press, the
+  # line of the key it sent (if one came before the release) and of the next buffer.
+  local order
+  order=$(awk '
+    function settle() { if (p && k && (!a || k < a)) good++; else if (p && k) bad++; p = k = a = 0 }
+    /^\[.*\] wl_pointer@[0-9]+\.button\(.*, 1\)$/ { settle(); p = NR; next }
+    /^\[.*\] wl_pointer@[0-9]+\.button\(.*, 0\)$/ { if (p && !k) p = 0; next }
+    p && !k && /-> zwp_virtual_keyboard_v1@[0-9]+\.key\(/ { k = NR }
+    p && !a && /-> wl_surface@[0-9]+\.attach\(wl_buffer/ { a = NR }
+    END { settle(); print good + 0, bad + 0 }' "$E2E_TMP/$app.out")
+  set -- $order
+  check "$app: each typing press sends its key before its redraw (before, after: $order)" \
+    [ "$1" -ge 7 -a "$2" -eq 0 ]
 
   # Caps Lock on: a double tap types the key again as the key typed it.
   as_user sh -c ": >'$E2E_TMP/main.txt'"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # tastra3.exe under Wine types into a Win32 application through taps on its pads; at 96 dpi
 # also above a full-screen application it started over, told by a second start to hide, show
-# and end, at scale 0.75, and on a monitor chosen by number or name.
+# and end, at scale 0.75, at scale 2 drawn at what fits the screen, and on either of two
+# monitors chosen by number or name.
 # Usage: wine_tastra3.sh BUILD_DIR (the mingw-w64 cross build)
 . "$(dirname "$0")/wine_target/session.bash"
 need_programs "${1:-}" tastra3.exe tastra.exe wine_target.exe
@@ -20,6 +21,8 @@ KEY_L=(8400 840 900 795)
 SCAN_MIN=LL
 SCAN_HI=RLRRRRRRLLRRRRRRRRL
 
+# At 96 dpi a second monitor, 800 x 600, for monitor=.
+[ "$WINE_DPI" != 96 ] || SECOND_SCREEN=800x600
 session_start "$1"
 run_scenario tastra3.exe $((11550 + 2 * FRAME_TWIPS)) $((3330 + CAPTION_TWIPS + FRAME_TWIPS)) 200
 # The pointer reaches the pads the same way at every dpi.
@@ -85,14 +88,40 @@ if [ "$WINE_DPI" = 96 ]; then
   wait_chars 2
   assert_eq "typed at scale 0.75" "qa" "$(typed_text)"
 
-  # monitor=: the one monitor by its number or its device name, the usual place; one that is
-  # not there is one line, and the usual place too.
-  for m in 1 '\\.\DISPLAY1' 5; do
+  # scale=2 does not fit 1024 pixels across: the pads are drawn at 1.27, one line says so, and
+  # the Key Pad (11550 twips of client area: 978 pixels, and the frame) lies inside the screen.
+  kill "$program_pid" 2>/dev/null || true
+  wait "$program_pid" 2>/dev/null || true
+  printf 'scale=2\r\nsymmode=False\r\nautohidetime=-1\r\n' >"$session_dir/app/settings.ini"
+  start_program tastra3.exe
+  tell --show
+  wait_for "the Key Pad at scale 2" 10 window_id "Key Pad"
+  assert_eq "what scale=2 says" \
+    'tastra3: scale=2 does not fit the 1024x768 work area; the pads are drawn at 1.27' \
+    "$(tr -d '\r' <"$session_dir/tastra3.exe.out")"
+  read -r x w < <(xwininfo -id "$(window_id "Key Pad")" |
+    awk '/Absolute upper-left X/ {x = $NF} / Width:/ {print x, $2}')
+  assert_eq "Key Pad width at scale 2, drawn at 1.27" 984 "$w"
+  [ "$x" -ge 0 ] && [ $((x + w)) -le "$SCREEN_W" ] ||
+    fail "the Key Pad at scale 2 runs past the screen: at $x, $w wide"
+  echo "ok: the Key Pad at scale 2 lies inside the screen: at $x, $w wide"
+
+  # monitor=: the first monitor by its number or its device name, the usual place; the second
+  # one's work area, 800 x 600, the same way; one that is not there is one line, and the usual
+  # place too.
+  for m in 1 '\\.\DISPLAY1' 2 '\\.\DISPLAY2' 5; do
     kill "$program_pid" 2>/dev/null || true
     wait "$program_pid" 2>/dev/null || true
-    printf 'monitor=%s\r\n' "$m" >"$session_dir/app/settings.ini"
+    printf 'monitor=%s\r\nsymmode=False\r\nautohidetime=-1\r\n' "$m" >"$session_dir/app/settings.ini"
     start_program tastra3.exe
-    assert_origin Tastra "($SCREEN_W * $TWIPS_PER_PIXEL - $STRIP_WIDTH - 615) / 2 - 50" -300
+    case $m in 2 | *2) across=800 ;; *) across=$SCREEN_W ;; esac
+    assert_origin Tastra "($across * $TWIPS_PER_PIXEL - $STRIP_WIDTH - 615) / 2 - 50" -300
+    if [ "$m" = 2 ]; then
+      # The Key Pad on its lower edge: 600 pixels down, not the first monitor's 768.
+      tap Tastra 1 "${STRIP_MIN_COLLAPSED[@]}"
+      wait_for "the Key Pad on the second monitor" 10 window_id "Key Pad"
+      assert_origin "Key Pad" "(800 * $TWIPS_PER_PIXEL - 11640) / 2 - 200" "600 * $TWIPS_PER_PIXEL - 3690"
+    fi
     said=$(tr -d '\r' <"$session_dir/tastra3.exe.out")
     if [ "$m" = 5 ]; then
       assert_eq "what monitor=5 says" \

@@ -83,17 +83,6 @@ struct Depth {
   }
 };
 
-// A repeat that would never end makes Run never return: end it late and say so.
-bool* Watchdog(SimProgram& p, double at) {
-  static bool fired;
-  fired = false;
-  p.sim.At(at, [] {
-    fired = padState.keyHeld == -1;
-    padState.keyHeld = 0;
-  });
-  return &fired;
-}
-
 struct KeyPadFixture {
   SimProgram p;
   Form& pad;

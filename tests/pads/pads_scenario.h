@@ -55,6 +55,17 @@ inline void ClickStrip(SimProgram& p, int button) {
   p.Run(at + 0.1);
 }
 
+// A repeat that would never end makes Run never return: end it late and say so.
+inline bool* Watchdog(SimProgram& p, double at) {
+  static bool fired;
+  fired = false;
+  p.sim.At(at, [] {
+    fired = padState.keyHeld == -1;
+    padState.keyHeld = 0;
+  });
+  return &fired;
+}
+
 // Touches start beyond the double-click time of the touch before, so that each one
 // arrives as a press and not as a double click.
 constexpr double kApart = 0.6;

@@ -187,6 +187,31 @@ TEST(Scale, TheFactorFollowsTheWorkAreaAndTheChosenMonitor) {
             "tastra3: scale=2 does not fit the 1280x800 work area; the pads are drawn at 1.59\n");
 }
 
+// A key held while its window is made anew at a new factor: the release goes to a window that
+// is gone, so the new one ends the touch as the window system's cancel would. No repeat runs on.
+TEST(Scale, AKeyHeldWhenThePadsAreRemadeStopsRepeating) {
+  SimProgram p(On96DpiArea("scale=2\r\n", {0, 0, 1920, 1040}));
+  TapAt(p, cmdEx(frmTastra())(kMin), 2.0 / 15);
+  platform::Control& w = cmdKey(FrmkeyPad())(keypad::W);
+  const platform::NativeWindow before = p.Win(FrmkeyPad());
+  const double at = p.Now() + kApart;
+  p.sim.PointerDown(at, before, Pixels(SimProgram::CentreX(w), 2.0 / 15),
+                    Pixels(SimProgram::CentreY(w), 2.0 / 15));
+  p.sim.SetWorkAreaAt(at + 1, {0, 0, 1280, 800}, {1280, 800});
+  p.sim.PointerUp(at + 1.2, before, 0, 0);
+  const bool* runaway = Watchdog(p, at + 5);
+  p.Run(at + 1.1);
+  ASSERT_DOUBLE_EQ(platform::Screen::Scale(), 1.59);
+  ASSERT_NE(p.Win(FrmkeyPad()), before);
+  const std::size_t typed = p.sim.keyEvents.size();
+  EXPECT_GT(typed, 2u) << "the key did not repeat while held";
+  p.Run(at + 3);
+  EXPECT_FALSE(*runaway);
+  EXPECT_EQ(p.sim.keyEvents.size(), typed);
+  EXPECT_EQ(padState.keyHeld, 0);
+  EXPECT_TRUE(p.sim.InjectedDown().empty());
+}
+
 // Written back as read, and only where the file had it.
 TEST(Scale, TheKeyComesBackAsItWas) {
   SimProgram p(WithSettings("scale=1.25\r\n"));

@@ -151,7 +151,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 check "package name tastra" [ "$(field Package)" = tastra ]
 check "section utils" [ "$(field Section)" = utils ]
 depends=$(field Depends)
-for lib in libx11-6 libxft2 libxtst6 libxfixes3 libxrandr2 fontconfig fonts-dejavu-core; do
+for lib in libx11-6 libxrender1 libfreetype6 libxtst6 libxfixes3 libxrandr2 fontconfig fonts-dejavu-core; do
   check "depends on $lib" grep -qE "(^|, )$lib( |,|$)" <<<"$depends"
 done
 # Loaded with dlopen, which the shared-library scan cannot see.

@@ -17,6 +17,10 @@ readonly SCREEN_W=$((1024 * WINE_DPI / 96)) SCREEN_H=$((768 * WINE_DPI / 96))
 # A panel along the top of the screen, in pixels (a script sets it before session_start):
 # Wine takes the work area from the root's _NET_WORKAREA, as a window manager would set it.
 PANEL_TOP=${PANEL_TOP:-0}
+# A second monitor, WxH pixels, where a script sets it before session_start: Xvfb's Xinerama
+# gives Wine two heads, both at the screen's origin (Xvfb places no screen elsewhere), and
+# RandR is left out, for Wine asks it first and it sees one output.
+SECOND_SCREEN=${SECOND_SCREEN:-}
 
 # Skipped (CTest takes exit 77) only where this machine cannot run the test: no Wine, no
 # Xvfb. A program the build should have made and did not is a failure.
@@ -70,8 +74,9 @@ session_start() {  # build dir
   mkdir -p "$session_dir/app"
   cp "$build"/tastra3.exe "$build"/tastra.exe "$build"/wine_target.exe "$session_dir/app/"
 
-  local servers=()
-  start_xvfb "$session_dir" servers "${SCREEN_W}x${SCREEN_H}x24" -dpi "$WINE_DPI" || {
+  local servers=() second=()
+  [ -z "$SECOND_SCREEN" ] || second=(+xinerama -extension RANDR -screen 1 "${SECOND_SCREEN}x24")
+  start_xvfb "$session_dir" servers "${SCREEN_W}x${SCREEN_H}x24" -dpi "$WINE_DPI" "${second[@]}" || {
     xvfb_pid=${servers[0]:-}
     fail "$LIB_ERROR"
   }
