@@ -171,6 +171,7 @@ class X11Backend : public unix_shared::UnixBackend, public XTestPort {
   void FinishStart() override;  // what waits until the program first waits
   bool HaveXTest() const override { return haveXTest_; }
   bool HaveRawKeys() const override { return xiOpcode_ >= 0; }
+  bool HaveXkbNotices() const override { return xkbEvents_ >= 0; }
   CoreKeymap& Keymap() override { return keymap_; }
   void FollowKeymap() override;
   void SentKey(KeyCode kc, bool down) override { NoteRawKey(kc, down); }

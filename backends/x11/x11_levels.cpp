@@ -107,7 +107,8 @@ bool XTestKeys::ReadKeyboardState() {
 // of ours is on its way, so an ordinary key costs no round trip.
 unix_shared::TypingState XTestKeys::KeyTypingState() {
   unix_shared::TypingState s;
-  const bool current = state_.known && state_.serial >= lastModifierSent_;
+  const bool current =
+      state_.known && state_.serial >= lastModifierSent_ && x_.HaveXkbNotices();
   if (!current && !ReadKeyboardState()) return s;
   s.group = state_.group;
   s.mods = state_.mods;

@@ -57,6 +57,7 @@ class XTestPort {
   virtual void FinishStart() = 0;
   virtual bool HaveXTest() const = 0;  // known once the start is finished
   virtual bool HaveRawKeys() const = 0;
+  virtual bool HaveXkbNotices() const = 0;  // the group and modifiers are told as they change
   virtual CoreKeymap& Keymap() = 0;
   virtual void FollowKeymap() = 0;  // reads it again if the layout changed; KeymapRead hears
   virtual void SentKey(KeyCode kc, bool down) = 0;  // the key state last read is stale
@@ -140,7 +141,7 @@ class XTestKeys : public KeyOutput, XTestHooks {
   // What each character needs on the layout, and the printable keys held down meanwhile.
   unix_shared::KeyTable keyLevels_;
   KeyCode shiftKeycode_ = 0, level3Keycode_ = 0;
-  std::bitset<256> modifierKeys_;  // the keycodes bound to a modifier
+  std::bitset<256> modifierKeys_;  // the keycodes that change the modifiers or the group
   // The group and modifiers in effect, as the server last said, and the request they are
   // as of; a modifier key of ours sent after it makes them stale.
   struct KeyboardState {
