@@ -47,6 +47,17 @@ int AddSideChannelFds(pollfd* fds, int* timeoutMs) {
   return n;
 }
 
+int PollFor(pollfd* fds, nfds_t count, double seconds, int timeoutMs) {
+  if (timeoutMs < 0) return ppoll(fds, count, nullptr, nullptr);
+  const double asked = timeoutMs / 1000.0;
+  // Where the channels are due sooner, or the deadline lay beyond an int of milliseconds.
+  if (timeoutMs != WaitMilliseconds(seconds) || seconds > asked) seconds = asked;
+  timespec ts{};
+  ts.tv_sec = static_cast<time_t>(seconds);
+  ts.tv_nsec = static_cast<long>((seconds - static_cast<double>(ts.tv_sec)) * 1e9);
+  return ppoll(fds, count, &ts, nullptr);
+}
+
 void ServeSideChannels(std::deque<BackendEvent>& queue, double now) {
   for (SideChannel* ch : {State().tray.get(), State().focus.get()})
     if (ch != nullptr) ch->Serve(queue, now);

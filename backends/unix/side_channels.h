@@ -45,6 +45,10 @@ bool OpenTextFocusWatch(const std::string& appName);
 inline constexpr int kMostSideChannels = 2;
 // Fills fds with the channels' watches and returns how many; shortens *timeoutMs to theirs.
 int AddSideChannelFds(pollfd* fds, int* timeoutMs);
+// poll with the wait that AddSideChannelFds left in timeoutMs, but as long as `seconds` asks
+// (negative: no deadline) where the channels did not shorten it: poll's whole milliseconds,
+// rounded up, made each 20 ms of a held key's repeat up to a millisecond longer.
+int PollFor(pollfd* fds, nfds_t count, double seconds, int timeoutMs);
 // Serves every open channel (cheap when nothing came).
 void ServeSideChannels(std::deque<BackendEvent>& queue, double now);
 

@@ -314,7 +314,7 @@ void WaylandBackend::DestroyProbe(Probe& p) {
   p = Probe{};
 }
 
-bool WaylandBackend::Dispatch(int timeoutMs) {
+bool WaylandBackend::Dispatch(double timeoutSeconds) {
   if (lost_) return false;
   const std::size_t queued = queue_.size();
   while (wl_display_prepare_read(display_) != 0) {
@@ -327,11 +327,12 @@ bool WaylandBackend::Dispatch(int timeoutMs) {
                                  {unix_shared::SignalFd(), POLLIN, 0}};
   if (wl_display_flush(display_) < 0 && errno == EAGAIN) fds[0].events |= POLLOUT;
   // What the dispatch before the read queued is for the caller now.
-  if (queue_.size() != queued) timeoutMs = 0;
+  if (queue_.size() != queued) timeoutSeconds = 0;
+  int timeoutMs = WaitMilliseconds(timeoutSeconds);
   // poll passes over a negative descriptor: a signal pipe that could not be made.
   const int commands = AddCommandFds(fds + 2);
   const int sides = unix_shared::AddSideChannelFds(fds + 2 + commands, &timeoutMs);
-  const int n = poll(fds, static_cast<nfds_t>(2 + commands + sides), timeoutMs);
+  const int n = unix_shared::PollFor(fds, static_cast<nfds_t>(2 + commands + sides), timeoutSeconds, timeoutMs);
   unix_shared::ServeSideChannels(queue_, Now());
   for (int i = 2; i < 2 + commands; ++i)
     if (fds[i].revents != 0) {
@@ -371,7 +372,7 @@ void WaylandBackend::WaitForEvent(double timeoutSeconds) {
     NoticeLoss();
     return;
   }
-  Dispatch(WaitMilliseconds(timeoutSeconds));
+  Dispatch(timeoutSeconds);
 }
 
 bool WaylandBackend::PollEvent(BackendEvent& out) {

@@ -228,7 +228,9 @@ class WaylandBackend : public unix_shared::UnixBackend, public WaylandShare {
 
  private:
   // wl_backend.cpp
-  bool Dispatch(int timeoutMs);  // reads and dispatches; false when the connection is gone
+  // Reads and dispatches, waiting up to timeoutSeconds (kNoDeadline: for ever); false when the
+  // connection is gone.
+  bool Dispatch(double timeoutSeconds);
   void NoticeLoss();
   void NoteChange();  // queues a Changed event
   void StartProbes();

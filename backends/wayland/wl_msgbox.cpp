@@ -31,7 +31,7 @@ void WaylandBackend::MessageBox(const std::string& text, const std::string& titl
       },
       [&] {
         ApplyPending();  // the box as just painted (the OK button pressed) before the wait
-        Dispatch(-1);
+        Dispatch(kNoDeadline);
       });
   modalBox_ = 0;
   DestroyNativeWindow(box);

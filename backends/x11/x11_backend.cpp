@@ -271,15 +271,7 @@ void X11Backend::WaitForEvent(double timeoutSeconds) {
                                                    {unix_shared::SignalFd(), POLLIN, 0}};
   int timeoutMs = WaitMilliseconds(wait);
   const int sides = unix_shared::AddSideChannelFds(fds + 2, &timeoutMs);
-  // NOTE: poll counts whole milliseconds, rounded up, which made each 20 ms of a held key's
-  // repeat up to a millisecond longer; ppoll waits as long as asked.
-  const double seconds = timeoutMs == WaitMilliseconds(wait) ? wait : timeoutMs / 1000.0;
-  timespec ts{};
-  if (seconds >= 0) {
-    ts.tv_sec = static_cast<time_t>(seconds);
-    ts.tv_nsec = static_cast<long>((seconds - static_cast<double>(ts.tv_sec)) * 1e9);
-  }
-  ppoll(fds, static_cast<nfds_t>(2 + sides), seconds >= 0 ? &ts : nullptr, nullptr);
+  unix_shared::PollFor(fds, static_cast<nfds_t>(2 + sides), wait, timeoutMs);
 }
 
 bool X11Backend::PollEvent(BackendEvent& out) {
