@@ -57,21 +57,18 @@ wl_display* wl_display_connect(const char* name) {
     static auto* const f = Real<R PARAMS>(LIB(), #NAME); \
     return f != nullptr ? f ARGS : NONE;               \
   }
+#define TASTRA_LAZY_VOID(LIB, NAME, PARAMS, ARGS)         \
+  extern "C" void NAME PARAMS {                           \
+    static auto* const f = Real<void PARAMS>(LIB(), #NAME); \
+    if (f != nullptr) f ARGS;                             \
+  }
 // The library is open once a display is: these are never without it.
 #define TASTRA_WL(R, NAME, PARAMS, ARGS) \
   TASTRA_LAZY(Wayland, R, NAME, PARAMS, ARGS, decltype(f ARGS){})
-#define TASTRA_WL_VOID(NAME, PARAMS, ARGS)                 \
-  extern "C" void NAME PARAMS {                            \
-    static auto* const f = Real<void PARAMS>(Wayland(), #NAME); \
-    if (f != nullptr) f ARGS;                              \
-  }
+#define TASTRA_WL_VOID(NAME, PARAMS, ARGS) TASTRA_LAZY_VOID(Wayland, NAME, PARAMS, ARGS)
 #define TASTRA_XKB(R, NAME, PARAMS, ARGS) \
   TASTRA_LAZY(Xkb, R, NAME, PARAMS, ARGS, decltype(f ARGS){})
-#define TASTRA_XKB_VOID(NAME, PARAMS, ARGS)            \
-  extern "C" void NAME PARAMS {                        \
-    static auto* const f = Real<void PARAMS>(Xkb(), #NAME); \
-    if (f != nullptr) f ARGS;                          \
-  }
+#define TASTRA_XKB_VOID(NAME, PARAMS, ARGS) TASTRA_LAZY_VOID(Xkb, NAME, PARAMS, ARGS)
 
 TASTRA_WL_VOID(wl_display_cancel_read, (wl_display * d), (d))
 TASTRA_WL(wl_event_queue*, wl_display_create_queue, (wl_display * d), (d))
