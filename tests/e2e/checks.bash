@@ -5,6 +5,24 @@
 E2E_FAILS=0
 E2E_CHECKS=0
 
+# bus_config FILE TYPE SOCKET [SERVICEDIR]: a bus that lets everyone do everything and starts
+# only the services of SERVICEDIR.
+bus_config() {
+  cat >"$1" <<EOF
+<busconfig>
+  <type>$2</type>
+  <listen>unix:path=$3</listen>
+  <auth>EXTERNAL</auth>
+  ${4:+<servicedir>$4</servicedir>}
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+EOF
+}
+
 # The exit trap: the script's exit status stays as it was unless a report turns up here.
 e2e_cleanup() {
   local i

@@ -16,24 +16,6 @@ E2E_PIDS=()
 # Python's own, where python3-dbus is installed, whatever python3 comes first on the path.
 PYTHON=/usr/bin/python3
 
-# bus_config FILE TYPE SOCKET [SERVICEDIR]: a bus that lets everyone do everything and starts
-# only the services of SERVICEDIR.
-bus_config() {
-  cat >"$1" <<EOF
-<busconfig>
-  <type>$2</type>
-  <listen>unix:path=$3</listen>
-  <auth>EXTERNAL</auth>
-  ${4:+<servicedir>$4</servicedir>}
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-EOF
-}
-
 # start_bus [SERVICEDIR]: a session bus of its own, without the machine's services to start on
 # demand, so that no real portal answers in the fake's place; it starts those of SERVICEDIR.
 start_bus() {

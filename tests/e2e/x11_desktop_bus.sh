@@ -18,18 +18,7 @@ term=$TERM_ID
 
 bus=$E2E_TMP/session-bus
 # A session bus that starts no service: the desktop is what the test runs on it.
-cat >"$E2E_TMP/bus.conf" <<EOF
-<busconfig>
-  <type>session</type>
-  <listen>unix:path=$bus</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-EOF
+bus_config "$E2E_TMP/bus.conf" session "$bus"
 HOME=$E2E_TMP dbus-daemon --config-file="$E2E_TMP/bus.conf" --nofork --nopidfile \
   >"$E2E_TMP/bus.log" 2>&1 &
 E2E_PIDS+=($!)

@@ -11,18 +11,6 @@ namespace {
 
 using platform::RemoteCommand;
 
-void Tell(SimProgram& p, RemoteCommand command, double at) {
-  p.sim.At(at, [&p, command, at] {
-    p.sim.Push({platform::EventType::Command, 0, static_cast<int>(command), 0, 0, at});
-  });
-}
-
-void TellAndRun(SimProgram& p, RemoteCommand command) {
-  const double at = p.Now() + 0.05;
-  Tell(p, command, at);
-  p.Run(at + 0.5);
-}
-
 void TouchKey(SimProgram& p, int index) {
   const platform::CommandButton& k = cmdKey(FrmkeyPad())(index);
   const double at = p.Now() + kApart;
@@ -53,7 +41,7 @@ TEST(AutoShow, TheStripFollowsTheFocusOfTexts) {
     SCOPED_TRACE(c.name);
     SimProgram p(WithSettings(c.settings));
     if (c.expandedBefore) ClickStrip(p, kMin);
-    TellAndRun(p, c.command);
+    SendCommandAndRun(p, c.command);
     EXPECT_EQ(padState.stripCollapsed, c.collapsedAfter ? -1 : 0);
     EXPECT_EQ(Shown(p, "FrmkeyPad"), !c.collapsedAfter);
     EXPECT_TRUE(Shown(p, "frmTastra"));
@@ -63,19 +51,19 @@ TEST(AutoShow, TheStripFollowsTheFocusOfTexts) {
 // The focus moving to a pad is the keyboard in use.
 TEST(AutoShow, FocusOnAPadCollapsesNothing) {
   SimProgram p(WithSettings(kAutoShow));
-  TellAndRun(p, RemoteCommand::TextFocused);
+  SendCommandAndRun(p, RemoteCommand::TextFocused);
   p.sim.foreground = FrmkeyPad().Native();
-  TellAndRun(p, RemoteCommand::TextLeft);
+  SendCommandAndRun(p, RemoteCommand::TextLeft);
   EXPECT_EQ(padState.stripCollapsed, 0);
 }
 
 // A latched Shift waits for its key: the strip stays until the key has taken it, then goes.
 TEST(AutoShow, TextLeftWaitsForALatch) {
   SimProgram p(WithSettings(kAutoShow));
-  TellAndRun(p, RemoteCommand::TextFocused);
+  SendCommandAndRun(p, RemoteCommand::TextFocused);
   TouchKey(p, keypad::ShiftLeft);
   ASSERT_EQ(padState.shiftLatch, 1);
-  TellAndRun(p, RemoteCommand::TextLeft);
+  SendCommandAndRun(p, RemoteCommand::TextLeft);
   EXPECT_EQ(padState.stripCollapsed, 0);
   EXPECT_EQ(padState.shiftLatch, 1);
   EXPECT_TRUE(Shown(p, "FrmkeyPad"));
@@ -92,13 +80,13 @@ TEST(AutoShow, TextLeftWaitsForAHeldKey) {
   for (const bool focusBack : {false, true}) {
     SCOPED_TRACE(focusBack ? "focus back on a text" : "focus stays away");
     SimProgram p(WithSettings(kAutoShow));
-    TellAndRun(p, RemoteCommand::TextFocused);
+    SendCommandAndRun(p, RemoteCommand::TextFocused);
     const platform::CommandButton& q = cmdKey(FrmkeyPad())(keypad::Q);
     const float x = SimProgram::CentreX(q), y = SimProgram::CentreY(q);
     const double down = p.Now() + kApart;
     p.Down(FrmkeyPad(), x, y, down);
-    Tell(p, RemoteCommand::TextLeft, down + 1);
-    if (focusBack) Tell(p, RemoteCommand::TextFocused, down + 1.5);
+    SendCommand(p, RemoteCommand::TextLeft, down + 1);
+    if (focusBack) SendCommand(p, RemoteCommand::TextFocused, down + 1.5);
     int collapsedWhileHeld = 0;
     Sample(p, down + 1.9, padState.stripCollapsed, collapsedWhileHeld);
     p.Up(FrmkeyPad(), x, y, down + 2);
@@ -116,11 +104,11 @@ TEST(AutoShow, TextLeftWaitsForAHeldKey) {
 TEST(AutoShow, TheTrayMenusGhostEntryTogglesGhostMode) {
   SimProgram p(WithSettings("ghosttrans=40\r\nautohidetime=-1\r\n"));
   ClickStrip(p, kMin);
-  TellAndRun(p, RemoteCommand::Ghost);
+  SendCommandAndRun(p, RemoteCommand::Ghost);
   EXPECT_EQ(padState.ghostMode, -1);
   EXPECT_EQ(p.Window(FrmkeyPad()).alpha, 40);
   EXPECT_TRUE(ClickThrough(p, FrmkeyPad()));
-  TellAndRun(p, RemoteCommand::Ghost);
+  SendCommandAndRun(p, RemoteCommand::Ghost);
   EXPECT_EQ(padState.ghostMode, 0);
   EXPECT_FALSE(ClickThrough(p, FrmkeyPad()));
 }

@@ -228,10 +228,7 @@ TEST(Dwell, AKeyOfAPadHiddenMeanwhileTypesNothing) {
   SimProgram p(WithSettings("dwelltime=3000\r\nautohidetime=-1\r\n"));
   Expand(p);
   RestOn(p, Key(keypad::Q), 1.0);
-  p.sim.At(2.0, [&p] {
-    p.sim.Push({platform::EventType::Command, 0, static_cast<int>(platform::RemoteCommand::Hide),
-                0, 0, 2.0});
-  });
+  SendCommand(p, platform::RemoteCommand::Hide, 2.0);
   p.Run(2.5);
   ASSERT_EQ(padState.stripCollapsed, -1);
   p.Run(5.0);

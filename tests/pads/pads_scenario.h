@@ -83,6 +83,22 @@ inline void TouchGhostButton(SimProgram& p) {
   p.Run(at + 0.1);
 }
 
+// A command from outside (a second start's --show and the like, the tray, the focus) arriving
+// at `at` while the program waits.
+inline void SendCommand(SimProgram& p, platform::RemoteCommand command, double at) {
+  p.sim.At(at, [&p, command, at] {
+    p.sim.Push({platform::EventType::Command, 0, static_cast<int>(command), 0, 0, at});
+  });
+}
+
+// The same 50 ms from now, then `settle` seconds of the program running.
+inline void SendCommandAndRun(SimProgram& p, platform::RemoteCommand command,
+                              double settle = 0.5) {
+  const double at = p.Now() + 0.05;
+  SendCommand(p, command, at);
+  p.Run(at + settle);
+}
+
 // The live window of a form without loading it (unlike SimProgram::Window).
 inline const platform::sim::SimWindow* Live(SimProgram& p, const std::string& form) {
   return p.sim.Find(form);

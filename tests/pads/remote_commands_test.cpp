@@ -11,19 +11,6 @@ namespace {
 
 using platform::RemoteCommand;
 
-// The command arrives from outside, at that time, while the program waits.
-void Send(SimProgram& p, RemoteCommand command, double at) {
-  p.sim.At(at, [&p, command, at] {
-    p.sim.Push({platform::EventType::Command, 0, static_cast<int>(command), 0, 0, at});
-  });
-}
-
-void SendAndRun(SimProgram& p, RemoteCommand command) {
-  const double at = p.Now() + 0.05;
-  Send(p, command, at);
-  p.Run(at + 0.5);
-}
-
 enum class Before { Collapsed, Expanded, Faded };
 
 struct CommandCase {
@@ -52,7 +39,7 @@ TEST(RemoteCommands, ShowHideAndToggleActOnTheStrip) {
       p.Run(p.Now() + 2.5);
       ASSERT_EQ(padState.autoFaded, -1);
     }
-    SendAndRun(p, c.command);
+    SendCommandAndRun(p, c.command);
     EXPECT_EQ(padState.stripCollapsed, c.collapsedAfter ? -1 : 0);
     EXPECT_EQ(Shown(p, "FrmkeyPad"), !c.collapsedAfter);
     EXPECT_EQ(Shown(p, "frmGhostButton"), !c.collapsedAfter);
@@ -72,7 +59,7 @@ TEST(RemoteCommands, ShowStartsTheIdleTimeAgain) {
   SimProgram p(WithSettings("autohidetime=1\r\nautohidemode=2\r\n"));
   ClickStrip(p, kMin);
   const double shown = p.Now() + 0.7;
-  Send(p, RemoteCommand::Show, shown);
+  SendCommand(p, RemoteCommand::Show, shown);
   p.Run(shown + 0.7);
   EXPECT_EQ(padState.stripCollapsed, 0);
   p.Run(shown + 1.4);
@@ -88,7 +75,7 @@ TEST(RemoteCommands, HideEndsAKeyRepeat) {
   const float x = SimProgram::CentreX(q), y = SimProgram::CentreY(q);
   const double down = p.Now() + kApart;
   p.Down(FrmkeyPad(), x, y, down);
-  Send(p, RemoteCommand::Hide, down + 1);
+  SendCommand(p, RemoteCommand::Hide, down + 1);
   p.Up(FrmkeyPad(), x, y, down + 2);
   p.Run(down + 3);
   EXPECT_EQ(padState.stripCollapsed, -1);
@@ -104,7 +91,7 @@ TEST(RemoteCommands, ExitEndsTheProgramAsExitDoes) {
   SimProgram p(WithSettings("normaltrans=180\r\n"));
   ClickStrip(p, kMin);
   TouchControl(p, kUp);
-  SendAndRun(p, RemoteCommand::Exit);
+  SendCommandAndRun(p, RemoteCommand::Exit);
   EXPECT_FALSE(frmTastra().IsLoaded());
   EXPECT_FALSE(FrmkeyPad().IsLoaded());
   EXPECT_NE(p.ReadSettings().find("normaltrans=200\r\n"), std::string::npos);

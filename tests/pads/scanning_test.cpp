@@ -221,22 +221,13 @@ TEST(Scanning, ASwitchOnFadedPadsWakesThemAndPicksNothing) {
   EXPECT_EQ(Lit(), "Tab");
 }
 
-// A second start's command, or the tray menu's entry, arriving while the program waits.
-void FromOutside(SimProgram& p, platform::RemoteCommand c) {
-  const double at = p.Now() + 0.05;
-  p.sim.At(at, [&p, c, at] {
-    p.sim.Push({platform::EventType::Command, 0, static_cast<int>(c), 0, 0, at});
-  });
-  p.Run(at + 0.3);
-}
-
 // The strip expanded or collapsed from outside a switch (a second start's --show and --hide,
 // autoshow, the idle time): the highlight starts again on the pads now shown, where the next
 // pick acts, not on a key of the strip as it was.
 TEST(Scanning, PadsShownOrHiddenFromOutsideStartTheRowsAgain) {
   SimProgram p(WithSettings("scanmode=2\r\n"));
   ASSERT_EQ(Lit(), "Min");
-  const auto command = [&p](platform::RemoteCommand c) { FromOutside(p, c); };
+  const auto command = [&p](platform::RemoteCommand c) { SendCommandAndRun(p, c, 0.3); };
   command(platform::RemoteCommand::Show);
   EXPECT_EQ(Lit(), kKeyPadTop);
   Switches(p, "R");
@@ -255,13 +246,13 @@ TEST(Scanning, GhostModeFromOutsidePutsOutTheHighlight) {
   for (const char* settings : {"scanmode=2\r\n", "scanmode=1\r\nscantime=5000\r\n"}) {
     SCOPED_TRACE(settings);
     SimProgram p(WithSettings(settings));
-    FromOutside(p, platform::RemoteCommand::Show);
+    SendCommandAndRun(p, platform::RemoteCommand::Show, 0.3);
     Switches(p, "L");
     ASSERT_EQ(Lit(), "Tab");
-    FromOutside(p, platform::RemoteCommand::Ghost);
+    SendCommandAndRun(p, platform::RemoteCommand::Ghost, 0.3);
     ASSERT_EQ(padState.ghostMode, -1);
     EXPECT_EQ(Lit(), "");
-    FromOutside(p, platform::RemoteCommand::Ghost);
+    SendCommandAndRun(p, platform::RemoteCommand::Ghost, 0.3);
     ASSERT_EQ(padState.ghostMode, 0);
     EXPECT_EQ(Lit(), kKeyPadTop);
   }
