@@ -353,8 +353,12 @@ def typing_start(r, runs):
     return r > runs - TYPING_STARTS
 
 
-def typed_all(parts):
-    return {"clicks": [c for t in parts for c in t["clicks"]], "seen": None}
+def with_typing(res, parts, latency_of):
+    """res with the latency and the keys seen of the clicks of all the typing starts."""
+    typed = {"clicks": [c for t in parts for c in t["clicks"]], "seen": None}
+    res["latency"] = latency_of(typed)
+    res["keys_seen"] = keys_seen(typed)
+    return res
 
 
 def ours(place, wlbench, d, n, runs, clicks, latency_of):
@@ -387,10 +391,7 @@ def ours(place, wlbench, d, n, runs, clicks, latency_of):
                                                      -(-clicks // TYPING_STARTS))))
         finally:
             stop(p)
-    typed = typed_all(parts)
-    res["latency"] = latency_of(typed)
-    res["keys_seen"] = keys_seen(typed)
-    return res
+    return with_typing(res, parts, latency_of)
 
 
 def keys_seen(typed):
@@ -455,10 +456,7 @@ def peer(place, wlbench, work, name, spec, runs, clicks, latency_of):
                                                      -(-clicks // TYPING_STARTS))))
         finally:
             stop(p)
-    typed = typed_all(parts)
-    res["latency"] = latency_of(typed)
-    res["keys_seen"] = keys_seen(typed)
-    return res
+    return with_typing(res, parts, latency_of)
 
 
 def run(bindir, wlbench, names, runs, clicks, latency_of, peers=True):
