@@ -353,12 +353,8 @@ def typing_start(r, runs):
     return r > runs - TYPING_STARTS
 
 
-def with_typing(res, parts, latency_of):
-    """res with the latency and the keys seen of the clicks of all the typing starts."""
-    typed = {"clicks": [c for t in parts for c in t["clicks"]], "seen": None}
-    res["latency"] = latency_of(typed)
-    res["keys_seen"] = keys_seen(typed)
-    return res
+def typed_all(parts):
+    return {"clicks": [c for t in parts for c in t["clicks"]], "seen": None}
 
 
 def ours(place, wlbench, d, n, runs, clicks, latency_of):
@@ -391,7 +387,10 @@ def ours(place, wlbench, d, n, runs, clicks, latency_of):
                                                      -(-clicks // TYPING_STARTS))))
         finally:
             stop(p)
-    return with_typing(res, parts, latency_of)
+    typed = typed_all(parts)
+    res["latency"] = latency_of(typed)
+    res["keys_seen"] = keys_seen(typed)
+    return res
 
 
 def keys_seen(typed):
@@ -456,7 +455,10 @@ def peer(place, wlbench, work, name, spec, runs, clicks, latency_of):
                                                      -(-clicks // TYPING_STARTS))))
         finally:
             stop(p)
-    return with_typing(res, parts, latency_of)
+    typed = typed_all(parts)
+    res["latency"] = latency_of(typed)
+    res["keys_seen"] = keys_seen(typed)
+    return res
 
 
 def run(bindir, wlbench, names, runs, clicks, latency_of, peers=True):
